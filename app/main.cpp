@@ -1,0 +1,63 @@
+#include "app/pause_at_exit.h"
+#include "window/Tavo.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <string>
+
+namespace {
+constexpr int window_width = 1024;
+constexpr int window_height = 640;
+constexpr int color_depth = 32;
+constexpr const char* measurement_file = "TAVO.DAT"; // in the current directory
+constexpr const char* name_word = "Tavo";
+constexpr const char* version = "2-build-unknown";
+
+void quit_sdl() { SDL_Quit(); }
+void quit_ttf() { TTF_Quit(); }
+} // namespace
+
+// Exit handlers run in reverse order of registration: TTF_Quit, SDL_Quit
+// (closing the window), then the console pause, whichever way the process ends.
+int main(int, char**) {
+    std::atexit(pause_at_exit);
+
+    std::cout << name_word << " " << version << std::endl;
+    std::cout << "Plots a two-channel measurement file. Keys: a and b show or hide a graph, q quits."
+              << std::endl;
+
+    // The series' default colours come from the pseudo-random generator.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    // Video only: the viewer needs no sound, and asking for every subsystem
+    // fails on machines without an audio device.
+    if (SDL_Init(SDL_INIT_VIDEO) == -1) {
+        std::cout << "Failed to setup SDL!" << std::endl;
+        std::exit(1);
+    }
+    std::atexit(quit_sdl);
+
+    if (TTF_Init() == -1) {
+        std::cout << "Failed to setup SDL_ttf!" << std::endl;
+        std::exit(1);
+    }
+    std::atexit(quit_ttf);
+
+    SDL_Surface* screen = SDL_SetVideoMode(window_width, window_height, color_depth, SDL_ANYFORMAT);
+    if (!screen) {
+        std::cout << "Failed to setup SDL window!" << std::endl;
+        std::exit(1);
+    }
+
+    const std::string caption = std::string(name_word) + " " + version + ": " + measurement_file;
+    SDL_WM_SetCaption(caption.c_str(), nullptr);
+
+    // Returns when the user has quit; the window is never destroyed, since the
+    // process ends here with it alive.
+    Tavo chart(screen, measurement_file, window_width, window_height, color_depth);
+    std::exit(0);
+}

@@ -1,0 +1,35 @@
+// make_measurement SAMPLES OUTPUT [SEED]
+// Writes a measurement file of SAMPLES rows: time in seconds at 10 kHz, then
+// two channels in volts: a 50 Hz mains-like sine with noise, and a slow decay
+// with noise and an occasional spike. About 27 bytes per row.
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <random>
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SAMPLES OUTPUT [SEED]\n", argv[0]);
+        return 2;
+    }
+    const long long samples = std::atoll(argv[1]);
+    std::FILE* out = std::fopen(argv[2], "w");
+    if (!out) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    std::mt19937 rng(argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1u);
+    std::normal_distribution<double> noise(0.0, 0.05);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    constexpr double pi = 3.14159265358979323846;
+
+    std::fputs("t V1 V2\n", out);
+    for (long long i = 0; i < samples; ++i) {
+        const double t = i * 1e-4;
+        const double a = 2.5 * std::sin(2 * pi * 50 * t) + noise(rng);
+        double b = 4.0 * std::exp(-t / (samples * 4e-5 + 1e-3)) - 1.0 + noise(rng);
+        if (uniform(rng) < 1e-4) b += 2.0;
+        std::fprintf(out, "%.4f %.5f %.5f\n", t, a, b);
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}

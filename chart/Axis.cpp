@@ -1,0 +1,2 @@
+#include "chart/Axis.h"
+void Axis::draw() { create_surface(); }

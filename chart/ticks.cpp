@@ -1,0 +1,1 @@
+#include "chart/ticks.h"

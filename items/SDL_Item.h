@@ -1,0 +1,51 @@
+#pragma once
+
+#include "items/Surface.h"
+
+#include <SDL.h>
+
+// Base of every visible element of the chart. An item renders itself into an
+// off-screen surface of its own when its draw() runs; its owner then composes
+// that surface onto another with blit_surface. The item never blits itself.
+//
+// Item surfaces are 32 bits per pixel, 0x00RRGGBB, with black (pixel value 0)
+// as transparent colour key, so only what the item drew is copied.
+class SDL_Item {
+public:
+    SDL_Item() = default;
+
+    // Renders the item into its own surface. The base only makes sure the
+    // surface exists.
+    virtual void draw();
+
+    // Makes the item's surface, rect.w × rect.h, on first use; later calls keep
+    // the first surface even when the rectangle has changed since.
+    void create_surface();
+
+    SDL_Surface* get_surface() const { return surface.get(); }
+    // The rectangle, for change in place: x and y are where the owner blits the
+    // item (bottom-left corner), w and h the size of the item's own surface.
+    SDL_Rect& get_rect() { return rect; }
+    const SDL_Rect& get_rect() const { return rect; }
+    void set_rect(const SDL_Rect& r) { rect = r; }
+    void set_target(SDL_Surface* t) { target = t; }
+    SDL_Surface* get_target() const { return target; }
+    // Colour 0xRRGGBB; bits 24 to 31 are 0.
+    void set_color(Uint32 c) { color = c; }
+    Uint32 get_color() const { return color; }
+    bool is_visible() const { return visible; }
+    void set_visible(bool v) { visible = v; }
+    void toggle_visible() { visible = !visible; }
+
+protected:
+    // Items are held by value and never destroyed through a base reference.
+    ~SDL_Item() = default;
+    SDL_Item(SDL_Item&&) = default;
+    SDL_Item& operator=(SDL_Item&&) = default;
+
+    Surface surface;               // the item's own drawing (the screen, borrowed, for the window)
+    SDL_Surface* target = nullptr; // what the item is composed onto; not owned
+    SDL_Rect rect{0, 0, 0, 0};
+    Uint32 color = 0xFFFFFF;
+    bool visible = true;
+};

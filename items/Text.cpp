@@ -1,0 +1,7 @@
+#include "items/Text.h"
+
+#include <utility>
+
+Text::Text(std::string text) : text(std::move(text)) {}
+
+void Text::draw() {}

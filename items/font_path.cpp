@@ -1,0 +1,1 @@
+#include "items/font_path.h"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <SDL.h>
+
+// Pixel routines in the chart's coordinates: integer pixels, origin at the
+// bottom-left corner of a surface, y growing upwards, columns and rows both
+// counted from 0. The surfaces written to are 32 bits per pixel.
+
+// Bresenham line from (x0, y0) towards (x1, y1). The end point is left out, so
+// a line has max(|x1 - x0|, |y1 - y0|) pixels and one of length zero has none.
+// At err = 0 the minor coordinate does not advance, so A→B and B→A may differ.
+// Pixels outside the surface are refused one by one by put_pixel.
+void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 color);
+
+// Writes the raw 32-bit pixel value `color` at (x, y) when 0 <= x < w and
+// 0 <= y < h; otherwise writes nothing and reports the position on standard
+// output in three lines.
+void put_pixel(SDL_Surface* surface, int x, int y, Uint32 color);
+
+// Copies the whole of `source` onto `destination` with its bottom-left corner at
+// (x, y). SDL clips at the destination's edges, honours the source's colour key
+// and converts between pixel formats. A missing surface copies nothing.
+void blit_surface(int x, int y, SDL_Surface* source, SDL_Surface* destination);

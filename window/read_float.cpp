@@ -1,0 +1,1 @@
+#include "window/read_float.h"
