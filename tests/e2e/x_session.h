@@ -1,0 +1,92 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Xlib's own types, without its macros (they clash with GoogleTest's names).
+struct _XDisplay;
+using XDisplay = _XDisplay;
+using XWindow = unsigned long;
+
+// End-to-end harness: a private Xvfb server per test and the real tavo
+// program started in a temporary folder on it, driven with xdotool and
+// observed through real screenshots of its window.
+
+// Pixels of a window as 0xRRGGBB, addressed like the chart: origin at the
+// bottom-left corner, y up, columns and rows from 0.
+struct Screenshot {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> rows; // top row first, as X gives them
+    std::uint32_t at(int x, int y) const { return rows[static_cast<size_t>(h - 1 - y) * w + x]; }
+    int count(std::uint32_t color) const;
+    bool any_not(std::uint32_t background) const;
+    // Writes the picture as PNG through ImageMagick.
+    void save_png(const std::string& path) const;
+};
+
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& name() const { return name_; }
+    XDisplay* display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    XDisplay* display_ = nullptr;
+};
+
+class TavoRun {
+public:
+    // Starts tavo in a new temporary folder that holds `measurement` as
+    // TAVO.DAT (no file when nullopt), with `args` on its command line.
+    // `wrapper` is prefixed to the command (for example valgrind and its options).
+    TavoRun(XServer& x, std::optional<std::string> measurement,
+            std::vector<std::string> args = {}, std::vector<std::string> wrapper = {});
+    ~TavoRun();
+    TavoRun(const TavoRun&) = delete;
+    TavoRun& operator=(const TavoRun&) = delete;
+
+    const std::string& folder() const { return folder_; }
+
+    // The top-level window with the program's caption, once it exists; 0 on timeout.
+    XWindow wait_for_window(double seconds = 20);
+    // Waits until the window shows a picture for which `done` holds; the last
+    // screenshot taken either way.
+    Screenshot wait_for_picture(const std::function<bool(const Screenshot&)>& done,
+                                double seconds = 20);
+    Screenshot screenshot();
+    std::string caption();
+
+    // Types one key (an X key name such as "a", "q", "shift+a") into the window.
+    void key(const std::string& name);
+    // Asks the window to close, as a window manager's close button does.
+    void close_window();
+
+    // The exit code once the process has ended; nullopt on timeout (it is then killed).
+    std::optional<int> wait_exit(double seconds = 20);
+    std::string out() const; // standard output so far
+    std::string err() const; // standard error so far
+
+private:
+    XServer& x_;
+    std::string folder_;
+    pid_t pid_ = -1;
+    XWindow window_ = 0;
+    std::optional<int> exit_code_;
+};
+
+// Path of the tavo program under test and of the measurement generator.
+std::string tavo_binary();
+std::string make_measurement_binary();
+// Runs a shell command; its exit status.
+int run(const std::string& command);
