@@ -4,6 +4,7 @@
 
 #include <SDL_ttf.h>
 
+#include <memory>
 #include <string>
 
 // One line of text, rendered anti-aliased in the item's colour on an opaque
@@ -21,11 +22,16 @@ public:
 
     // Renders the text into a new surface that replaces (and frees) the old one.
     // A font that cannot be opened ends the process with exit code 1; text that
-    // cannot be rendered is reported and leaves the item without a surface.
+    // cannot be rendered (empty text, for one) is reported and leaves the item
+    // without a surface, which users then skip.
     void draw() override;
 
 private:
+    struct FontCloser {
+        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    };
+
     std::string text;
-    TTF_Font* font = nullptr; // open only while draw() runs
+    std::unique_ptr<TTF_Font, FontCloser> font; // open only while draw() runs
     int font_size = 14;
 };
