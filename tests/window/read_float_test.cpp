@@ -1,0 +1,295 @@
+#include "window/read_float.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <locale>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Status = FloatRead::Status;
+
+const char* name(Status s) {
+    switch (s) {
+    case Status::ok:
+        return "ok";
+    case Status::end_of_text:
+        return "end of text";
+    case Status::not_a_number:
+        return "not a number";
+    case Status::out_of_range:
+        return "out of range";
+    }
+    return "?";
+}
+
+std::uint32_t bits(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// Printable form of a text for failure messages.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// Reads `text` number after number with `std::istringstream >> float` in the
+// classic locale and with read_float, until a read fails, and describes the
+// first difference in outcome, value bits or where the next read starts; ""
+// when there is none. libstdc++ tells the failures apart by the value it
+// leaves: untouched when only white space was left, ±FLT_MAX for a number out
+// of range, 0 otherwise.
+std::string difference_from_stream(const std::string& text) {
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    const char* p = text.data();
+    const char* const last = text.data() + text.size();
+    for (int read = 1;; ++read) {
+        constexpr float untouched = 777.0f;
+        float value = untouched;
+        stream >> value;
+        const auto offset = static_cast<long long>(
+            stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+        const Status expected = !stream.fail()                ? Status::ok
+                                : value == untouched          ? Status::end_of_text
+                                : std::fabs(value) == FLT_MAX ? Status::out_of_range
+                                                              : Status::not_a_number;
+        const FloatRead got = read_float(p, last);
+        std::string where = "text \"" + shown(text) + "\", read " + std::to_string(read) + ": ";
+        if (got.status != expected) {
+            return where + "stream " + name(expected) + ", read_float " + name(got.status);
+        }
+        if (got.end - text.data() != offset) {
+            return where + "stream ends at " + std::to_string(offset) + ", read_float at " +
+                   std::to_string(got.end - text.data());
+        }
+        if (expected != Status::ok) return "";
+        if (bits(got.value) != bits(value)) {
+            char values[96];
+            std::snprintf(values, sizeof values, "stream %a, read_float %a",
+                          static_cast<double>(value), static_cast<double>(got.value));
+            return where + values;
+        }
+        p = got.end;
+    }
+}
+
+TEST(ReadFloat, AgreesWithTheStreamOnTrickyTexts) {
+    const std::vector<std::string> texts = {
+        "",
+        " ",
+        " \t\n\v\f\r",
+        "0",
+        "-0",
+        "+0",
+        "+5",
+        "-5",
+        "++5",
+        "+-5",
+        "-+5",
+        "- 5",
+        "+",
+        "-",
+        "00012.5000",
+        "-000",
+        "0000e0",
+        "007.",
+        "0.000000000000000000000000000000000000000000001",
+        "123456789012345678901234567890",
+        "1.00000005960464477539062500000000000000001",
+        "0.0000000000000000000000000000000000000000000000000000000000001e60",
+        "340282356779733661637539395458142568448",
+        "340282356779733661637539395458142568447",
+        "0x10",
+        "0X1p3",
+        "inf",
+        "-inf",
+        "INF",
+        "nan",
+        "NaN",
+        "infinity",
+        "1e",
+        "1E",
+        "1e+",
+        "1e-",
+        "1e+-5",
+        "1e--5",
+        "1ee5",
+        "1e5e5",
+        "1e5E5",
+        "e5",
+        "-e5",
+        ".e5",
+        "1.e5",
+        ".5e3",
+        "5.",
+        ".5",
+        ".",
+        "..5",
+        "-.",
+        "-.5",
+        "1e-50",
+        "-1e-50",
+        "1e-46",
+        "1e-45",
+        "-1e-45",
+        "7e-46",
+        "7.1e-46",
+        "1.4e-45",
+        "1.1754942e-38",
+        "1.17549435e-38",
+        "1e39",
+        "-1e39",
+        "1e38",
+        "3.4028235e38",
+        "3.4028236e38",
+        "-3.4028236e38",
+        "3.40282346e38",
+        "3.40282357e38",
+        "1e0000000000000000000038",
+        "1e-0000000000000000000045",
+        "1e4000000000",
+        "1e-4000000000",
+        "0e4000000000",
+        "1e99999999999999999999999999",
+        "1e5.5",
+        "1.2.3",
+        "1,5",
+        "1;2",
+        "1 2 3",
+        "1\n2\r\n3\n",
+        "12abc",
+        "1-2",
+        "1+2",
+        "1e+5+5",
+        std::string("1\0 2", 4),
+        std::string("\0 1", 3),
+        std::string(" 1\0", 3),
+        "\xC2\xA0"
+        "1",
+        "1\xC2\xA0"
+        "2",
+        "\xFF",
+        "1\xE2\x80\x89"
+        "2",
+        "\x85"
+        "1",
+        "1 2 x",
+        std::string(300, '9'),
+        "0." + std::string(300, '0') + "1e300",
+    };
+    for (const std::string& text : texts) EXPECT_EQ(difference_from_stream(text), "");
+}
+
+// What the stream does with some texts, stated outright.
+TEST(ReadFloat, ReadsAndRefusesAsTheStreamDoes) {
+    struct Case {
+        const char* text;
+        Status status;
+        float value;
+        int end;
+    };
+    const Case cases[] = {
+        {"  \n\t", Status::end_of_text, 0.0f, 4},
+        {"inf", Status::not_a_number, 0.0f, 0},
+        {"nan", Status::not_a_number, 0.0f, 0},
+        {"0x10", Status::ok, 0.0f, 1},
+        {"x10", Status::not_a_number, 0.0f, 0},
+        {"+5", Status::ok, 5.0f, 2},
+        {".5", Status::ok, 0.5f, 2},
+        {"5.", Status::ok, 5.0f, 2},
+        {"1e5.5", Status::ok, 1e5f, 3},
+        {"1.2.3", Status::ok, 1.2f, 3},
+        {"1,5", Status::ok, 1.0f, 1},
+        {",5", Status::not_a_number, 0.0f, 0},
+        {"1e", Status::not_a_number, 0.0f, 2},
+        {"1e+ 5", Status::not_a_number, 0.0f, 3},
+        {"-e5", Status::not_a_number, 0.0f, 1},
+        {" 1e39", Status::out_of_range, 0.0f, 5},
+        {"-1e39", Status::out_of_range, 0.0f, 5},
+        {"3.4028235e38", Status::ok, FLT_MAX, 12},
+        {"1e-50", Status::ok, 0.0f, 5},
+        {"1e-45", Status::ok, std::numeric_limits<float>::denorm_min(), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FloatRead got = read_float(c.text, c.text + std::strlen(c.text));
+        EXPECT_STREQ(name(got.status), name(c.status));
+        if (c.status == Status::ok) {
+            EXPECT_EQ(bits(got.value), bits(c.value));
+        }
+        EXPECT_EQ(got.end - c.text, c.end);
+    }
+    const FloatRead minus_zero = read_float("-0", "-0" + 2);
+    EXPECT_TRUE(minus_zero.status == Status::ok && std::signbit(minus_zero.value));
+}
+
+TEST(ReadFloat, AgreesWithTheStreamOnRandomTexts) {
+    std::mt19937 rng(20240611);
+    const std::string alphabet = "0123456789+-.eE x";
+    std::uniform_int_distribution<std::size_t> length(0, 16), pick(0, alphabet.size() - 1);
+    for (int i = 0; i < 100000; ++i) {
+        std::string text(length(rng), ' ');
+        for (char& c : text) c = alphabet[pick(rng)];
+        ASSERT_EQ(difference_from_stream(text), "");
+    }
+}
+
+TEST(ReadFloat, AgreesWithTheStreamOnRandomNumbers) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::uint32_t> any_bits;
+    std::uniform_int_distribution<int> precision(1, 12), digits(1, 60), exponent(-70, 60),
+        form(0, 3);
+    char text[256];
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint32_t b = any_bits(rng);
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        if (!std::isfinite(f)) continue;
+        switch (form(rng)) {
+        case 0: // a float, rounded to some digits
+            std::snprintf(text, sizeof text, "%.*g", precision(rng), static_cast<double>(f));
+            break;
+        case 1: // the exact half-way point between a float and the next one up
+            std::snprintf(text, sizeof text, "%.120g",
+                          (static_cast<double>(f) +
+                           static_cast<double>(std::nextafter(f, f > 0 ? FLT_MAX : -FLT_MAX))) /
+                              2);
+            break;
+        case 2: { // many digits with a point somewhere and an exponent
+            const int n = digits(rng);
+            std::string s = (b & 1) ? "+" : "";
+            for (int d = 0; d < n; ++d) s += static_cast<char>('0' + rng() % 10);
+            s.insert(s.size() - rng() % n, ".");
+            s += "e" + std::to_string(exponent(rng));
+            std::snprintf(text, sizeof text, "%s", s.c_str());
+            break;
+        }
+        default: // a float written out in full
+            std::snprintf(text, sizeof text, "%.*e", precision(rng) + 5, static_cast<double>(f));
+            break;
+        }
+        ASSERT_EQ(difference_from_stream(text), "");
+    }
+}
+
+} // namespace
