@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/polyline.h"
 #include "items/SDL_Item.h"
 
 #include <cstddef>
@@ -53,6 +54,11 @@ public:
     void draw() override;
 
 private:
+    // Reduces the samples for `frame` into `vertices`. When the polyline grows
+    // too long to keep, draws what it has so far straight away and returns
+    // false; the rest of it is then drawn too, and nothing is kept.
+    bool reduce(const Frame& frame, SDL_Surface* s);
+
     int index = 0;
     std::string name;
     std::vector<float> times;
@@ -61,4 +67,10 @@ private:
     float max = 0.0f;
     float t_start = 0.0f;
     float t_end = 0.0f;
+
+    // The reduced polyline of the last draw, valid while the samples and the
+    // frame are unchanged. Kept only up to a few screen widths of vertices.
+    std::vector<Vertex> vertices;
+    Frame vertices_frame;
+    bool vertices_valid = false;
 };

@@ -1,1 +1,133 @@
 #include "chart/polyline.h"
+
+#include "chart/scale.h"
+
+Frame make_frame(int w, int h, float t_start, float t_end, float min, float max) {
+    return {t_start, pixel_scale(w, t_start, t_end), min, pixel_scale(h, min, max)};
+}
+
+Vertex sample_point(const Frame& frame, float t, float v) {
+    return {pixel_position(t, frame.t_start, frame.x_scale),
+            pixel_position(v, frame.min, frame.y_scale)};
+}
+
+void ColumnReducer::add(const float* times, const float* values, std::size_t n,
+                        std::vector<Vertex>& out) {
+    for (std::size_t start = 0; start < n; start += block_limit) {
+        const std::size_t m = n - start < block_limit ? n - start : block_limit;
+        const float* v = values + start;
+        if (!within_run(times + start, m)) {
+            add_each(times + start, v, m, out);
+            continue;
+        }
+        add_block(v, m);
+    }
+}
+
+void ColumnReducer::add_block(const float* v, std::size_t m) {
+    // Positions never fall as the value grows, so the lowest value lies on the
+    // lowest row. A NaN lies on row 0, as min does.
+    const float nan_as = frame.min;
+    auto at = [&](std::size_t i) { return v[i] == v[i] ? v[i] : nan_as; };
+    // Independent extremes per lane, so that the loop runs on the vector unit.
+    constexpr std::size_t lanes = 8;
+    float lo[lanes], hi[lanes];
+    for (std::size_t k = 0; k < lanes; ++k) lo[k] = hi[k] = at(0);
+    std::size_t i = 0;
+    for (; i + lanes <= m; i += lanes) {
+        for (std::size_t k = 0; k < lanes; ++k) {
+            const float u = at(i + k);
+            lo[k] = u < lo[k] ? u : lo[k];
+            hi[k] = u > hi[k] ? u : hi[k];
+        }
+    }
+    for (; i < m; ++i) {
+        const float u = at(i);
+        lo[0] = u < lo[0] ? u : lo[0];
+        hi[0] = u > hi[0] ? u : hi[0];
+    }
+    float low_v = lo[0], high_v = hi[0];
+    for (std::size_t k = 1; k < lanes; ++k) {
+        low_v = lo[k] < low_v ? lo[k] : low_v;
+        high_v = hi[k] > high_v ? hi[k] : high_v;
+    }
+
+    const int block_low = pixel_position(low_v, frame.min, frame.y_scale);
+    const int block_high = pixel_position(high_v, frame.min, frame.y_scale);
+    const bool lower = block_low < low_y;
+    const bool higher = block_high > high_y;
+    if (lower) low_y = block_low;
+    if (higher) high_y = block_high;
+    if (lower && higher) {
+        // Both extremes are new: their order is that of the first samples on
+        // their rows, as when the samples are taken one by one.
+        auto first_on = [&](int row) {
+            std::size_t j = 0;
+            while (j < m && pixel_position(at(j), frame.min, frame.y_scale) != row) ++j;
+            return j;
+        };
+        high_after_low = first_on(block_high) > first_on(block_low);
+    } else if (lower || higher) {
+        high_after_low = higher;
+    }
+    last_y = pixel_position(v[m - 1], frame.min, frame.y_scale);
+}
+
+bool ColumnReducer::within_run(const float* times, std::size_t m) const {
+    if (!open) return false;
+    // Positions never fall as the time grows, so samples in time order whose
+    // first and last lie in the run's column all lie there. NaN fails the order.
+    bool ordered = true;
+    for (std::size_t i = 1; i < m; ++i) ordered &= times[i - 1] <= times[i];
+    return ordered && pixel_position(times[0], frame.t_start, frame.x_scale) == run_x &&
+           pixel_position(times[m - 1], frame.t_start, frame.x_scale) == run_x;
+}
+
+void ColumnReducer::add_each(const float* times, const float* values, std::size_t m,
+                             std::vector<Vertex>& out) {
+    int xs[block_limit];
+    int ys[block_limit];
+    for (std::size_t i = 0; i < m; ++i) {
+        xs[i] = pixel_position(times[i], frame.t_start, frame.x_scale);
+        ys[i] = pixel_position(values[i], frame.min, frame.y_scale);
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        const int y = ys[i];
+        if (open && xs[i] == run_x) {
+            if (y < low_y) {
+                low_y = y;
+                high_after_low = false;
+            } else if (y > high_y) {
+                high_y = y;
+                high_after_low = true;
+            }
+            last_y = y;
+            continue;
+        }
+        close_run(out);
+        open = true;
+        run_x = xs[i];
+        first_y = low_y = high_y = last_y = y;
+    }
+}
+
+void ColumnReducer::finish(std::vector<Vertex>& out) {
+    close_run(out);
+}
+
+void ColumnReducer::close_run(std::vector<Vertex>& out) {
+    if (!open) return;
+    open = false;
+    emit({run_x, first_y}, out);
+    emit({run_x, high_after_low ? low_y : high_y}, out);
+    emit({run_x, high_after_low ? high_y : low_y}, out);
+    emit({run_x, last_y}, out);
+}
+
+void ColumnReducer::emit(Vertex p, std::vector<Vertex>& out) {
+    // A repeated vertex is a join of length zero: it sets no pixel.
+    if (emitted && p == previous) return;
+    emitted = true;
+    previous = p;
+    out.push_back(p);
+}

@@ -1,1 +1,71 @@
 #pragma once
+
+#include <cstddef>
+#include <vector>
+
+// A polyline vertex, the pixel of a sample: column and row from the bottom-left corner of the
+// surface, y up. It may lie outside the surface; both stay within ±pixel_limit.
+struct Vertex {
+    int x;
+    int y;
+    bool operator==(const Vertex& o) const { return x == o.x && y == o.y; }
+    bool operator!=(const Vertex& o) const { return !(*this == o); }
+};
+
+// The scales that put a series onto w × h pixels: t_start on column 0 and
+// t_end on column w - 1, min on row 0 and max on row h - 1 (chart/scale.h).
+struct Frame {
+    float t_start = 0.0f;
+    float x_scale = 0.0f; // columns per unit of time; 0: nothing can be drawn
+    float min = 0.0f;
+    float y_scale = 0.0f; // rows per unit of value; 0: nothing can be drawn
+
+    bool usable() const { return x_scale > 0.0f && y_scale > 0.0f; }
+    bool operator==(const Frame& o) const {
+        return t_start == o.t_start && x_scale == o.x_scale && min == o.min && y_scale == o.y_scale;
+    }
+};
+
+[[nodiscard]] Frame make_frame(int w, int h, float t_start, float t_end, float min, float max);
+
+// Pixel of the sample (t, v).
+[[nodiscard]] Vertex sample_point(const Frame& frame, float t, float v);
+
+// Turns samples into the vertices of their polyline, reducing every run of
+// consecutive samples that fall into one column to the first, the lowest, the
+// highest and the last of them (by row), in their order. Joined with draw_line
+// (end point left out) plus the last vertex's own pixel, the reduced polyline
+// sets exactly the pixels of the full one: inside a column the joins are
+// vertical and cover the rows from the lowest to the highest either way, and
+// the joins to the neighbouring columns start and end at the same samples.
+// Samples may come in pieces; a column is finished only when a sample of
+// another column arrives, or by finish().
+class ColumnReducer {
+public:
+    explicit ColumnReducer(const Frame& frame) : frame(frame) {}
+
+    // Appends to `out` the vertices of the columns that these samples finish.
+    void add(const float* times, const float* values, std::size_t n, std::vector<Vertex>& out);
+    // Appends the vertices of the column still open, after the last sample.
+    void finish(std::vector<Vertex>& out);
+
+private:
+    static constexpr std::size_t block_limit = 128; // samples looked at together
+
+    // Whether all of these samples lie in the open run's column.
+    bool within_run(const float* times, std::size_t m) const;
+    // Adds the values of samples that all lie in the open run's column.
+    void add_block(const float* values, std::size_t m);
+    // Adds samples one by one, m <= block_limit.
+    void add_each(const float* times, const float* values, std::size_t m, std::vector<Vertex>& out);
+    void close_run(std::vector<Vertex>& out);
+    void emit(Vertex p, std::vector<Vertex>& out);
+
+    Frame frame;
+    bool open = false; // a run has started and is not yet emitted
+    int run_x = 0;
+    int first_y = 0, low_y = 0, high_y = 0, last_y = 0;
+    bool high_after_low = false; // which extreme came later in the run
+    bool emitted = false;
+    Vertex previous{0, 0}; // last vertex emitted, to drop repeats
+};
