@@ -10,6 +10,13 @@
 // bottom), 1 the horizontal time axis (min at the left); any other orientation
 // draws nothing. Ticks fall on multiples of a twentieth of the range and lie
 // where a sample of their value is drawn (chart/scale.h).
+//
+// In the axis's own coordinates (origin bottom-left, y up): the value axis has
+// its line on column 15, ticks 35 pixels long to its right with their labels
+// above them and the title at the top from column 30; the time axis has its
+// line on row 15, ticks 5 pixels up, labels centred below and the title above,
+// ending 5 pixels from the right. A range that cannot be drawn (empty, too
+// small, not finite) or an axis shorter than 20 pixels gives line and title only.
 class Axis : public SDL_Item {
 public:
     Axis() = default;
