@@ -34,15 +34,18 @@ void Axis::draw() {
     const int w = rect.w;
     const int h = rect.h;
 
-    Text title(label);
-    title.set_font_size(title_size);
-    if (vertical) {
-        blit_text(title, s, [h](int, int th) { return std::pair{30, h - th - 3}; });
-        draw_line(s, 15, 0, 15, h, color);
-    } else {
-        blit_text(title, s, [w](int tw, int) { return std::pair{w - tw - 5, 20}; });
-        draw_line(s, 0, 15, w, 15, color);
+    {
+        Text title(label); // released once blitted, as every text here
+        title.set_font_size(title_size);
+        if (vertical)
+            blit_text(title, s, [h](int, int th) { return std::pair{30, h - th - 3}; });
+        else
+            blit_text(title, s, [w](int tw, int) { return std::pair{w - tw - 5, 20}; });
     }
+    if (vertical)
+        draw_line(s, 15, 0, 15, h, color);
+    else
+        draw_line(s, 0, 15, w, 15, color);
 
     // The time axis leaves time 0 unlabelled: the value axis stands there.
     for (const Tick& tick : axis_ticks(min, max, vertical ? h : w, vertical)) {
