@@ -62,6 +62,8 @@ void Plot::draw() {
     SDL_FillRect(s, nullptr, 0);
     const Frame frame = make_frame(rect.w, rect.h, t_start, t_end, min, max);
     if (values.empty() || !frame.usable()) return;
+    // The last draw's polyline serves while samples and frame are unchanged; one
+    // too long to keep has been drawn by reduce() itself.
     if (!(vertices_valid && vertices_frame == frame) && !reduce(frame, s)) return;
     draw_joins(s, vertices, color);
     put_pixel(s, vertices.back().x, vertices.back().y, color);

@@ -54,9 +54,9 @@ public:
     void draw() override;
 
 private:
-    // Reduces the samples for `frame` into `vertices`. When the polyline grows
-    // too long to keep, draws what it has so far straight away and returns
-    // false; the rest of it is then drawn too, and nothing is kept.
+    // Reduces the samples for `frame` into `vertices` and returns true. A
+    // polyline too long to keep is instead drawn onto `s` piece by piece as it
+    // is reduced, and not kept: then false.
     bool reduce(const Frame& frame, SDL_Surface* s);
 
     int index = 0;
@@ -69,7 +69,8 @@ private:
     float t_end = 0.0f;
 
     // The reduced polyline of the last draw, valid while the samples and the
-    // frame are unchanged. Kept only up to a few screen widths of vertices.
+    // frame are unchanged. Kept only up to 16 vertices a column of the rectangle
+    // (samples in time order give at most 4).
     std::vector<Vertex> vertices;
     Frame vertices_frame;
     bool vertices_valid = false;
