@@ -3,27 +3,62 @@
 #include "window/read_float.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace {
 
 constexpr std::size_t default_block_bytes = std::size_t{1} << 20;
 
-// Samples read before the sample vectors are sized from the text read so far.
+// Large vectors are filled page by page, and each first touch of a page costs
+// a fault: ask for pages of 2 MiB where the system offers them on request.
+void advise_huge_pages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+    if (bytes < 4 * huge) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// Samples read before the sample vectors are sized for the whole text.
 constexpr std::size_t samples_before_estimate = 4096;
+
+// Line feeds per byte of a text of `size` bytes, counted in windows spread
+// evenly over it; `read_window(offset, length)` gives the window's bytes as a
+// string_view (empty on failure). 0 when the text is too short to need it.
+template <class ReadWindow> double line_feeds_per_byte(std::size_t size, ReadWindow read_window) {
+    constexpr std::size_t windows = 16, window_bytes = std::size_t{1} << 16;
+    if (size < 4 * windows * window_bytes) return 0.0;
+    std::size_t line_feeds = 0, counted = 0;
+    for (std::size_t i = 0; i < windows; ++i) {
+        const std::string_view window =
+            read_window((size - window_bytes) / (windows - 1) * i, window_bytes);
+        line_feeds += std::count(window.begin(), window.end(), '\n');
+        counted += window.size();
+    }
+    return counted ? static_cast<double>(line_feeds) / static_cast<double>(counted) : 0.0;
+}
 
 // Parses a measurement text handed over in consecutive pieces, so that a file
 // can be read a block at a time. Lines are counted from 1, the header.
 class MeasurementParser {
 public:
     // `size_hint`: the expected length of the whole text in bytes, 0 if unknown;
-    // only used to size the sample vectors.
-    explicit MeasurementParser(std::size_t size_hint) : size_hint(size_hint) {
+    // `line_feed_density`: line feeds per byte over the whole text, 0 if
+    // unknown. Both only serve to size the sample vectors.
+    MeasurementParser(std::size_t size_hint, double line_feed_density)
+        : size_hint(size_hint), line_feed_density(line_feed_density) {
         const std::size_t most_samples = size_hint / 6 + 1; // "0 0 0\n" per sample
         reserve(std::min(samples_before_estimate, most_samples));
     }
@@ -46,14 +81,16 @@ private:
         has_stopped = true;
     }
     void reserve(std::size_t samples) {
-        m.times.reserve(samples);
-        m.first.reserve(samples);
-        m.second.reserve(samples);
+        for (std::vector<float>* v : {&m.times, &m.first, &m.second}) {
+            v->reserve(samples);
+            advise_huge_pages(v->data(), v->capacity() * sizeof(float));
+        }
     }
     void reserve_for_rest(std::size_t bytes_taken);
 
     Measurement m{{}, {}, {}, Measurement::Stop::end_of_data, 0};
     std::size_t size_hint;
+    double line_feed_density;
     std::size_t offset = 0;     // bytes taken by earlier pieces
     std::size_t data_start = 0; // offset of the first byte after the header
     bool in_header = true;
@@ -120,14 +157,22 @@ const char* MeasurementParser::feed(const char* first, const char* last, bool fi
     return last;
 }
 
-// Sizes the vectors for the whole text, assuming the rest of the data holds as
-// many bytes per sample as the part read so far, plus a small margin.
+// Sizes the vectors for the whole text, assuming that the rest of the data
+// holds as many samples per line as the part read so far, and the lines are as
+// long as the windows counted say; without those counts, that it holds as many
+// samples per byte as the part read so far. Plus a small margin.
 void MeasurementParser::reserve_for_rest(std::size_t bytes_taken) {
     if (size_hint <= bytes_taken || bytes_taken <= data_start) return;
-    const double bytes_per_sample =
-        static_cast<double>(bytes_taken - data_start) / static_cast<double>(m.times.size());
-    const double expected = static_cast<double>(size_hint - data_start) / bytes_per_sample;
-    reserve(static_cast<std::size_t>(expected * 1.03) + 16);
+    const double samples = static_cast<double>(m.times.size());
+    const double data_bytes = static_cast<double>(size_hint - data_start);
+    const long long data_lines = line - 2; // whole lines read after the header
+    double expected = 0.0;
+    if (line_feed_density > 0.0 && data_lines > 0) {
+        expected = data_bytes * line_feed_density * samples / static_cast<double>(data_lines);
+    } else {
+        expected = data_bytes * samples / static_cast<double>(bytes_taken - data_start);
+    }
+    reserve(static_cast<std::size_t>(expected * 1.01) + 16);
 }
 
 Measurement MeasurementParser::finish() {
@@ -145,7 +190,10 @@ Measurement MeasurementParser::finish() {
 } // namespace
 
 Measurement parse_measurement(std::string_view text) {
-    MeasurementParser parser(text.size());
+    MeasurementParser parser(
+        text.size(), line_feeds_per_byte(text.size(), [text](std::size_t at, std::size_t n) {
+            return text.substr(at, n);
+        }));
     (void)parser.feed(text.data(), text.data() + text.size(), true);
     return parser.finish();
 }
@@ -162,7 +210,18 @@ std::optional<Measurement> read_measurement(const char* path, std::size_t block_
     if (fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode)) return std::nullopt;
     const std::size_t size_hint = S_ISREG(status.st_mode) ? status.st_size : 0;
 
-    MeasurementParser parser(size_hint);
+    std::vector<char> window;
+    const double density =
+        line_feeds_per_byte(size_hint, [&](std::size_t at, std::size_t n) -> std::string_view {
+            window.resize(n);
+            if (std::fseek(file.get(), static_cast<long>(at), SEEK_SET) != 0) return {};
+            return {window.data(), std::fread(window.data(), 1, n, file.get())};
+        });
+    if (!window.empty()) {
+        window = {};
+        if (std::fseek(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
+    }
+    MeasurementParser parser(size_hint, density);
     std::vector<char> block(std::max<std::size_t>(block_bytes, 1));
     std::size_t kept = 0; // bytes at the start of the block left by the last piece
     for (;;) {

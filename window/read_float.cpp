@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -33,19 +34,31 @@ FloatRead scan_float(const char* first, const char* last) {
     const bool negative = p != last && *p == '-';
     if (p != last && (*p == '+' || *p == '-')) ++p;
     const char* const unsigned_start = p;
-    bool digit_seen = false, point_seen = false, exponent_seen = false;
-    for (; p != last; ++p) {
-        const char c = *p;
-        if (is_digit(c)) {
-            digit_seen = true;
-        } else if (c == '.' && !point_seen && !exponent_seen) {
-            point_seen = true;
-        } else if ((c == 'e' || c == 'E') && digit_seen && !exponent_seen) {
-            exponent_seen = true;
-            if (p + 1 != last && (p[1] == '+' || p[1] == '-')) ++p;
-        } else {
-            break;
-        }
+
+    // Digits, with at most one point among them; the value of the digits is
+    // meaningful while there are few.
+    std::uint64_t mantissa = 0;
+    for (; p != last && is_digit(*p); ++p) mantissa = mantissa * 10 + (*p - '0');
+    std::ptrdiff_t digits = p - unsigned_start, fraction_digits = 0;
+    if (p != last && *p == '.') {
+        const char* const fraction_start = ++p;
+        for (; p != last && is_digit(*p); ++p) mantissa = mantissa * 10 + (*p - '0');
+        fraction_digits = p - fraction_start;
+        digits += fraction_digits;
+    }
+
+    if (digits > 0 && p != last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != last && (*p == '+' || *p == '-')) ++p;
+        while (p != last && is_digit(*p)) ++p;
+    } else if (digits > 0 && digits <= 9 && mantissa <= (1u << 24)) {
+        // Most numbers in measurement files are short plain decimals. When
+        // both the digits and the power of ten are exact floats, one correctly
+        // rounded division gives the correctly rounded value.
+        constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f,
+                                           1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+        const float value = static_cast<float>(mantissa) / powers_of_ten[fraction_digits];
+        return {FloatRead::Status::ok, negative ? -value : value, p};
     }
 
     // from_chars reads every whole number these characters can form, without

@@ -150,13 +150,13 @@ TEST(MeasurementFile, FileThatCannotBeReadGivesNothing) {
     EXPECT_FALSE(read_measurement(test_data("").c_str())); // a directory
 }
 
-// Several blocks of realistic data, each ending differently; the sample
-// vectors are sized close to what they hold.
+// Realistic data over several blocks and past 4 MiB, each variant ending
+// differently; the sample vectors are sized close to what they hold.
 TEST(MeasurementFile, LargeFileReadsAsItsBytesParse) {
     std::ostringstream rows;
     rows << "t V1 V2\n";
     char row[64];
-    for (int i = 0; i < 120000; ++i) {
+    for (int i = 0; i < 180000; ++i) {
         std::snprintf(row, sizeof row, "%.4f %.5f %.5f\n", i * 1e-4, (i % 977) * 1e-3 - 0.5,
                       (i % 1013) * -2e-3);
         rows << row;
@@ -171,11 +171,11 @@ TEST(MeasurementFile, LargeFileReadsAsItsBytesParse) {
     };
     const Variant variants[] = {
         {"whole", data, Stop::end_of_data, 0},
-        {"bad value at the end", data + "1 2 x\n", Stop::not_a_number, 120002},
-        {"bad value inside", data + "1 2 1e99\n" + data, Stop::out_of_range, 120002},
-        {"incomplete at the end", data + "1 2", Stop::incomplete_sample, 120002},
+        {"bad value at the end", data + "1 2 x\n", Stop::not_a_number, 180002},
+        {"bad value inside", data + "1 2 1e99\n" + data, Stop::out_of_range, 180002},
+        {"incomplete at the end", data + "1 2", Stop::incomplete_sample, 180002},
         {"number longer than a block", data + long_number + " 2 3\n" + data, Stop::not_a_number,
-         120003},
+         180003},
     };
     const std::string path = testing::TempDir() + "tavo_large_measurement.dat";
     for (const Variant& v : variants) {
@@ -187,7 +187,7 @@ TEST(MeasurementFile, LargeFileReadsAsItsBytesParse) {
         expect_same(*read, parsed);
         EXPECT_EQ(read->stop, v.stop);
         EXPECT_EQ(read->stop_line, v.line);
-        EXPECT_GE(read->times.size(), 120000u);
+        EXPECT_GE(read->times.size(), 180000u);
         for (const auto* m : {&*read, &parsed}) {
             EXPECT_LE(m->times.capacity(), m->times.size() + m->times.size() / 8);
             EXPECT_LE(m->second.capacity(), m->second.size() + m->second.size() / 8);
