@@ -21,7 +21,7 @@ constexpr std::size_t default_block_bytes = std::size_t{1} << 20;
 void advise_huge_pages(void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
-    if (bytes < 4 * huge) return;
+    if (bytes < 2 * huge) return;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
@@ -86,7 +86,7 @@ private:
             advise_huge_pages(v->data(), v->capacity() * sizeof(float));
         }
     }
-    void reserve_for_rest(std::size_t bytes_taken);
+    void reserve_for_rest(std::size_t bytes_taken, long long data_lines);
 
     Measurement m{{}, {}, {}, Measurement::Stop::end_of_data, 0};
     std::size_t size_hint;
@@ -115,37 +115,49 @@ const char* MeasurementParser::feed(const char* first, const char* last, bool fi
             p = last;
         }
     }
-    while (!in_header) {
-        while (p != last && is_space(*p)) {
-            if (*p == '\n') ++line;
-            ++p;
-        }
-        if (p == last) break;
-        const FloatRead number = scan_float(p, last);
-        if (number.end == last && !final) break;
-        if (number.status != FloatRead::Status::ok) {
-            stop(number.status == FloatRead::Status::out_of_range ? Measurement::Stop::out_of_range
-                                                                  : Measurement::Stop::not_a_number,
-                 line);
-            return last;
-        }
-        if (numbers_in_sample == 0) {
-            time = number.value;
-            sample_line = line;
-            numbers_in_sample = 1;
-        } else if (numbers_in_sample == 1) {
-            first_value = number.value;
-            numbers_in_sample = 2;
-        } else {
-            m.times.push_back(time);
-            m.first.push_back(first_value);
-            m.second.push_back(number.value);
-            numbers_in_sample = 0;
-            if (m.times.size() == samples_before_estimate) {
-                reserve_for_rest(offset + (number.end - first));
+    if (!in_header) {
+        // The reading state in locals while the loop runs, stored back after.
+        long long at_line = line, first_number_line = sample_line;
+        int count = numbers_in_sample;
+        float t = time, a = first_value;
+        for (;;) {
+            while (p != last && is_space(*p)) {
+                at_line += *p == '\n';
+                ++p;
+            }
+            if (p == last) break;
+            const FloatRead number = scan_float(p, last);
+            if (number.end == last && !final) break;
+            if (number.status != FloatRead::Status::ok) {
+                stop(number.status == FloatRead::Status::out_of_range
+                         ? Measurement::Stop::out_of_range
+                         : Measurement::Stop::not_a_number,
+                     at_line);
+                return last;
+            }
+            p = number.end;
+            if (count == 0) {
+                t = number.value;
+                first_number_line = at_line;
+                count = 1;
+            } else if (count == 1) {
+                a = number.value;
+                count = 2;
+            } else {
+                m.times.push_back(t);
+                m.first.push_back(a);
+                m.second.push_back(number.value);
+                count = 0;
+                if (m.times.size() == samples_before_estimate) {
+                    reserve_for_rest(offset + (p - first), at_line - 2);
+                }
             }
         }
-        p = number.end;
+        line = at_line;
+        sample_line = first_number_line;
+        numbers_in_sample = count;
+        time = t;
+        first_value = a;
     }
     offset += p - first;
     if (!final) return p;
@@ -157,15 +169,15 @@ const char* MeasurementParser::feed(const char* first, const char* last, bool fi
     return last;
 }
 
-// Sizes the vectors for the whole text, assuming that the rest of the data
+// Sizes the vectors for the whole text, from the bytes and the whole lines
+// after the header taken so far, assuming that the rest of the data
 // holds as many samples per line as the part read so far, and the lines are as
 // long as the windows counted say; without those counts, that it holds as many
 // samples per byte as the part read so far. Plus a small margin.
-void MeasurementParser::reserve_for_rest(std::size_t bytes_taken) {
+void MeasurementParser::reserve_for_rest(std::size_t bytes_taken, long long data_lines) {
     if (size_hint <= bytes_taken || bytes_taken <= data_start) return;
     const double samples = static_cast<double>(m.times.size());
     const double data_bytes = static_cast<double>(size_hint - data_start);
-    const long long data_lines = line - 2; // whole lines read after the header
     double expected = 0.0;
     if (line_feed_density > 0.0 && data_lines > 0) {
         expected = data_bytes * line_feed_density * samples / static_cast<double>(data_lines);

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <locale>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +53,58 @@ void expect_same(const Measurement& got, const Measurement& expected) {
     EXPECT_EQ(samples(got), samples(expected));
     EXPECT_EQ(got.stop, expected.stop);
     EXPECT_EQ(got.stop_line, expected.stop_line);
+}
+
+// The reading rules carried out with a float stream in the classic locale:
+// the header runs to the first line feed, then numbers are extracted three at
+// a time until an extraction fails or the text ends.
+Measurement stream_reference(const std::string& text) {
+    Measurement m{{}, {}, {}, Stop::end_of_data, 0};
+    const std::size_t lf = text.find('\n');
+    if (lf == std::string::npos) return m;
+    const std::string data = text.substr(lf + 1);
+    std::istringstream in(data);
+    in.imbue(std::locale::classic());
+    float sample[3];
+    long long sample_line = 0;
+    for (;;) {
+        for (int k = 0; k < 3; ++k) {
+            in >> std::ws;
+            const auto at = static_cast<std::ptrdiff_t>(
+                in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+            const long long line = 2 + std::count(data.begin(), data.begin() + at, '\n');
+            if (in.eof()) {
+                m.stop = k == 0 ? Stop::end_of_data : Stop::incomplete_sample;
+                m.stop_line = k == 0 ? 0 : sample_line;
+                return m;
+            }
+            if (k == 0) sample_line = line;
+            sample[k] = 0.0f;
+            if (!(in >> sample[k])) {
+                m.stop = std::fabs(sample[k]) == FLT_MAX ? Stop::out_of_range : Stop::not_a_number;
+                m.stop_line = line;
+                return m;
+            }
+        }
+        m.times.push_back(sample[0]);
+        m.first.push_back(sample[1]);
+        m.second.push_back(sample[2]);
+    }
+}
+
+// Printable form of a text for failure messages.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 struct LoadCase {
@@ -143,6 +199,60 @@ TEST(MeasurementFile, ReadsTheFixtures) {
             expect_same(*in_blocks, parsed);
         }
     }
+}
+
+// Random texts: a header or none, then numbers, refused numbers and stray
+// characters, apart or run together, parsed in memory and read from a file in
+// blocks of 3 bytes.
+TEST(MeasurementFile, AgreesWithAStreamOnRandomTexts) {
+    const std::vector<std::string> headers = {"", "t V1 V2\n", "1 2 3\n", "\n", "t\r\n"};
+    const std::vector<std::string> pieces = {"0",
+                                             "1",
+                                             "-2.5",
+                                             "+7",
+                                             ".5",
+                                             "5.",
+                                             "3e2",
+                                             "1e-50",
+                                             "1e39",
+                                             "-1",
+                                             "1e",
+                                             "x",
+                                             "1,5",
+                                             "inf",
+                                             "+",
+                                             "0x1",
+                                             std::string(1, '\0'),
+                                             "1.2.3",
+                                             "e",
+                                             "1e+5",
+                                             "12345",
+                                             ".",
+                                             "-0",
+                                             "E2",
+                                             "\xB5"};
+    const std::vector<std::string> gaps = {" ", " ", " ", "\n", "\r\n", "\t", "", "\n\n", "\v"};
+    std::mt19937 rng(99);
+    const auto any = [&rng](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    };
+    const std::string path = testing::TempDir() + "tavo_random_measurement.dat";
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = any(headers);
+        for (int n = rng() % 13; n > 0; --n) {
+            text += any(rng() % 4 ? std::vector<std::string>{"1", "2.5", "-3", "4e1"} : pieces);
+            text += any(gaps);
+        }
+        SCOPED_TRACE("text \"" + shown(text) + "\"");
+        const Measurement expected = stream_reference(text);
+        expect_same(parse_measurement(text), expected);
+        write_file(path, text);
+        const std::optional<Measurement> read = read_measurement(path.c_str(), 3);
+        ASSERT_TRUE(read.has_value());
+        expect_same(*read, expected);
+        if (HasFailure()) break;
+    }
+    std::remove(path.c_str());
 }
 
 TEST(MeasurementFile, FileThatCannotBeReadGivesNothing) {
