@@ -121,7 +121,7 @@ const char* MeasurementParser::feed(const char* first, const char* last, bool fi
         int count = numbers_in_sample;
         float t = time, a = first_value;
         for (;;) {
-            while (p != last && is_space(*p)) {
+            while (p != last && is_white_space(*p)) {
                 at_line += *p == '\n';
                 ++p;
             }
@@ -169,11 +169,10 @@ const char* MeasurementParser::feed(const char* first, const char* last, bool fi
     return last;
 }
 
-// Sizes the vectors for the whole text, from the bytes and the whole lines
-// after the header taken so far, assuming that the rest of the data
-// holds as many samples per line as the part read so far, and the lines are as
-// long as the windows counted say; without those counts, that it holds as many
-// samples per byte as the part read so far. Plus a small margin.
+// Sizes the vectors for the whole text, plus 1 %, by what the data taken so
+// far shows (`bytes_taken` from the start of the text, `data_lines` whole lines
+// after the header): its samples per line times the lines that the counted
+// windows promise, or without those counts, its samples per byte.
 void MeasurementParser::reserve_for_rest(std::size_t bytes_taken, long long data_lines) {
     if (size_hint <= bytes_taken || bytes_taken <= data_start) return;
     const double samples = static_cast<double>(m.times.size());

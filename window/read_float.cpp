@@ -43,7 +43,7 @@ FloatRead convert_float(const char* first, const char* last) {
 }
 
 FloatRead read_float(const char* first, const char* last) {
-    while (first != last && is_space(*first)) ++first;
+    while (first != last && is_white_space(*first)) ++first;
     if (first == last) return {FloatRead::Status::end_of_text, 0.0f, last};
     return scan_float(first, last);
 }

@@ -19,11 +19,11 @@ struct FloatRead {
 };
 
 // Space, \t, \n, \v, \f and \r.
-[[nodiscard]] inline bool is_space(char c) {
+[[nodiscard]] inline bool is_white_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-[[nodiscard]] inline bool is_digit(char c) {
+[[nodiscard]] inline bool is_decimal_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -47,11 +47,11 @@ struct FloatRead {
     // Digits, with at most one point among them; the value of the digits is
     // meaningful while there are few.
     std::uint64_t mantissa = 0;
-    for (; p != last && is_digit(*p); ++p) mantissa = mantissa * 10 + (*p - '0');
+    for (; p != last && is_decimal_digit(*p); ++p) mantissa = mantissa * 10 + (*p - '0');
     std::ptrdiff_t digits = p - unsigned_start, fraction_digits = 0;
     if (p != last && *p == '.') {
         const char* const fraction_start = ++p;
-        for (; p != last && is_digit(*p); ++p) mantissa = mantissa * 10 + (*p - '0');
+        for (; p != last && is_decimal_digit(*p); ++p) mantissa = mantissa * 10 + (*p - '0');
         fraction_digits = p - fraction_start;
         digits += fraction_digits;
     }
@@ -59,7 +59,7 @@ struct FloatRead {
     if (digits > 0 && p != last && (*p == 'e' || *p == 'E')) {
         ++p;
         if (p != last && (*p == '+' || *p == '-')) ++p;
-        while (p != last && is_digit(*p)) ++p;
+        while (p != last && is_decimal_digit(*p)) ++p;
     } else if (digits > 0 && digits <= 9 && mantissa <= (1u << 24)) {
         // Most numbers in measurement files are short plain decimals. When
         // both the digits and the power of ten are exact floats, one correctly
