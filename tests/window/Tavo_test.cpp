@@ -23,7 +23,8 @@ protected:
         ASSERT_NE(screen, nullptr);
         SDL_Event stale;
         while (SDL_PollEvent(&stale)) {}
-        path = testing::TempDir() + "tavo_test.dat";
+        // Test processes may run side by side: one file each.
+        path = testing::TempDir() + "tavo_test_" + std::to_string(getpid()) + ".dat";
         std::ofstream(path) << "t V1 V2\n0 0.5 -1.25\n0.5 0.75 -1\n1 1.5 -0.5\n";
     }
     void TearDown() override { std::remove(path.c_str()); }
