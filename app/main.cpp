@@ -17,8 +17,12 @@ constexpr const char* measurement_file = "TAVO.DAT"; // in the current directory
 constexpr const char* name_word = "Tavo";
 constexpr const char* version = "2-build-unknown";
 
-void quit_sdl() { SDL_Quit(); }
-void quit_ttf() { TTF_Quit(); }
+void quit_sdl() {
+    SDL_Quit();
+}
+void quit_ttf() {
+    TTF_Quit();
+}
 } // namespace
 
 // Exit handlers run in reverse order of registration: TTF_Quit, SDL_Quit
@@ -27,8 +31,9 @@ int main(int, char**) {
     std::atexit(pause_at_exit);
 
     std::cout << name_word << " " << version << std::endl;
-    std::cout << "Plots a two-channel measurement file. Keys: a and b show or hide a graph, q quits."
-              << std::endl;
+    std::cout
+        << "Plots a two-channel measurement file. Keys: a and b show or hide a graph, q quits."
+        << std::endl;
 
     // The series' default colours come from the pseudo-random generator.
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -2,9 +2,9 @@
 // Writes a measurement file of SAMPLES rows: time in seconds at 10 kHz, then
 // two channels in volts: a 50 Hz mains-like sine with noise, and a slow decay
 // with noise and an occasional spike. About 27 bytes per row.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <random>
 
 int main(int argc, char** argv) {

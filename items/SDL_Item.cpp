@@ -1,6 +1,8 @@
 #include "items/SDL_Item.h"
 
-void SDL_Item::draw() { create_surface(); }
+void SDL_Item::draw() {
+    create_surface();
+}
 
 void SDL_Item::create_surface() {
     if (surface) return;

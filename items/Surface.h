@@ -46,7 +46,8 @@ private:
 // the surface needs it (software surfaces never do, so this is then free).
 class SurfaceLock {
 public:
-    explicit SurfaceLock(SDL_Surface* s) : s_(SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0 ? s : nullptr) {}
+    explicit SurfaceLock(SDL_Surface* s)
+        : s_(SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0 ? s : nullptr) {}
     ~SurfaceLock() {
         if (s_) SDL_UnlockSurface(s_);
     }

@@ -9,7 +9,7 @@ constexpr Uint32 plot_a_color = 0x7C48E8;
 constexpr Uint32 plot_b_color = 0x197900;
 constexpr Uint32 axis_color = 0xFFFFFF;
 
-constexpr int legend_margin = 10;    // from the right and top edges
+constexpr int legend_margin = 10; // from the right and top edges
 constexpr int time_axis_height = 50;
 constexpr int value_axis_width = 100; // room for labels such as 1013.25 right of the line
 constexpr int axis_line_offset = 15;  // from an axis rectangle's edge to its line

@@ -64,9 +64,9 @@ struct WidenCase {
 
 TEST(DrawableRange, WidensOnlyWhatCannotBeDrawn) {
     const WidenCase cases[] = {
-        {2.0f, 5.0f, 2.0f, 5.0f},         // usable: unchanged
-        {0.0f, 0.0f, -1.0f, 1.0f},        // empty at 0: ±1
-        {5.0f, 5.0f, 4.95f, 5.05f},       // a hundredth of the magnitude
+        {2.0f, 5.0f, 2.0f, 5.0f},   // usable: unchanged
+        {0.0f, 0.0f, -1.0f, 1.0f},  // empty at 0: ±1
+        {5.0f, 5.0f, 4.95f, 5.05f}, // a hundredth of the magnitude
         {-200.0f, -200.0f, -202.0f, -198.0f},
         {fmax, fmax, fmax * 0.99f, fmax}, // clamped to the finite range
         {0.0f, 1e-38f, -1.0f, 1.0f},      // too small to scale: middle ± 1

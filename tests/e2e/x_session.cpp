@@ -1,7 +1,7 @@
 #include "x_session.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <fcntl.h>
@@ -23,7 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,7 +36,9 @@ std::string read_file(const std::string& path) {
 
 // Xlib reports errors through a handler that exits by default; a window that
 // vanishes between two calls is normal here.
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_x_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 Window find_window(Display* d, Window w, const char* caption) {
     char* name = nullptr;
@@ -88,8 +92,12 @@ int run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string tavo_binary() { return TAVO_BINARY; }
-std::string make_measurement_binary() { return MAKE_MEASUREMENT_BINARY; }
+std::string tavo_binary() {
+    return TAVO_BINARY;
+}
+std::string make_measurement_binary() {
+    return MAKE_MEASUREMENT_BINARY;
+}
 
 XServer::XServer() {
     int fds[2];
@@ -102,8 +110,8 @@ XServer::XServer() {
         dup2(null, 1);
         dup2(null, 2);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -127,8 +135,8 @@ XServer::~XServer() {
     }
 }
 
-TavoRun::TavoRun(XServer& x, std::optional<std::string> measurement,
-                 std::vector<std::string> args, std::vector<std::string> wrapper)
+TavoRun::TavoRun(XServer& x, std::optional<std::string> measurement, std::vector<std::string> args,
+                 std::vector<std::string> wrapper)
     : x_(x) {
     char pattern[] = "/tmp/tavo-e2e-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
@@ -254,5 +262,9 @@ std::optional<int> TavoRun::wait_exit(double seconds) {
     return exit_code_;
 }
 
-std::string TavoRun::out() const { return read_file(folder_ + "/stdout.txt"); }
-std::string TavoRun::err() const { return read_file(folder_ + "/stderr.txt"); }
+std::string TavoRun::out() const {
+    return read_file(folder_ + "/stdout.txt");
+}
+std::string TavoRun::err() const {
+    return read_file(folder_ + "/stderr.txt");
+}

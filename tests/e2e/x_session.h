@@ -50,8 +50,8 @@ public:
     // Starts tavo in a new temporary folder that holds `measurement` as
     // TAVO.DAT (no file when nullopt), with `args` on its command line.
     // `wrapper` is prefixed to the command (for example valgrind and its options).
-    TavoRun(XServer& x, std::optional<std::string> measurement,
-            std::vector<std::string> args = {}, std::vector<std::string> wrapper = {});
+    TavoRun(XServer& x, std::optional<std::string> measurement, std::vector<std::string> args = {},
+            std::vector<std::string> wrapper = {});
     ~TavoRun();
     TavoRun(const TavoRun&) = delete;
     TavoRun& operator=(const TavoRun&) = delete;

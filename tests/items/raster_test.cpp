@@ -86,8 +86,8 @@ TEST(DrawLine, LeavesRowPaddingAlone) {
     testing::internal::CaptureStdout();
     testing::internal::GetCapturedStdout();
     for (int y = 0; y < 8; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<Uint8*>(s.get()->pixels) + y * s.get()->pitch);
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(s.get()->pixels) +
+                                                          y * s.get()->pitch);
         for (int x = 0; x < 10; ++x) EXPECT_EQ(row[x], ink);
         EXPECT_EQ(row[10], 0u) << "padding of row " << y;
         EXPECT_EQ(row[11], 0u) << "padding of row " << y;
@@ -111,9 +111,11 @@ TEST(PutPixel, AcceptsExactlyTheSurface) {
         // The far-side test comes first.
         {-1, 8, false, "ERROR: put_pixel outside surface\nPixel:   [-1, 8]\nSurface: [10, 8]\n"},
         {-1, 5, false,
-         "ERROR: put_pixel outside surface\nERROR: coordinates must be positive\nPixel:   [-1, 5]\n"},
+         "ERROR: put_pixel outside surface\nERROR: coordinates must be positive\nPixel:   [-1, "
+         "5]\n"},
         {3, -7, false,
-         "ERROR: put_pixel outside surface\nERROR: coordinates must be positive\nPixel:   [3, -7]\n"},
+         "ERROR: put_pixel outside surface\nERROR: coordinates must be positive\nPixel:   [3, "
+         "-7]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");

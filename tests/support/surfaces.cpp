@@ -12,8 +12,8 @@ Surface make_surface(int w, int h, Uint32 fill, int pad) {
         // Rows longer than the surface is wide, as SDL may give for hardware surfaces.
         const int pitch = (w + pad) * 4;
         void* memory = std::calloc(static_cast<size_t>(pitch) * h, 1);
-        s = Surface::owned(SDL_CreateRGBSurfaceFrom(memory, w, h, 32, pitch, 0xFF0000, 0x00FF00,
-                                                    0x0000FF, 0));
+        s = Surface::owned(
+            SDL_CreateRGBSurfaceFrom(memory, w, h, 32, pitch, 0xFF0000, 0x00FF00, 0x0000FF, 0));
         // SDL does not free pixels it did not allocate; hand them over.
         s.get()->flags &= ~SDL_PREALLOC;
     }

@@ -22,7 +22,8 @@ protected:
         screen = SDL_SetVideoMode(1024, 640, 32, SDL_ANYFORMAT);
         ASSERT_NE(screen, nullptr);
         SDL_Event stale;
-        while (SDL_PollEvent(&stale)) {}
+        while (SDL_PollEvent(&stale)) {
+        }
         // Test processes may run side by side: one file each.
         path = testing::TempDir() + "tavo_test_" + std::to_string(getpid()) + ".dat";
         std::ofstream(path) << "t V1 V2\n0 0.5 -1.25\n0.5 0.75 -1\n1 1.5 -0.5\n";

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Whole-process timings of the real program on generated measurement files,
+# in a private Xvfb:
+#   first chart  - start to exit, with q typed as soon as the window is mapped:
+#                  the program reads q only after its first chart is on screen
+#   per redraw   - extra time for each a/b key typed before q, over the run
+#                  without keys
+#   peak memory  - maximum resident set size
+# With gnuplot installed, the same files through its png terminal as well.
+#
+# usage: bench/whole_process.sh [BUILD_DIR] [RUNS] [SAMPLES...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build}" && pwd)
+runs=${2:-5}
+shift $(( $# > 2 ? 2 : $# )) || true
+sizes=("${@:-1000000 10000000}")
+read -r -a sizes <<< "${sizes[*]}"
+redraws=20
+
+work=$(mktemp -d /tmp/tavo-bench-XXXXXX)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xpid=$!
+trap 'kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
+until [ -s "$work/display" ]; do sleep 0.05; done
+export DISPLAY=":$(head -1 "$work/display")"
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
+# One run: prints wall seconds and peak kB.
+run_once() { # folder keys
+    local folder=$1 keys=$2
+    (
+        cd "$folder"
+        /usr/bin/time -f '%e %M' -o time.txt "$build/app/tavo" >/dev/null 2>&1 &
+        pid=$!
+        wid=$(xdotool search --sync --name 'Tavo 2-build-unknown' | head -1)
+        xdotool windowfocus --sync "$wid"
+        # shellcheck disable=SC2086
+        [ -n "$keys" ] && xdotool key --delay 0 $keys
+        xdotool key q
+        wait $pid
+        cat time.txt
+    )
+}
+
+printf '%-10s %12s %12s %12s %14s\n' samples 'file MB' 'first chart' 'per redraw' 'peak memory'
+for n in "${sizes[@]}"; do
+    folder="$work/$n"
+    mkdir -p "$folder"
+    "$build/bench/make_measurement" "$n" "$folder/TAVO.DAT"
+    mb=$(( $(stat -c %s "$folder/TAVO.DAT") / 1000000 ))
+    keys=$(printf 'a %.0s' $(seq $redraws))
+    run_once "$folder" "" >/dev/null # warm the page cache
+    plain=() keyed=() peak=()
+    for _ in $(seq "$runs"); do
+        read -r t m < <(run_once "$folder" "")
+        plain+=("$t") peak+=("$m")
+        read -r t _ < <(run_once "$folder" "$keys")
+        keyed+=("$t")
+    done
+    first=$(printf '%s\n' "${plain[@]}" | median)
+    with_keys=$(printf '%s\n' "${keyed[@]}" | median)
+    per=$(awk -v a="$with_keys" -v b="$first" -v k=$redraws 'BEGIN {printf "%.1f", (a - b) / k * 1000}')
+    mem=$(printf '%s\n' "${peak[@]}" | median)
+    printf '%-10s %12s %11ss %10s ms %11s MB\n' "$n" "$mb" "$first" "$per" "$((mem / 1024))"
+
+    if command -v gnuplot >/dev/null; then
+        times=()
+        for _ in $(seq "$runs"); do
+            /usr/bin/time -f '%e' -o "$work/gnuplot.txt" gnuplot -e "set terminal png size 1024,640; set output '/dev/null'; plot '$folder/TAVO.DAT' using 1:2 with lines, '' using 1:3 with lines" >/dev/null 2>&1
+            times+=("$(cat "$work/gnuplot.txt")")
+        done
+        printf '%-10s %12s %11ss   (gnuplot png)\n' "$n" "$mb" "$(printf '%s\n' "${times[@]}" | median)"
+    fi
+    rm -f "$folder/TAVO.DAT"
+done
