@@ -16,7 +16,6 @@ Plot& noisy_series(int samples) {
     static int loaded = -1;
     if (loaded == samples) return plot;
     plot = Plot();
-    plot.reserve(static_cast<std::size_t>(samples));
     std::mt19937 rng(1);
     std::normal_distribution<float> noise(0.0f, 0.05f);
     for (int i = 0; i < samples; ++i) {

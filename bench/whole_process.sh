@@ -32,9 +32,21 @@ run_once() { # folder keys
     local folder=$1 keys=$2
     (
         cd "$folder"
-        /usr/bin/time -f '%e %M' -o time.txt "$build/app/tavo" >/dev/null 2>&1 &
+        /usr/bin/time -f '%e %M' -o time.txt "$build/app/tavo" >out.txt 2>&1 &
         pid=$!
-        wid=$(xdotool search --sync --name 'Tavo 2-build-unknown' | head -1)
+        # Poll quickly: xdotool's own --sync waits half a second between looks.
+        for _ in $(seq 2000); do
+            wid=$(xdotool search --name 'Tavo 2-build-unknown' 2>/dev/null | head -1) || true
+            [ -n "$wid" ] && break
+            kill -0 $pid 2>/dev/null || break
+            sleep 0.005
+        done
+        if [ -z "$wid" ]; then
+            echo "tavo did not open its window:" >&2
+            cat out.txt >&2
+            kill $pid 2>/dev/null
+            exit 1
+        fi
         xdotool windowfocus --sync "$wid"
         # shellcheck disable=SC2086
         [ -n "$keys" ] && xdotool key --delay 0 $keys
@@ -50,7 +62,9 @@ for n in "${sizes[@]}"; do
     mkdir -p "$folder"
     "$build/bench/make_measurement" "$n" "$folder/TAVO.DAT"
     mb=$(( $(stat -c %s "$folder/TAVO.DAT") / 1000000 ))
-    keys=$(printf 'a %.0s' $(seq $redraws))
+    # a and b by turns: the same key twice within 2 ms reads as auto-repeat
+    # to SDL, which drops it.
+    keys=$(printf 'a b %.0s' $(seq $((redraws / 2))))
     run_once "$folder" "" >/dev/null # warm the page cache
     plain=() keyed=() peak=()
     for _ in $(seq "$runs"); do

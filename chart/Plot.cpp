@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -26,9 +27,11 @@ void Plot::add_point(float t, float v) {
     vertices_valid = false;
 }
 
-void Plot::reserve(std::size_t n) {
-    times.reserve(n);
-    values.reserve(n);
+void Plot::set_points(std::vector<float> t, std::vector<float> v) {
+    times = std::move(t);
+    values = std::move(v);
+    values.resize(times.size());
+    vertices_valid = false;
 }
 
 float Plot::max_value() const {

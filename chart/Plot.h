@@ -24,8 +24,10 @@ public:
     int get_index() const { return index; }
 
     void add_point(float t, float v);
-    // Room for n samples, so that loading a large file allocates once.
-    void reserve(std::size_t n);
+    // Replaces the samples with times[i], values[i], as that many add_point
+    // calls on an empty series would, but takes over the arrays instead of
+    // copying ten million samples. The two must be of equal length.
+    void set_points(std::vector<float> times, std::vector<float> values);
     int get_count() const { return static_cast<int>(values.size()); }
     const std::vector<float>& get_times() const { return times; }
     const std::vector<float>& get_values() const { return values; }

@@ -1,5 +1,6 @@
 #include "window/MeasurementFile.h"
 
+#include "chart/huge_pages.h"
 #include "window/read_float.h"
 
 #include <algorithm>
@@ -15,21 +16,6 @@
 namespace {
 
 constexpr std::size_t default_block_bytes = std::size_t{1} << 20;
-
-// Large vectors are filled page by page, and each first touch of a page costs
-// a fault: ask for pages of 2 MiB where the system offers them on request.
-void advise_huge_pages(void* data, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
-    if (bytes < 2 * huge) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 // Samples read before the sample vectors are sized for the whole text.
 constexpr std::size_t samples_before_estimate = 4096;

@@ -1,5 +1,6 @@
 #include "window/Tavo.h"
 
+#include "chart/huge_pages.h"
 #include "chart/scale.h"
 #include "items/Text.h"
 #include "items/raster.h"
@@ -69,14 +70,11 @@ bool Tavo::load_data() {
     const std::string stop = stop_message(*read, filename);
     if (!stop.empty()) std::cout << stop << std::endl;
 
+    // The series take over the reader's arrays; only the times are copied,
+    // since each series holds its own.
     const std::size_t n = read->times.size();
-    plot_a.reserve(n);
-    plot_b.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        plot_a.add_point(read->times[i], read->first[i]);
-        plot_b.add_point(read->times[i], read->second[i]);
-    }
-    // The series now hold the samples; drop the reader's copy before drawing.
+    plot_b.set_points(copy_samples(read->times), std::move(read->second));
+    plot_a.set_points(std::move(read->times), std::move(read->first));
     read.reset();
 
     plot_a.set_name("V1");

@@ -57,6 +57,31 @@ TEST(Plot, AddPointAppendsTimesAndValuesInOrder) {
     EXPECT_EQ(plot.get_values(), (std::vector<float>{-2.0f, 3.0f}));
 }
 
+TEST(Plot, SetPointsDrawsWhatAddPointDraws) {
+    const std::vector<float> times{0.0f, 0.25f, 0.5f, 1.0f};
+    const std::vector<float> values{1.0f, -2.0f, 3.0f, 0.5f};
+    Plot added;
+    for (std::size_t i = 0; i < times.size(); ++i) added.add_point(times[i], values[i]);
+    Plot taken;
+    taken.add_point(0.75f, 2.0f); // drawn once, then replaced
+    for (Plot* p : {&added, &taken}) {
+        p->set_rect({0, 0, 64, 48});
+        p->set_color(ink);
+        p->set_t_start(0.0f);
+        p->set_t_end(1.0f);
+        p->set_min(-2.0f);
+        p->set_max(3.0f);
+    }
+    taken.draw();
+    taken.set_points(times, values);
+    EXPECT_EQ(taken.get_times(), added.get_times());
+    EXPECT_EQ(taken.get_values(), added.get_values());
+    EXPECT_EQ(taken.get_count(), 4);
+    added.draw();
+    taken.draw();
+    EXPECT_EQ(pixels_not(taken.get_surface()), pixels_not(added.get_surface()));
+}
+
 TEST(Plot, MaxAndMinValue) {
     struct Case {
         std::vector<float> values;
