@@ -43,7 +43,7 @@ TEST(Startup, ClosingTheWindowSaysGoodbye) {
 TEST(Startup, ArgumentsAndOtherKeysChangeNothing) {
     XServer x;
     // The file is always TAVO.DAT in the current folder, whatever the arguments.
-    TavoRun tavo(x, small_file, {"other.dat", "--help"});
+    TavoRun tavo(x, small_file, {.args = {"other.dat", "--help"}});
     ASSERT_NE(tavo.wait_for_window(), 0u);
     for (const char* k : {"x", "Return", "a", "b", "shift+a", "a", "b"}) tavo.key(k);
     tavo.key("q");

@@ -135,21 +135,21 @@ XServer::~XServer() {
     }
 }
 
-TavoRun::TavoRun(XServer& x, std::optional<std::string> measurement, std::vector<std::string> args,
-                 std::vector<std::string> wrapper)
-    : x_(x) {
+TavoRun::TavoRun(XServer& x, std::optional<std::string> measurement, Options options) : x_(x) {
     char pattern[] = "/tmp/tavo-e2e-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
     if (measurement) std::ofstream(folder_ + "/TAVO.DAT", std::ios::binary) << *measurement;
+    if (options.prepare) options.prepare(folder_);
 
-    std::vector<std::string> argv = std::move(wrapper);
+    std::vector<std::string> argv = std::move(options.wrapper);
     argv.push_back(tavo_binary());
-    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), options.args.begin(), options.args.end());
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(folder_.c_str()) != 0) _exit(127);
         setenv("DISPLAY", x.name().c_str(), 1);
+        for (auto& e : options.env) putenv(e.data());
         const int in = open("/dev/null", O_RDONLY);
         const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
