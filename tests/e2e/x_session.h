@@ -48,11 +48,18 @@ private:
 
 class TavoRun {
 public:
+    struct Options {
+        std::vector<std::string> args;    // on tavo's command line
+        std::vector<std::string> wrapper; // before tavo, such as valgrind and its options
+        std::vector<std::string> env;     // NAME=value, added to tavo's environment
+        // Called with the folder before tavo starts, to put other things there.
+        std::function<void(const std::string& folder)> prepare;
+    };
     // Starts tavo in a new temporary folder that holds `measurement` as
-    // TAVO.DAT (no file when nullopt), with `args` on its command line.
-    // `wrapper` is prefixed to the command (for example valgrind and its options).
-    TavoRun(XServer& x, std::optional<std::string> measurement, std::vector<std::string> args = {},
-            std::vector<std::string> wrapper = {});
+    // TAVO.DAT (no file when nullopt).
+    TavoRun(XServer& x, std::optional<std::string> measurement, Options options);
+    TavoRun(XServer& x, std::optional<std::string> measurement)
+        : TavoRun(x, std::move(measurement), Options{}) {}
     ~TavoRun();
     TavoRun(const TavoRun&) = delete;
     TavoRun& operator=(const TavoRun&) = delete;
