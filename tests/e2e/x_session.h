@@ -49,11 +49,11 @@ private:
 class TavoRun {
 public:
     struct Options {
-        std::vector<std::string> args;    // on tavo's command line
-        std::vector<std::string> wrapper; // before tavo, such as valgrind and its options
-        std::vector<std::string> env;     // NAME=value, added to tavo's environment
+        std::vector<std::string> args = {};    // on tavo's command line
+        std::vector<std::string> wrapper = {}; // before tavo, such as valgrind and its options
+        std::vector<std::string> env = {};     // NAME=value, added to tavo's environment
         // Called with the folder before tavo starts, to put other things there.
-        std::function<void(const std::string& folder)> prepare;
+        std::function<void(const std::string& folder)> prepare = {};
     };
     // Starts tavo in a new temporary folder that holds `measurement` as
     // TAVO.DAT (no file when nullopt).
