@@ -1,12 +1,49 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: unit, component and
-# end-to-end (the end-to-end tests start their own Xvfb). Non-zero on any failure.
+# Installs what is missing, builds, and runs every test. Non-zero on any failure.
+#   1. unit, component and end-to-end tests (the end-to-end tests start their
+#      own Xvfb; one whole session also runs under valgrind memcheck)
+#   2. the unit and component tests again, built with AddressSanitizer and
+#      UndefinedBehaviorSanitizer
+#   3. the fuzzers, for a bounded time, from the loader's test files
+# TAVO_FUZZ_SECONDS sets the fuzzing time (default 60; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/setup.sh
 jobs=$(nproc)
+step() { printf '\n== %s\n' "$*"; }
 
+step "Release build and all tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+step "Unit and component tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON -DTAVO_E2E=OFF -DTAVO_BENCH=OFF
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+fuzz_seconds=${TAVO_FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" -gt 0 ]; then
+    step "Fuzzing for ${fuzz_seconds}s"
+    CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_FUZZ=ON \
+        -DTAVO_TESTS=OFF -DTAVO_BENCH=OFF
+    cmake --build build-fuzz -j"$jobs" --target fuzz_load fuzz_chart
+    work=$(mktemp -d /tmp/tavo-fuzz-XXXXXX)
+    trap 'rm -rf "$work"' EXIT
+    # The reader alone is fast and gets a third of the time; the whole chart
+    # the rest. Crashes, sanitizer reports, broken checks and hangs (-timeout)
+    # end a fuzzer with a non-zero status and the input that caused it.
+    for target in fuzz_load fuzz_chart; do
+        mkdir -p "$work/$target"
+        cp tests/data/load_*.dat "$work/$target/"
+        seconds=$(( fuzz_seconds - fuzz_seconds / 3 ))
+        [ "$target" = fuzz_load ] && seconds=$(( fuzz_seconds / 3 ))
+        (cd "$work" && "$OLDPWD/build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" \
+            -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 "$work/$target" 2>"$work/$target.log") \
+            || { tail -60 "$work/$target.log"; exit 1; }
+        grep -E "stat::number_of_executed_units|DONE" "$work/$target.log" || true
+    done
+fi
+step "All tests passed"

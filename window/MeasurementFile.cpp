@@ -219,6 +219,8 @@ std::optional<Measurement> read_measurement(const char* path, std::size_t block_
         if (std::fseek(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
     }
     MeasurementParser parser(size_hint, density);
+    // A small file is read whole in one go, without a block larger than itself.
+    if (size_hint > 0) block_bytes = std::min(block_bytes, size_hint + 1);
     std::vector<char> block(std::max<std::size_t>(block_bytes, 1));
     std::size_t kept = 0; // bytes at the start of the block left by the last piece
     for (;;) {

@@ -33,7 +33,7 @@ private:
 
     int width;
     int height;
-    int bpp;
+    [[maybe_unused]] int bpp; // colour depth the window was opened with; kept, not needed
     const char* filename;
     Axis time_axis;
     Axis value_axis;

@@ -1,5 +1,6 @@
 #include "window/MeasurementFile.h"
 
+#include "support/measurement_reference.h"
 #include "support/surfaces.h"
 
 #include <gtest/gtest.h>
@@ -53,43 +54,6 @@ void expect_same(const Measurement& got, const Measurement& expected) {
     EXPECT_EQ(samples(got), samples(expected));
     EXPECT_EQ(got.stop, expected.stop);
     EXPECT_EQ(got.stop_line, expected.stop_line);
-}
-
-// The reading rules carried out with a float stream in the classic locale:
-// the header runs to the first line feed, then numbers are extracted three at
-// a time until an extraction fails or the text ends.
-Measurement stream_reference(const std::string& text) {
-    Measurement m{{}, {}, {}, Stop::end_of_data, 0};
-    const std::size_t lf = text.find('\n');
-    if (lf == std::string::npos) return m;
-    const std::string data = text.substr(lf + 1);
-    std::istringstream in(data);
-    in.imbue(std::locale::classic());
-    float sample[3];
-    long long sample_line = 0;
-    for (;;) {
-        for (int k = 0; k < 3; ++k) {
-            in >> std::ws;
-            const auto at = static_cast<std::ptrdiff_t>(
-                in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
-            const long long line = 2 + std::count(data.begin(), data.begin() + at, '\n');
-            if (in.eof()) {
-                m.stop = k == 0 ? Stop::end_of_data : Stop::incomplete_sample;
-                m.stop_line = k == 0 ? 0 : sample_line;
-                return m;
-            }
-            if (k == 0) sample_line = line;
-            sample[k] = 0.0f;
-            if (!(in >> sample[k])) {
-                m.stop = std::fabs(sample[k]) == FLT_MAX ? Stop::out_of_range : Stop::not_a_number;
-                m.stop_line = line;
-                return m;
-            }
-        }
-        m.times.push_back(sample[0]);
-        m.first.push_back(sample[1]);
-        m.second.push_back(sample[2]);
-    }
 }
 
 // Printable form of a text for failure messages.
