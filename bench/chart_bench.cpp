@@ -1,3 +1,4 @@
+#include "generated_measurement.h"
 #include "items/Text.h"
 #include "window/Tavo.h"
 
@@ -6,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -20,16 +20,6 @@ SDL_Surface* dummy_screen() {
         return SDL_SetVideoMode(1024, 640, 32, SDL_ANYFORMAT);
     }();
     return screen;
-}
-
-std::string generated_file(long long samples) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tavo_chart_bench_" + std::to_string(samples) + ".dat"))
-                                 .string();
-    if (!std::filesystem::exists(path))
-        std::system(
-            ("\"" MAKE_MEASUREMENT_BINARY "\" " + std::to_string(samples) + " " + path).c_str());
-    return path;
 }
 
 // One text, as the legend and the axes draw each of theirs: the font is
@@ -49,7 +39,7 @@ BENCHMARK(BM_text_draw)->Unit(benchmark::kMicrosecond);
 // legend and both axes, then the screen update.
 void BM_chart_redraw(benchmark::State& state) {
     SDL_Surface* screen = dummy_screen();
-    const std::string path = generated_file(state.range(0));
+    const std::string& path = generated_measurement(state.range(0));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit); // construction loads, draws once and leaves its loop at once

@@ -66,7 +66,8 @@ void check_series(const Plot& plot) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) std::abort();
-    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    screen =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
     char folder[] = "/tmp/tavo-fuzz-XXXXXX";
     if (!screen || !mkdtemp(folder)) std::abort();
     measurement_path = std::string(folder) + "/TAVO.DAT";

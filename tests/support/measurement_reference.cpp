@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <locale>
 #include <sstream>
 
@@ -23,14 +24,16 @@ Measurement stream_reference(const std::string& text) {
                 in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
             const long long line = 2 + std::count(data.begin(), data.begin() + at, '\n');
             if (in.eof()) {
-                m.stop = k == 0 ? Measurement::Stop::end_of_data : Measurement::Stop::incomplete_sample;
+                m.stop =
+                    k == 0 ? Measurement::Stop::end_of_data : Measurement::Stop::incomplete_sample;
                 m.stop_line = k == 0 ? 0 : sample_line;
                 return m;
             }
             if (k == 0) sample_line = line;
             sample[k] = 0.0f;
             if (!(in >> sample[k])) {
-                m.stop = std::fabs(sample[k]) == FLT_MAX ? Measurement::Stop::out_of_range : Measurement::Stop::not_a_number;
+                m.stop = std::fabs(sample[k]) == FLT_MAX ? Measurement::Stop::out_of_range
+                                                         : Measurement::Stop::not_a_number;
                 m.stop_line = line;
                 return m;
             }
@@ -41,3 +44,16 @@ Measurement stream_reference(const std::string& text) {
     }
 }
 
+std::string shown(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}

@@ -9,3 +9,7 @@
 // extracted three at a time until an extraction fails or the text ends. Slow
 // and plain, to check the fast reader against.
 Measurement stream_reference(const std::string& text);
+
+// Printable form of a text for failure messages: bytes outside printable
+// ASCII as \xNN.
+std::string shown(const std::string& text);

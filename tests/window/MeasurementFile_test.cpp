@@ -56,21 +56,6 @@ void expect_same(const Measurement& got, const Measurement& expected) {
     EXPECT_EQ(got.stop_line, expected.stop_line);
 }
 
-// Printable form of a text for failure messages.
-std::string shown(const std::string& text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 struct LoadCase {
     const char* file; // in tests/data
     std::vector<Sample> samples;

@@ -1,5 +1,7 @@
 #include "window/read_float.h"
 
+#include "support/measurement_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -35,21 +37,6 @@ std::uint32_t bits(float f) {
     std::uint32_t b;
     std::memcpy(&b, &f, sizeof b);
     return b;
-}
-
-// Printable form of a text for failure messages.
-std::string shown(const std::string& text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 // Reads `text` number after number with `std::istringstream >> float` in the
