@@ -1,0 +1,216 @@
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr std::uint32_t color_a = 0x7C48E8;
+constexpr std::uint32_t color_b = 0x197900;
+
+const std::string banner = "Tavo 2-build-unknown\n"
+                           "Plots a two-channel measurement file. Keys: a and b show or hide a "
+                           "graph, q quits.\n";
+
+// Values -4..4 and times 0..2: graph a flat on row 479 and graph b flat on
+// row 239 from column 511 to 1023.
+const std::string predictable = "t V1 V2\n0 -4 4\n1 2 -1\n2 2 -1\n";
+
+bool shows(const Screenshot& s, bool a, bool b) {
+    return (s.at(800, 479) == color_a) == a && (s.at(800, 239) == color_b) == b;
+}
+bool shows_both(const Screenshot& s) {
+    return shows(s, true, true);
+}
+
+int count_in(const Screenshot& s, int x0, int y0, int x1, int y1, std::uint32_t color) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) n += s.at(x, y) == color;
+    return n;
+}
+// The legend lines, drawn in the same screen update as the graphs, whatever
+// the file held.
+bool chart_drawn(const Screenshot& s) {
+    return count_in(s, 880, 580, 1013, 629, color_a) > 20 &&
+           count_in(s, 880, 580, 1013, 629, color_b) > 20;
+}
+
+int occurrences(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+}
+
+// Generous: the machine is slow and shared.
+constexpr double seconds = 120;
+
+struct Closing {
+    const char* name;
+    long samples;       // 0: the small predictable file, else a generated one
+    bool after_picture; // close once the chart is on screen, else at once
+    const char* keys;   // each letter typed as one key just before closing
+};
+
+// However far the program has got, closing the window ends it cleanly:
+// "Goodbye!" once, exit code 0.
+TEST(Faults, ClosingTheWindowAtAnyMoment) {
+    const Closing cases[] = {
+        {"right after a", 0, true, "a"},
+        {"while redraws of a big chart are queued", 2'000'000, true, "aba"},
+        {"while a big file is still loading", 10'000'000, false, ""},
+    };
+    XServer x;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavoRun::Options options;
+        if (c.samples > 0) {
+            const std::string samples = std::to_string(c.samples);
+            options.prepare = [samples](const std::string& folder) {
+                ASSERT_EQ(
+                    run(make_measurement_binary() + " " + samples + " " + folder + "/TAVO.DAT"), 0);
+            };
+        }
+        TavoRun tavo(x, c.samples > 0 ? std::nullopt : std::optional<std::string>(predictable),
+                     options);
+        ASSERT_NE(tavo.wait_for_window(seconds), 0u);
+        if (c.after_picture) {
+            ASSERT_TRUE(chart_drawn(tavo.wait_for_picture(chart_drawn, seconds)));
+        }
+        for (const char* k = c.keys; *k; ++k) tavo.key(std::string(1, *k));
+        tavo.close_window();
+        EXPECT_EQ(tavo.wait_exit(seconds), 0);
+        EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
+        EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
+    }
+}
+
+// Waits until the window shows `done` and then keeps showing it for
+// `stable_seconds`: the storm's states recur, so one matching picture does not
+// prove that the last key has been handled.
+Screenshot settled_picture(TavoRun& tavo, const std::function<bool(const Screenshot&)>& done,
+                           double stable_seconds, double timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(timeout);
+    Screenshot s;
+    while (Clock::now() < end) {
+        const double left = std::chrono::duration<double>(end - Clock::now()).count();
+        s = tavo.wait_for_picture(done, left);
+        if (!done(s)) return s;
+        const auto since = Clock::now();
+        while (done(s) && Clock::now() - since < std::chrono::duration<double>(stable_seconds)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            s = tavo.screenshot();
+        }
+        if (done(s)) return s;
+    }
+    return s;
+}
+
+// Types `pairs` times a and b, then a once more, as fast as xdotool can, and
+// waits for the picture that the parity predicts: a pressed an odd number of
+// times (hidden), b an even number (shown). Every press must count; q then
+// ends the program as usual.
+void key_storm(int pairs) {
+    XServer x;
+    TavoRun tavo(x, predictable);
+    const XWindow window = tavo.wait_for_window(seconds);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(shows_both(tavo.wait_for_picture(shows_both, seconds)));
+
+    std::string keys;
+    for (int i = 0; i < pairs; ++i) keys += " a b";
+    keys += " a";
+    ASSERT_EQ(run("DISPLAY=" + x.name() + " xdotool windowfocus --sync " + std::to_string(window) +
+                  " key --clearmodifiers --delay 0" + keys),
+              0);
+
+    auto final_state = [](const Screenshot& s) { return shows(s, false, true); };
+    const Screenshot s = settled_picture(tavo, final_state, 3, seconds);
+    EXPECT_TRUE(final_state(s)) << "shown: a " << (s.at(800, 479) == color_a) << ", b "
+                                << (s.at(800, 239) == color_b);
+    if (!final_state(s))
+        s.save_png(testing::TempDir() + "faults_key_storm_" + std::to_string(pairs) + ".png");
+
+    tavo.key("q");
+    EXPECT_EQ(tavo.wait_exit(seconds), 0);
+    EXPECT_EQ(occurrences(tavo.out(), "Goodbye!"), 1);
+    EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
+    EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
+}
+
+// 41 presses and their releases: fewer events than the media layer's event
+// queue holds (127), however long the redraws take.
+TEST(Faults, KeyStormThatFitsTheEventQueue) {
+    key_storm(20);
+}
+
+// 601 presses: while a redraw runs, more presses and releases arrive than the
+// event queue holds, and every one of them must still count.
+TEST(Faults, KeyStormOfHundredsOfPresses) {
+    key_storm(300);
+}
+
+// A temporary folder of the test's own, removed with everything in it.
+struct TempFolder {
+    std::string path;
+    TempFolder() {
+        char pattern[] = "/tmp/tavo-e2e-fonts-XXXXXX";
+        if (mkdtemp(pattern)) path = pattern;
+    }
+    ~TempFolder() {
+        if (!path.empty()) run("rm -rf '" + path + "'");
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+};
+
+// Without a font the chart cannot be drawn: one line naming what is missing
+// (the family when fontconfig found nothing, else the file), exit code 1.
+TEST(Faults, MissingFontEndsWithCode1) {
+    // A configuration whose one font folder holds a copy of the system's best
+    // match for Verdana, cached with fc-cache and then emptied in place: the
+    // folder's time does not change, so fontconfig trusts its cache and still
+    // names the file, which cannot be opened as a font any more.
+    TempFolder broken;
+    ASSERT_FALSE(broken.path.empty());
+    const std::string conf = broken.path + "/fonts.conf", font = broken.path + "/fonts/broken.ttf";
+    ASSERT_TRUE(std::filesystem::create_directory(broken.path + "/fonts"));
+    ASSERT_EQ(run("cp \"$(fc-match -f '%{file}' Verdana)\" '" + font + "'"), 0);
+    std::ofstream(conf) << "<fontconfig><dir>" << broken.path << "/fonts</dir><cachedir>"
+                        << broken.path << "/cache</cachedir></fontconfig>\n";
+    ASSERT_EQ(run("FONTCONFIG_FILE='" + conf + "' fc-cache '" + broken.path + "/fonts'"), 0);
+    std::ofstream(font, std::ios::trunc).flush();
+
+    struct Case {
+        const char* name;
+        std::string config;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"fontconfig finds no font",
+         std::string(TAVO_SOURCE_DIR) + "/tests/data/text_no_fonts.conf",
+         "Failed to open font: Verdana!"},
+        {"the font file found cannot be opened", conf, "Failed to open font: " + font + "!"},
+    };
+    XServer x;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavoRun tavo(x, predictable, {.env = {"FONTCONFIG_FILE=" + c.config}});
+        EXPECT_EQ(tavo.wait_exit(seconds), 1);
+        EXPECT_EQ(tavo.out(), banner + c.message + "\n");
+        EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
+    }
+}
+
+} // namespace
