@@ -23,6 +23,14 @@ void quit_sdl() {
 void quit_ttf() {
     TTF_Quit();
 }
+
+// A set-up failure: the message on standard output, SDL's reason (such as no
+// display) on standard error, and exit code 1 through the exit handlers.
+[[noreturn]] void fail(const char* message) {
+    std::cout << message << std::endl;
+    std::cerr << "SDL: " << SDL_GetError() << std::endl;
+    std::exit(1);
+}
 } // namespace
 
 // Exit handlers run in reverse order of registration: TTF_Quit, SDL_Quit
@@ -40,23 +48,14 @@ int main(int, char**) {
 
     // Video only: the viewer needs no sound, and asking for every subsystem
     // fails on machines without an audio device.
-    if (SDL_Init(SDL_INIT_VIDEO) == -1) {
-        std::cout << "Failed to setup SDL!" << std::endl;
-        std::exit(1);
-    }
+    if (SDL_Init(SDL_INIT_VIDEO) == -1) fail("Failed to setup SDL!");
     std::atexit(quit_sdl);
 
-    if (TTF_Init() == -1) {
-        std::cout << "Failed to setup SDL_ttf!" << std::endl;
-        std::exit(1);
-    }
+    if (TTF_Init() == -1) fail("Failed to setup SDL_ttf!");
     std::atexit(quit_ttf);
 
     SDL_Surface* screen = SDL_SetVideoMode(window_width, window_height, color_depth, SDL_ANYFORMAT);
-    if (!screen) {
-        std::cout << "Failed to setup SDL window!" << std::endl;
-        std::exit(1);
-    }
+    if (!screen) fail("Failed to setup SDL window!");
 
     const std::string caption = std::string(name_word) + " " + version + ": " + measurement_file;
     SDL_WM_SetCaption(caption.c_str(), nullptr);

@@ -18,6 +18,14 @@ TEST(Startup, MissingFileFailsAfterTheBannerWithCode1) {
     EXPECT_EQ(tavo.out(), banner + "Failed to read: TAVO.DAT!\n");
 }
 
+TEST(Startup, NoDisplayFailsAfterTheBannerWithCode1) {
+    XServer x;
+    TavoRun tavo(x, small_file, {.env = {"DISPLAY=:9999", "SDL_VIDEODRIVER=x11"}});
+    EXPECT_EQ(tavo.wait_exit(), 1);
+    EXPECT_EQ(tavo.out(), banner + "Failed to setup SDL!\n");
+    EXPECT_EQ(tavo.err().rfind("SDL: ", 0), 0u) << tavo.err(); // with SDL's reason
+}
+
 TEST(Startup, WindowHasItsCaptionAndQuitsOnQ) {
     XServer x;
     TavoRun tavo(x, small_file);
