@@ -50,6 +50,7 @@ int main(int, char**) {
     // fails on machines without an audio device.
     if (SDL_Init(SDL_INIT_VIDEO) == -1) fail("Failed to setup SDL!");
     std::atexit(quit_sdl);
+    Tavo::ignore_unused_events();
 
     if (TTF_Init() == -1) fail("Failed to setup SDL_ttf!");
     std::atexit(quit_ttf);

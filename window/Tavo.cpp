@@ -29,38 +29,47 @@ Tavo::Tavo(SDL_Surface* screen, const char* filename, int width, int height, int
     event_loop();
 }
 
+void Tavo::ignore_unused_events() {
+    for (int type = 0; type < SDL_NUMEVENTS; ++type)
+        if (type != SDL_KEYDOWN && type != SDL_QUIT)
+            SDL_EventState(static_cast<Uint8>(type), SDL_IGNORE);
+}
+
 void Tavo::event_loop() {
-    bool running = true;
-    while (running) {
+    for (;;) {
         SDL_Event event;
         if (SDL_WaitEvent(&event) == 0) return;
-        switch (event.type) {
-        case SDL_KEYDOWN:
-            // Only the key symbol counts: Shift+a and Caps Lock toggle like a.
-            switch (event.key.keysym.sym) {
-            case SDLK_a:
-                plot_a.toggle_visible();
-                draw();
-                break;
-            case SDLK_b:
-                plot_b.toggle_visible();
-                draw();
-                break;
-            case SDLK_q:
-                std::cout << "Goodbye!" << std::endl;
-                running = false;
-                break;
-            default:
-                break;
-            }
-            break;
-        case SDL_QUIT:
-            std::cout << "Goodbye!" << std::endl;
-            running = false;
-            break;
-        default: // focus changes, key releases, mouse, expose: nothing to do
-            break;
-        }
+        // Every event already waiting is taken before one redraw, so that a
+        // burst of keys typed during a redraw is not lost.
+        bool redraw = false;
+        do {
+            const Reaction reaction = react(event);
+            if (reaction == Reaction::quit) return; // what waits behind is not read
+            redraw = redraw || reaction == Reaction::redraw;
+        } while (SDL_PollEvent(&event));
+        if (redraw) draw();
+    }
+}
+
+Tavo::Reaction Tavo::react(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+        std::cout << "Goodbye!" << std::endl;
+        return Reaction::quit;
+    }
+    if (event.type != SDL_KEYDOWN) return Reaction::none;
+    // Only the key symbol counts: Shift+a and Caps Lock toggle like a.
+    switch (event.key.keysym.sym) {
+    case SDLK_a:
+        plot_a.toggle_visible();
+        return Reaction::redraw;
+    case SDLK_b:
+        plot_b.toggle_visible();
+        return Reaction::redraw;
+    case SDLK_q:
+        std::cout << "Goodbye!" << std::endl;
+        return Reaction::quit;
+    default:
+        return Reaction::none;
     }
 }
 

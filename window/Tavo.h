@@ -16,6 +16,13 @@ public:
     // Ends the process with exit code 1 when the file cannot be read.
     Tavo(SDL_Surface* screen, const char* filename, int width, int height, int bpp);
 
+    // SDL keeps at most 127 waiting events and drops the rest. Only key
+    // presses and requests to quit matter to the window; releases, focus
+    // changes and the mouse would only crowd them out, so they are not queued.
+    // Call once after SDL_Init, before anything is queued: SDL drops every
+    // waiting event whenever this choice changes.
+    static void ignore_unused_events();
+
     // Draws the whole chart onto the screen and updates all of it.
     void draw() override;
 
@@ -30,6 +37,10 @@ private:
     [[nodiscard]] bool load_data();
     // Waits for events until q, a closed window or a failed wait.
     void event_loop();
+    enum class Reaction { none, redraw, quit };
+    // Handles one event: a and b show or hide their series, q and a closed
+    // window end the loop.
+    Reaction react(const SDL_Event& event);
 
     int width;
     int height;
