@@ -60,6 +60,27 @@ void BM_PlotDrawWarm(benchmark::State& state) {
     }
 }
 
+// Times that jump back and forth across the whole span at every sample, as in
+// interleaved or scrambled data: every join crosses the window and the
+// reduction by column cannot shorten the polyline.
+void BM_PlotDrawBackAndForth(benchmark::State& state) {
+    Plot plot;
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (int i = 0; i < state.range(0); ++i) plot.add_point(static_cast<float>(i % 2), value(rng));
+    plot.set_min(-1.0f);
+    plot.set_max(1.0f);
+    plot.set_t_start(0.0f);
+    plot.set_t_end(1.0f);
+    plot.set_rect({0, 0, 1024, 640});
+    for (auto _ : state) {
+        plot.draw();
+        benchmark::DoNotOptimize(plot.get_surface()->pixels);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlotDrawBackAndForth)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_PlotDrawCold)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotDrawWarm)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
