@@ -117,10 +117,14 @@ Screenshot settled_picture(TavoRun& tavo, const std::function<bool(const Screens
     return s;
 }
 
-// Types `pairs` times a and b, then a once more, as fast as xdotool can, and
-// waits for the picture that the parity predicts: a pressed an odd number of
-// times (hidden), b an even number (shown). Every press must count; q then
-// ends the program as usual.
+// Types `pairs` times a and b, then a once more, a press every millisecond,
+// and waits for the picture that the parity predicts: a pressed an odd number
+// of times (hidden), b an even number (shown). Every press must count; q then
+// ends the program as usual. A thousand presses a second is far beyond any
+// keyboard's repeat; still, SDL holds at most 127 events between two looks at
+// the display, so presses typed at xdotool's full speed (several a
+// millisecond) during a redraw slowed down by a busy machine would be dropped
+// by SDL whatever the program does.
 void key_storm(int pairs) {
     XServer x;
     TavoRun tavo(x, predictable);
@@ -132,7 +136,7 @@ void key_storm(int pairs) {
     for (int i = 0; i < pairs; ++i) keys += " a b";
     keys += " a";
     ASSERT_EQ(run("DISPLAY=" + x.name() + " xdotool windowfocus --sync " + std::to_string(window) +
-                  " key --clearmodifiers --delay 0" + keys),
+                  " key --clearmodifiers --delay 1" + keys),
               0);
 
     auto final_state = [](const Screenshot& s) { return shows(s, false, true); };

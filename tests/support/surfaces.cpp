@@ -46,6 +46,5 @@ Box box_not(SDL_Surface* s, Uint32 background) {
 }
 
 std::string test_data(const std::string& name) {
-    const char* dir = std::getenv("TAVO_TEST_DATA");
-    return std::string(dir ? dir : "tests/data") + "/" + name;
+    return std::string(TAVO_TEST_DATA_DIR) + "/" + name;
 }

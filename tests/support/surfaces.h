@@ -27,5 +27,5 @@ struct Box {
 };
 Box box_not(SDL_Surface* s, Uint32 background = 0);
 
-// Directory of the small test fixtures (tests/data).
+// Path of a small test fixture in tests/data.
 std::string test_data(const std::string& name);
