@@ -15,6 +15,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -285,9 +286,18 @@ std::unique_ptr<XServer> BadInputTest::x;
 
 TEST_P(BadInputTest, EndsAsPredicted) {
     const BadInput& c = GetParam();
-    if (c.needs_unreadable_file && geteuid() == 0) GTEST_SKIP() << "root reads every file";
-
-    TavoRun tavo(*x, c.file, {.prepare = c.prepare});
+    TavoRun::Options options{.prepare = c.prepare};
+    if (c.needs_unreadable_file && geteuid() == 0) {
+        // Root reads every file: the program runs as nobody instead, in a
+        // folder it may enter.
+        if (run("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "root reads every file";
+        options.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        options.prepare = [prepare = c.prepare](const std::string& folder) {
+            chmod(folder.c_str(), 0755);
+            prepare(folder);
+        };
+    }
+    TavoRun tavo(*x, c.file, std::move(options));
     std::string expected_out = banner;
     for (const auto& line : c.messages) expected_out += line + "\n";
 
