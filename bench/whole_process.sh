@@ -3,10 +3,10 @@
 # in a private Xvfb:
 #   first chart  - start to exit, with q typed as soon as the window is mapped:
 #                  the program reads q only after its first chart is on screen
-#   per redraw   - extra time for each a/b key typed before q, over the run
-#                  without keys
 #   peak memory  - maximum resident set size
 # With gnuplot installed, the same files through its png terminal as well.
+# The time from a key to the redrawn picture is measured by
+# BUILD_DIR/bench/key_latency, run at the end for the same sizes.
 #
 # usage: bench/whole_process.sh [BUILD_DIR] [RUNS] [SAMPLES...]
 set -euo pipefail
@@ -16,10 +16,9 @@ runs=${2:-5}
 shift $(( $# > 2 ? 2 : $# )) || true
 sizes=("${@:-1000000 10000000}")
 read -r -a sizes <<< "${sizes[*]}"
-redraws=20
 
 work=$(mktemp -d /tmp/tavo-bench-XXXXXX)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xpid=$!
 trap 'kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
 until [ -s "$work/display" ]; do sleep 0.05; done
@@ -28,8 +27,8 @@ export DISPLAY=":$(head -1 "$work/display")"
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 # One run: prints wall seconds and peak kB.
-run_once() { # folder keys
-    local folder=$1 keys=$2
+run_once() { # folder
+    local folder=$1
     (
         cd "$folder"
         /usr/bin/time -f '%e %M' -o time.txt "$build/app/tavo" >out.txt 2>&1 &
@@ -47,37 +46,27 @@ run_once() { # folder keys
             kill $pid 2>/dev/null
             exit 1
         fi
-        xdotool windowfocus --sync "$wid"
-        # shellcheck disable=SC2086
-        [ -n "$keys" ] && xdotool key --delay 0 $keys
-        xdotool key q
+        xdotool windowfocus --sync "$wid" key q
         wait $pid
         cat time.txt
     )
 }
 
-printf '%-10s %12s %12s %12s %14s\n' samples 'file MB' 'first chart' 'per redraw' 'peak memory'
+printf '%-10s %12s %12s %14s\n' samples 'file MB' 'first chart' 'peak memory'
 for n in "${sizes[@]}"; do
     folder="$work/$n"
     mkdir -p "$folder"
     "$build/bench/make_measurement" "$n" "$folder/TAVO.DAT"
     mb=$(( $(stat -c %s "$folder/TAVO.DAT") / 1000000 ))
-    # a and b by turns: the same key twice within 2 ms reads as auto-repeat
-    # to SDL, which drops it.
-    keys=$(printf 'a b %.0s' $(seq $((redraws / 2))))
-    run_once "$folder" "" >/dev/null # warm the page cache
-    plain=() keyed=() peak=()
+    run_once "$folder" >/dev/null # warm the page cache
+    times=() peak=()
     for _ in $(seq "$runs"); do
-        read -r t m < <(run_once "$folder" "")
-        plain+=("$t") peak+=("$m")
-        read -r t _ < <(run_once "$folder" "$keys")
-        keyed+=("$t")
+        read -r t m < <(run_once "$folder")
+        times+=("$t") peak+=("$m")
     done
-    first=$(printf '%s\n' "${plain[@]}" | median)
-    with_keys=$(printf '%s\n' "${keyed[@]}" | median)
-    per=$(awk -v a="$with_keys" -v b="$first" -v k=$redraws 'BEGIN {printf "%.1f", (a - b) / k * 1000}')
+    first=$(printf '%s\n' "${times[@]}" | median)
     mem=$(printf '%s\n' "${peak[@]}" | median)
-    printf '%-10s %12s %11ss %10s ms %11s MB\n' "$n" "$mb" "$first" "$per" "$((mem / 1024))"
+    printf '%-10s %12s %11ss %11s MB\n' "$n" "$mb" "$first" "$((mem / 1024))"
 
     if command -v gnuplot >/dev/null; then
         times=()
@@ -89,3 +78,7 @@ for n in "${sizes[@]}"; do
     fi
     rm -f "$folder/TAVO.DAT"
 done
+
+if [ -x "$build/bench/key_latency" ]; then
+    for n in "${sizes[@]}"; do "$build/bench/key_latency" "$n" 20; done
+fi

@@ -200,19 +200,25 @@ std::string TavoRun::caption() {
 }
 
 Screenshot TavoRun::screenshot() {
+    return screenshot_rows(0, -1);
+}
+
+Screenshot TavoRun::screenshot_rows(int y, int rows) {
     Screenshot shot;
     if (!window_) return shot;
     XWindowAttributes a{};
     if (!XGetWindowAttributes(x_.display(), window_, &a)) return shot;
-    XImage* image = XGetImage(x_.display(), window_, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (rows < 0) rows = a.height;
+    const int top = a.height - y - rows; // X counts rows from the top
+    XImage* image = XGetImage(x_.display(), window_, 0, top, a.width, rows, AllPlanes, ZPixmap);
     if (!image) return shot;
     shot.w = a.width;
-    shot.h = a.height;
-    shot.rows.resize(static_cast<size_t>(a.width) * a.height);
-    for (int y = 0; y < a.height; ++y)
+    shot.h = rows;
+    shot.rows.resize(static_cast<size_t>(a.width) * rows);
+    for (int r = 0; r < rows; ++r)
         for (int x = 0; x < a.width; ++x)
-            shot.rows[static_cast<size_t>(y) * a.width + x] =
-                static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+            shot.rows[static_cast<size_t>(r) * a.width + x] =
+                static_cast<std::uint32_t>(XGetPixel(image, x, r)) & 0xFFFFFF;
     XDestroyImage(image);
     return shot;
 }

@@ -73,6 +73,8 @@ public:
     Screenshot wait_for_picture(const std::function<bool(const Screenshot&)>& done,
                                 double seconds = 20);
     Screenshot screenshot();
+    // Only `rows` rows from row y up (chart coordinates); all when rows < 0.
+    Screenshot screenshot_rows(int y, int rows);
     std::string caption();
 
     // Types one key (an X key name such as "a", "q", "shift+a") into the window.
