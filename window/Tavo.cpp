@@ -52,25 +52,21 @@ void Tavo::event_loop() {
 }
 
 Tavo::Reaction Tavo::react(const SDL_Event& event) {
-    if (event.type == SDL_QUIT) {
-        std::cout << "Goodbye!" << std::endl;
-        return Reaction::quit;
-    }
-    if (event.type != SDL_KEYDOWN) return Reaction::none;
     // Only the key symbol counts: Shift+a and Caps Lock toggle like a.
-    switch (event.key.keysym.sym) {
-    case SDLK_a:
+    const SDLKey key = event.type == SDL_KEYDOWN ? event.key.keysym.sym : SDLK_UNKNOWN;
+    if (key == SDLK_a) {
         plot_a.toggle_visible();
         return Reaction::redraw;
-    case SDLK_b:
+    }
+    if (key == SDLK_b) {
         plot_b.toggle_visible();
         return Reaction::redraw;
-    case SDLK_q:
+    }
+    if (key == SDLK_q || event.type == SDL_QUIT) {
         std::cout << "Goodbye!" << std::endl;
         return Reaction::quit;
-    default:
-        return Reaction::none;
     }
+    return Reaction::none;
 }
 
 bool Tavo::load_data() {
