@@ -1,3 +1,4 @@
+#include "chart_picture.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -20,44 +21,10 @@
 
 namespace {
 
-constexpr std::uint32_t color_a = 0x7C48E8;
-constexpr std::uint32_t color_b = 0x197900;
-constexpr std::uint32_t white = 0xFFFFFF;
-
-const std::string banner = "Tavo 2-build-unknown\n"
-                           "Plots a two-channel measurement file. Keys: a and b show or hide a "
-                           "graph, q quits.\n";
-
 // Big files are read and drawn on a slow, shared machine.
 constexpr double start_seconds = 60;
 constexpr double picture_seconds = 300;
 constexpr double exit_seconds = 60;
-
-int count_in(const Screenshot& s, int x0, int y0, int x1, int y1, std::uint32_t color) {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) n += s.at(x, y) == color;
-    return n;
-}
-
-// The legend lines take about x 880..1013, y 580..629; this corner holds them
-// with room to spare.
-bool in_legend_corner(int x, int y) {
-    return x >= 860 && y >= 560;
-}
-
-// Drawn whatever the file held, in the same screen update as the graphs.
-bool legend_drawn(const Screenshot& s) {
-    return count_in(s, 880, 580, 1013, 629, color_a) > 20 &&
-           count_in(s, 880, 580, 1013, 629, color_b) > 20;
-}
-
-int graph_pixels(const Screenshot& s, std::uint32_t color) {
-    int n = 0;
-    for (int y = 0; y < s.h; ++y)
-        for (int x = 0; x < s.w; ++x) n += s.at(x, y) == color && !in_legend_corner(x, y);
-    return n;
-}
 
 struct Pixel {
     int x, y;
@@ -72,7 +39,7 @@ struct Pixel {
 // value only draws a vertical piece of graph b in column 1023, from row 239 to
 // the row of the value read.
 std::string good_samples_then(const std::string& text) {
-    return "t V1 V2\n0 -4 4\n1 2 -1\n2 2 -1\n2 2 " + text + "\n";
+    return predictable + "2 2 " + text + "\n";
 }
 
 // Row of value v when the values run from -4 to `high`: 639 / (high + 4) rows

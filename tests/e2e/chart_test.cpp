@@ -1,25 +1,13 @@
+#include "chart_picture.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-constexpr std::uint32_t color_a = 0x7C48E8;
-constexpr std::uint32_t color_b = 0x197900;
-constexpr std::uint32_t white = 0xFFFFFF;
-
-std::string read_source_file(const std::string& relative) {
-    std::ifstream in(std::string(TAVO_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool shows_both_graphs(const Screenshot& s) {
     return s.count(color_a) > 0 && s.count(color_b) > 0;
@@ -38,11 +26,6 @@ TEST(Chart, SampleMeasurement) {
     EXPECT_EQ(tavo.wait_exit(), 0);
 }
 
-// Values -4..4 over 640 rows (79.875 rows per volt) and times 0..2 over 1024
-// columns (511.5 columns per second): the samples land on rows 0, 479, 639
-// and 239 and on columns 0, 511 and 1023; value 0 on row 319, time 0 in column 0.
-const std::string predictable = "t V1 V2\n0 -4 4\n1 2 -1\n2 2 -1\n";
-
 bool row_is(const Screenshot& s, int y, int x0, int x1, std::uint32_t color) {
     for (int x = x0; x <= x1; ++x)
         if (s.at(x, y) != color) return false;
@@ -52,13 +35,6 @@ bool column_is(const Screenshot& s, int x, int y0, int y1, std::uint32_t color) 
     for (int y = y0; y <= y1; ++y)
         if (s.at(x, y) != color) return false;
     return true;
-}
-// Pixels of `color` in the box x0..x1 × y0..y1 (inclusive).
-int count_in(const Screenshot& s, int x0, int y0, int x1, int y1, std::uint32_t color) {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) n += s.at(x, y) == color;
-    return n;
 }
 
 TEST(Chart, GraphsAxesAndLegendWhereTheDataPutsThem) {
@@ -77,8 +53,7 @@ TEST(Chart, GraphsAxesAndLegendWhereTheDataPutsThem) {
     EXPECT_TRUE(column_is(s, 0, 0, 639, white));
     // Legend: both lines in their colours in the top-right corner, 10 pixels
     // clear of the right and top edges.
-    EXPECT_GT(count_in(s, 880, 580, 1013, 629, color_a), 20);
-    EXPECT_GT(count_in(s, 880, 580, 1013, 629, color_b), 20);
+    EXPECT_TRUE(legend_drawn(s));
     for (std::uint32_t c : {color_a, color_b}) {
         EXPECT_EQ(count_in(s, 1014, 560, 1023, 639, c), 0);
         EXPECT_EQ(count_in(s, 860, 630, 1023, 639, c), 0);
@@ -117,8 +92,7 @@ TEST(Chart, KeysShowAndHideEachGraph) {
         if (!step.a_shown) {
             EXPECT_EQ(s.at(800, 479), 0u);
         }
-        EXPECT_GT(count_in(s, 880, 580, 1013, 629, color_a), 20);
-        EXPECT_GT(count_in(s, 880, 580, 1013, 629, color_b), 20);
+        EXPECT_TRUE(legend_drawn(s));
         EXPECT_TRUE(row_is(s, 319, 0, 1023, white));
     }
     tavo.key("q");

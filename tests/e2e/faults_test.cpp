@@ -1,3 +1,4 @@
+#include "chart_picture.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -15,35 +16,11 @@
 
 namespace {
 
-constexpr std::uint32_t color_a = 0x7C48E8;
-constexpr std::uint32_t color_b = 0x197900;
-
-const std::string banner = "Tavo 2-build-unknown\n"
-                           "Plots a two-channel measurement file. Keys: a and b show or hide a "
-                           "graph, q quits.\n";
-
-// Values -4..4 and times 0..2: graph a flat on row 479 and graph b flat on
-// row 239 from column 511 to 1023.
-const std::string predictable = "t V1 V2\n0 -4 4\n1 2 -1\n2 2 -1\n";
-
 bool shows(const Screenshot& s, bool a, bool b) {
     return (s.at(800, 479) == color_a) == a && (s.at(800, 239) == color_b) == b;
 }
 bool shows_both(const Screenshot& s) {
     return shows(s, true, true);
-}
-
-int count_in(const Screenshot& s, int x0, int y0, int x1, int y1, std::uint32_t color) {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) n += s.at(x, y) == color;
-    return n;
-}
-// The legend lines, drawn in the same screen update as the graphs, whatever
-// the file held.
-bool chart_drawn(const Screenshot& s) {
-    return count_in(s, 880, 580, 1013, 629, color_a) > 20 &&
-           count_in(s, 880, 580, 1013, 629, color_b) > 20;
 }
 
 int occurrences(const std::string& text, const std::string& word) {
@@ -85,7 +62,7 @@ TEST(Faults, ClosingTheWindowAtAnyMoment) {
                      options);
         ASSERT_NE(tavo.wait_for_window(seconds), 0u);
         if (c.after_picture) {
-            ASSERT_TRUE(chart_drawn(tavo.wait_for_picture(chart_drawn, seconds)));
+            ASSERT_TRUE(legend_drawn(tavo.wait_for_picture(legend_drawn, seconds)));
         }
         for (const char* k = c.keys; *k; ++k) tavo.key(std::string(1, *k));
         tavo.close_window();

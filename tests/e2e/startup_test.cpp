@@ -1,3 +1,4 @@
+#include "chart_picture.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +7,6 @@
 
 namespace {
 
-const std::string banner = "Tavo 2-build-unknown\n"
-                           "Plots a two-channel measurement file. Keys: a and b show or hide a "
-                           "graph, q quits.\n";
 const std::string small_file = "t V1 V2\n0 0.5 -1.25\n0.5 0.75 -1\n1 1.5 -0.5\n";
 
 TEST(Startup, MissingFileFailsAfterTheBannerWithCode1) {

@@ -1,31 +1,12 @@
+#include "chart_picture.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-constexpr std::uint32_t color_a = 0x7C48E8;
-constexpr std::uint32_t color_b = 0x197900;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Pixels of a graph's colour outside the legend in the top-right corner.
-bool graph_shown(const Screenshot& s, std::uint32_t color) {
-    for (int y = 0; y < s.h; ++y)
-        for (int x = 0; x < s.w; ++x)
-            if (s.at(x, y) == color && !(x >= 850 && y >= 570)) return true;
-    return false;
-}
 
 // One whole session of the real program under memcheck: load the sample
 // file, a, b, a, q. Any invalid access, use of an uninitialised value or
@@ -34,7 +15,7 @@ TEST(Valgrind, WholeSessionHasNoMemoryErrorsOrLeaks) {
     if (run("command -v valgrind >/dev/null") != 0) GTEST_SKIP() << "valgrind is not installed";
     XServer x;
     const std::string source = TAVO_SOURCE_DIR;
-    TavoRun tavo(x, read_file(source + "/examples/TAVO.DAT"),
+    TavoRun tavo(x, read_source_file("examples/TAVO.DAT"),
                  {.wrapper = {"valgrind", "--error-exitcode=99", "--leak-check=full",
                               "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
                               "--suppressions=" + source + "/tests/e2e/valgrind.supp",
@@ -45,17 +26,18 @@ TEST(Valgrind, WholeSessionHasNoMemoryErrorsOrLeaks) {
         const char* key;
         bool a, b;
     };
-    const Step steps[] = {{nullptr, true, true}, {"a", false, true}, {"b", false, false},
-                          {"a", true, false}};
+    const Step steps[] = {
+        {nullptr, true, true}, {"a", false, true}, {"b", false, false}, {"a", true, false}};
     for (const auto& step : steps) {
         if (step.key) tavo.key(step.key);
         const Screenshot s = tavo.wait_for_picture(
             [&](const Screenshot& s) {
-                return graph_shown(s, color_a) == step.a && graph_shown(s, color_b) == step.b;
+                return (graph_pixels(s, color_a) > 0) == step.a &&
+                       (graph_pixels(s, color_b) > 0) == step.b;
             },
             slow);
-        EXPECT_EQ(graph_shown(s, color_a), step.a) << (step.key ? step.key : "start");
-        EXPECT_EQ(graph_shown(s, color_b), step.b) << (step.key ? step.key : "start");
+        EXPECT_EQ(graph_pixels(s, color_a) > 0, step.a) << (step.key ? step.key : "start");
+        EXPECT_EQ(graph_pixels(s, color_b) > 0, step.b) << (step.key ? step.key : "start");
     }
     tavo.key("q");
     const auto code = tavo.wait_exit(slow);

@@ -27,13 +27,6 @@ void sleep_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Xlib reports errors through a handler that exits by default; a window that
 // vanishes between two calls is normal here.
 int ignore_x_errors(Display*, XErrorEvent*) {
@@ -85,6 +78,13 @@ void Screenshot::save_png(const std::string& path) const {
     run("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 rgb:'" + raw +
         "' '" + path + "'");
     std::remove(raw.c_str());
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 int run(const std::string& command) {

@@ -98,5 +98,7 @@ private:
 // Path of the tavo program under test and of the measurement generator.
 std::string tavo_binary();
 std::string make_measurement_binary();
+// The bytes of a file; empty when it cannot be read.
+std::string read_file(const std::string& path);
 // Runs a shell command; its exit status.
 int run(const std::string& command);

@@ -1,0 +1,32 @@
+#include "chart_picture.h"
+
+const std::string banner = "Tavo 2-build-unknown\n"
+                           "Plots a two-channel measurement file. Keys: a and b show or hide a "
+                           "graph, q quits.\n";
+
+const std::string predictable = "t V1 V2\n0 -4 4\n1 2 -1\n2 2 -1\n";
+
+int count_in(const Screenshot& s, int x0, int y0, int x1, int y1, std::uint32_t color) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) n += s.at(x, y) == color;
+    return n;
+}
+
+bool legend_drawn(const Screenshot& s) {
+    return count_in(s, 880, 580, 1013, 629, color_a) > 20 &&
+           count_in(s, 880, 580, 1013, 629, color_b) > 20;
+}
+
+int graph_pixels(const Screenshot& s, std::uint32_t color) {
+    // The corner holds the legend lines with room to spare.
+    auto in_legend_corner = [](int x, int y) { return x >= 860 && y >= 560; };
+    int n = 0;
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) n += s.at(x, y) == color && !in_legend_corner(x, y);
+    return n;
+}
+
+std::string read_source_file(const std::string& relative) {
+    return read_file(std::string(TAVO_SOURCE_DIR) + "/" + relative);
+}
