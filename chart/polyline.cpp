@@ -88,8 +88,9 @@ void ColumnReducer::add_each(const float* times, const float* values, std::size_
     int xs[block_limit];
     int ys[block_limit];
     for (std::size_t i = 0; i < m; ++i) {
-        xs[i] = pixel_position(times[i], frame.t_start, frame.x_scale);
-        ys[i] = pixel_position(values[i], frame.min, frame.y_scale);
+        const Vertex p = sample_point(frame, times[i], values[i]);
+        xs[i] = p.x;
+        ys[i] = p.y;
     }
     for (std::size_t i = 0; i < m; ++i) {
         const int y = ys[i];

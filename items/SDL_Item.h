@@ -29,7 +29,6 @@ public:
     const SDL_Rect& get_rect() const { return rect; }
     void set_rect(const SDL_Rect& r) { rect = r; }
     void set_target(SDL_Surface* t) { target = t; }
-    SDL_Surface* get_target() const { return target; }
     // Colour 0xRRGGBB; bits 24 to 31 are 0.
     void set_color(Uint32 c) { color = c; }
     Uint32 get_color() const { return color; }
