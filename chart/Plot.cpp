@@ -65,14 +65,17 @@ void Plot::draw() {
     SDL_FillRect(s, nullptr, 0);
     const Frame frame = make_frame(rect.w, rect.h, t_start, t_end, min, max);
     if (values.empty() || !frame.usable()) return;
-    // The last draw's polyline serves while samples and frame are unchanged; one
-    // too long to keep has been drawn by reduce() itself.
-    if (!(vertices_valid && vertices_frame == frame) && !reduce(frame, s)) return;
+    // The last draw's polyline serves while samples and frame are unchanged.
+    if (!(vertices_valid && vertices_frame == frame)) reduce(frame, s);
     draw_joins(s, vertices, color);
     put_pixel(s, vertices.back().x, vertices.back().y, color);
+    if (!vertices_valid) {
+        vertices.clear();
+        vertices.shrink_to_fit();
+    }
 }
 
-bool Plot::reduce(const Frame& frame, SDL_Surface* s) {
+void Plot::reduce(const Frame& frame, SDL_Surface* s) {
     // Samples in time order give at most 4 vertices a column; many more come
     // only from times that go back and forth, and are then not worth keeping.
     const std::size_t keep_limit = 16 * static_cast<std::size_t>(rect.w);
@@ -93,14 +96,6 @@ bool Plot::reduce(const Frame& frame, SDL_Surface* s) {
         }
     }
     reducer.finish(vertices);
-    if (kept) {
-        vertices_frame = frame;
-        vertices_valid = true;
-        return true;
-    }
-    draw_joins(s, vertices, color);
-    put_pixel(s, vertices.back().x, vertices.back().y, color);
-    vertices.clear();
-    vertices.shrink_to_fit();
-    return false;
+    vertices_frame = frame;
+    vertices_valid = kept;
 }

@@ -56,10 +56,10 @@ public:
     void draw() override;
 
 private:
-    // Reduces the samples for `frame` into `vertices` and returns true. A
-    // polyline too long to keep is instead drawn onto `s` piece by piece as it
-    // is reduced, and not kept: then false.
-    bool reduce(const Frame& frame, SDL_Surface* s);
+    // Reduces the samples for `frame` into `vertices`, left to be drawn. A
+    // polyline too long to keep is drawn onto `s` piece by piece as it is
+    // reduced; only its tail is left, and it is marked not to be kept.
+    void reduce(const Frame& frame, SDL_Surface* s);
 
     int index = 0;
     std::string name;
