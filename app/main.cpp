@@ -17,13 +17,6 @@ constexpr const char* measurement_file = "TAVO.DAT"; // in the current directory
 constexpr const char* name_word = "Tavo";
 constexpr const char* version = "2-build-unknown";
 
-void quit_sdl() {
-    SDL_Quit();
-}
-void quit_ttf() {
-    TTF_Quit();
-}
-
 // A set-up failure: the message on standard output, SDL's reason (such as no
 // display) on standard error, and exit code 1 through the exit handlers.
 [[noreturn]] void fail(const char* message) {
@@ -49,11 +42,11 @@ int main(int, char**) {
     // Video only: the viewer needs no sound, and asking for every subsystem
     // fails on machines without an audio device.
     if (SDL_Init(SDL_INIT_VIDEO) == -1) fail("Failed to setup SDL!");
-    std::atexit(quit_sdl);
+    std::atexit(SDL_Quit);
     Tavo::ignore_unused_events();
 
     if (TTF_Init() == -1) fail("Failed to setup SDL_ttf!");
-    std::atexit(quit_ttf);
+    std::atexit(TTF_Quit);
 
     SDL_Surface* screen = SDL_SetVideoMode(window_width, window_height, color_depth, SDL_ANYFORMAT);
     if (!screen) fail("Failed to setup SDL window!");

@@ -5,6 +5,7 @@
 // is watched until graph a has gone or come back. The figures include
 // starting xdotool for each press, which is timed apart for comparison.
 #include "generated_measurement.h"
+#include "tests/e2e/chart_picture.h"
 #include "tests/e2e/x_session.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::uint32_t color_a = 0x7C48E8;
 
 double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
