@@ -37,7 +37,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     # end a fuzzer with a non-zero status and the input that caused it.
     for target in fuzz_load fuzz_chart; do
         mkdir -p "$work/$target"
-        cp tests/data/load_*.dat "$work/$target/"
+        cp tests/fixtures/load_*.dat "$work/$target/"
         seconds=$(( fuzz_seconds - fuzz_seconds / 3 ))
         [ "$target" = fuzz_load ] && seconds=$(( fuzz_seconds / 3 ))
         (cd "$work" && "$OLDPWD/build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" \

@@ -1,5 +1,5 @@
 #include "generated_measurement.h"
-#include "window/MeasurementFile.h"
+#include "data/MeasurementFile.h"
 
 #include <benchmark/benchmark.h>
 

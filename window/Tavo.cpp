@@ -1,10 +1,10 @@
 #include "window/Tavo.h"
 
-#include "chart/huge_pages.h"
+#include "data/huge_pages.h"
 #include "chart/scale.h"
 #include "items/Text.h"
 #include "items/raster.h"
-#include "window/MeasurementFile.h"
+#include "data/MeasurementFile.h"
 #include "window/layout.h"
 
 #include <algorithm>

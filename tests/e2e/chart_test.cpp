@@ -143,12 +143,12 @@ TEST(Chart, NoPixelRefusedForAnyLoaderFixture) {
     XServer x;
     int files = 0;
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(TAVO_SOURCE_DIR) + "/tests/data")) {
+         std::filesystem::directory_iterator(std::string(TAVO_SOURCE_DIR) + "/tests/fixtures")) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("load_", 0) != 0) continue;
         SCOPED_TRACE(name);
         ++files;
-        TavoRun tavo(x, read_source_file("tests/data/" + name));
+        TavoRun tavo(x, read_source_file("tests/fixtures/" + name));
         ASSERT_NE(tavo.wait_for_window(), 0u);
         // The legend is drawn whatever the file held.
         tavo.wait_for_picture([](const Screenshot& s) { return s.count(color_b) > 0; });

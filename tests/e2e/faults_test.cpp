@@ -180,7 +180,7 @@ TEST(Faults, MissingFontEndsWithCode1) {
     };
     const Case cases[] = {
         {"fontconfig finds no font",
-         std::string(TAVO_SOURCE_DIR) + "/tests/data/text_no_fonts.conf",
+         std::string(TAVO_SOURCE_DIR) + "/tests/fixtures/text_no_fonts.conf",
          "Failed to open font: Verdana!"},
         {"the font file found cannot be opened", conf, "Failed to open font: " + font + "!"},
     };

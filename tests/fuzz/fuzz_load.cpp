@@ -2,7 +2,7 @@
 // read exactly what a float stream reads by the same rules, stop where the
 // stream stops and name the same line.
 #include "support/measurement_reference.h"
-#include "window/MeasurementFile.h"
+#include "data/MeasurementFile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -123,7 +123,7 @@ TEST(Text, UnrenderableTextIsReportedAndLeavesNoSurface) {
 
 TEST(TextDeathTest, NoFontEndsTheProcessWithOneLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no font path kept yet
-    const std::string config = test_data("text_no_fonts.conf");
+    const std::string config = fixture("text_no_fonts.conf");
     EXPECT_EXIT(
         {
             setenv("FONTCONFIG_FILE", config.c_str(), 1);

@@ -39,14 +39,14 @@ TEST(FontPath, NamesAFontFileThatOpens) {
 }
 
 TEST(FontPath, EmptyWhenNoFontMatches) {
-    ScopedEnv env("FONTCONFIG_FILE", test_data("text_no_fonts.conf"));
+    ScopedEnv env("FONTCONFIG_FILE", fixture("text_no_fonts.conf"));
     EXPECT_EQ(find_font_path(), "");
 }
 
 TEST(FontPath, LookedUpOncePerProcess) {
     const std::string first = font_path();
     ASSERT_FALSE(first.empty());
-    ScopedEnv env("FONTCONFIG_FILE", test_data("text_no_fonts.conf"));
+    ScopedEnv env("FONTCONFIG_FILE", fixture("text_no_fonts.conf"));
     EXPECT_EQ(font_path(), first);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/MeasurementFile.h"
+#include "data/MeasurementFile.h"
 
 #include <string>
 

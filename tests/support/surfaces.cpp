@@ -44,7 +44,3 @@ Box box_not(SDL_Surface* s, Uint32 background) {
     }
     return b;
 }
-
-std::string test_data(const std::string& name) {
-    return std::string(TAVO_TEST_DATA_DIR) + "/" + name;
-}

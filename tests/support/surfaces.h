@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/Surface.h"
+#include "support/fixtures.h"
 
 #include <SDL.h>
 
@@ -27,5 +28,3 @@ struct Box {
 };
 Box box_not(SDL_Surface* s, Uint32 background = 0);
 
-// Path of a small test fixture in tests/data.
-std::string test_data(const std::string& name);

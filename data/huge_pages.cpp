@@ -1,4 +1,4 @@
-#include "chart/huge_pages.h"
+#include "data/huge_pages.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "window/read_float.h"
+#include "data/read_float.h"
 
 #include <charconv>
 #include <cmath>

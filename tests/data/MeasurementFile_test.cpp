@@ -1,7 +1,7 @@
-#include "window/MeasurementFile.h"
+#include "data/MeasurementFile.h"
 
 #include "support/measurement_reference.h"
-#include "support/surfaces.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,7 @@ const LoadCase load_cases[] = {
 TEST(MeasurementFile, ReadsTheFixtures) {
     for (const LoadCase& c : load_cases) {
         SCOPED_TRACE(c.file);
-        const std::string path = test_data(c.file);
+        const std::string path = fixture(c.file);
         const Measurement parsed = parse_measurement(file_bytes(path));
         EXPECT_EQ(samples(parsed), c.samples);
         EXPECT_EQ(parsed.stop, c.stop);
@@ -206,7 +206,7 @@ TEST(MeasurementFile, AgreesWithAStreamOnRandomTexts) {
 
 TEST(MeasurementFile, FileThatCannotBeReadGivesNothing) {
     EXPECT_FALSE(read_measurement((testing::TempDir() + "no_such_measurement.dat").c_str()));
-    EXPECT_FALSE(read_measurement(test_data("").c_str())); // a directory
+    EXPECT_FALSE(read_measurement(fixture("").c_str())); // a directory
 }
 
 // Realistic data over several blocks and past 4 MiB, each variant ending

@@ -1,7 +1,7 @@
-#include "window/MeasurementFile.h"
+#include "data/MeasurementFile.h"
 
-#include "chart/huge_pages.h"
-#include "window/read_float.h"
+#include "data/huge_pages.h"
+#include "data/read_float.h"
 
 #include <algorithm>
 #include <cstdint>

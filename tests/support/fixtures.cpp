@@ -1,0 +1,5 @@
+#include "support/fixtures.h"
+
+std::string fixture(const std::string& name) {
+    return std::string(TAVO_FIXTURES_DIR) + "/" + name;
+}
