@@ -1,0 +1,92 @@
+#include "data/MinMaxIndex.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+Extremes fold(Extremes a, Extremes b) {
+    return {b.low < a.low ? b.low : a.low, b.high > a.high ? b.high : a.high};
+}
+
+Extremes fold_entries(Extremes r, const Extremes* e, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) r = fold(r, e[i]);
+    return r;
+}
+
+Extremes fold_values(Extremes r, const float* v, std::size_t n) {
+    if (n == 0) return r;
+    return fold(r, extremes_of(v, n));
+}
+
+constexpr Extremes none{std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()};
+
+} // namespace
+
+Extremes extremes_of(const float* v, std::size_t n) {
+    // Independent lanes, so that the loop runs on the vector unit.
+    constexpr std::size_t lanes = 16;
+    float lo[lanes], hi[lanes];
+    for (std::size_t k = 0; k < lanes; ++k) lo[k] = hi[k] = v[0];
+    std::size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        for (std::size_t k = 0; k < lanes; ++k) {
+            lo[k] = v[i + k] < lo[k] ? v[i + k] : lo[k];
+            hi[k] = v[i + k] > hi[k] ? v[i + k] : hi[k];
+        }
+    }
+    for (; i < n; ++i) {
+        lo[0] = v[i] < lo[0] ? v[i] : lo[0];
+        hi[0] = v[i] > hi[0] ? v[i] : hi[0];
+    }
+    Extremes r{lo[0], hi[0]};
+    for (std::size_t k = 1; k < lanes; ++k) r = fold(r, {lo[k], hi[k]});
+    return r;
+}
+
+MinMaxIndex::MinMaxIndex(std::size_t max_samples) {
+    // Levels up to one whose entries are too few to be worth another.
+    std::size_t entries = max_samples / block;
+    do {
+        levels.emplace_back(entries + 1);
+        entries /= fanout;
+    } while (entries >= fanout);
+}
+
+bool MinMaxIndex::extend(const float* values, std::size_t n) {
+    if (levels.empty()) return n < block;
+    // Room on every level first, so that a refusal leaves the index as it was.
+    for (std::size_t k = 0, entries = n / block; k < levels.size(); ++k, entries /= fanout)
+        if (!levels[k].reserve(entries)) return false;
+    ReservedArray<Extremes>& first = levels[0];
+    for (std::size_t e = first.size(); e < n / block; ++e)
+        first.data()[e] = extremes_of(values + e * block, block);
+    if (n / block > first.size()) first.grow_by(n / block - first.size());
+    for (std::size_t k = 1; k < levels.size(); ++k) {
+        ReservedArray<Extremes>& below = levels[k - 1];
+        ReservedArray<Extremes>& level = levels[k];
+        const std::size_t done = below.size() / fanout;
+        for (std::size_t e = level.size(); e < done; ++e)
+            level.data()[e] = fold_entries(none, below.data() + e * fanout, fanout);
+        level.grow_by(done - level.size());
+    }
+    return true;
+}
+
+Extremes MinMaxIndex::range(const float* values, std::size_t i, std::size_t j) const {
+    if (j - i <= 2 * block || levels.empty()) return fold_values(none, values + i, j - i);
+    // Whole entries [a, b) of the level in hand; the samples outside them raw.
+    std::size_t a = (i + block - 1) / block, b = j / block;
+    Extremes r = fold_values(none, values + i, a * block - i);
+    r = fold_values(r, values + b * block, j - b * block);
+    for (std::size_t k = 0;; ++k) {
+        const Extremes* level = levels[k].data();
+        if (k + 1 == levels.size() || b - a <= 2 * fanout) return fold_entries(r, level + a, b - a);
+        const std::size_t up_a = (a + fanout - 1) / fanout, up_b = b / fanout;
+        r = fold_entries(r, level + a, up_a * fanout - a);
+        r = fold_entries(r, level + up_b * fanout, b - up_b * fanout);
+        a = up_a;
+        b = up_b;
+    }
+}

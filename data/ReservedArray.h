@@ -1,0 +1,48 @@
+#pragma once
+
+#include "data/ReservedMemory.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+// An array of trivially copyable elements in reserved memory: it grows
+// without moving up to max_size() elements (see ReservedMemory).
+template <class T> class ReservedArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    ReservedArray() = default;
+    explicit ReservedArray(std::size_t max_elements)
+        : memory(max_elements * sizeof(T)),
+          limit(std::min(max_elements, memory.max_bytes() / sizeof(T))) {}
+
+    T* data() { return static_cast<T*>(memory.data()); }
+    const T* data() const { return static_cast<const T*>(memory.data()); }
+    std::size_t size() const { return count; }
+    std::size_t max_size() const { return limit; }
+    // Elements that can be written after the last without committing more.
+    std::size_t room() const {
+        return std::min(limit, memory.committed_bytes() / sizeof(T)) - count;
+    }
+
+    // Makes room for `n` elements in all; false when memory runs out.
+    [[nodiscard]] bool reserve(std::size_t n) {
+        return n <= max_size() && memory.commit(n * sizeof(T));
+    }
+    // Takes in elements already written into the room after the last.
+    void grow_by(std::size_t n) { count += n; }
+    [[nodiscard]] bool append(const T* first, std::size_t n) {
+        if (!reserve(count + n)) return false;
+        if (n > 0) std::memcpy(data() + count, first, n * sizeof(T));
+        count += n;
+        return true;
+    }
+    [[nodiscard]] bool push_back(const T& v) { return append(&v, 1); }
+
+private:
+    ReservedMemory memory;
+    std::size_t limit = 0;
+    std::size_t count = 0;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "data/MinMaxIndex.h"
+#include "data/ReservedArray.h"
+
+#include <cstddef>
+
+// What the samples taken in so far are like.
+struct SampleSummary {
+    std::size_t size = 0;
+    bool times_sorted = true; // no time is earlier than the one before it
+    double time_low = 0.0;    // earliest and latest time, when size > 0
+    double time_high = 0.0;
+    float value_low = 0.0f; // lowest and highest value of both channels, when size > 0
+    float value_high = 0.0f;
+};
+
+// The samples of a measurement: one array of times (seconds, in file order)
+// shared by both channels, the two arrays of values, and a min/max index of
+// each channel. Append-only, in reserved memory that never moves: a reader
+// thread appends while the chart draws the samples handed over before
+// (16 bytes a sample, and about a quarter byte for the indexes).
+class Samples {
+public:
+    Samples() = default;
+    // Room for up to `max_samples` samples.
+    explicit Samples(std::size_t max_samples);
+
+    // Writable room after the last sample for up to `n` samples: fewer, or
+    // none, when memory runs short.
+    struct Room {
+        double* times;
+        float* first;
+        float* second;
+        std::size_t size;
+    };
+    [[nodiscard]] Room room(std::size_t n);
+    // Takes in the next `n` samples written into the room. False when memory
+    // for their index runs out: then none of them is taken.
+    [[nodiscard]] bool add(std::size_t n);
+    // Copies in `n` samples; false (and none taken) when memory runs out.
+    [[nodiscard]] bool append(const double* times, const float* first, const float* second,
+                              std::size_t n);
+
+    // Everything below describes the samples taken in so far; a thread other
+    // than the one that appends reads only samples handed over to it.
+    const SampleSummary& summary() const { return sums; }
+    std::size_t size() const { return sums.size; }
+    const double* times() const { return time_array.data(); }
+    const float* first() const { return first_array.data(); }
+    const float* second() const { return second_array.data(); }
+    const MinMaxIndex& first_index() const { return first_extremes; }
+    const MinMaxIndex& second_index() const { return second_extremes; }
+
+private:
+    ReservedArray<double> time_array;
+    ReservedArray<float> first_array;
+    ReservedArray<float> second_array;
+    MinMaxIndex first_extremes;
+    MinMaxIndex second_extremes;
+    SampleSummary sums;
+};
+
+// One channel as the chart reads it: its first `size` samples.
+struct Channel {
+    const double* times = nullptr;
+    const float* values = nullptr;
+    std::size_t size = 0;
+    bool times_sorted = true;
+    const MinMaxIndex* index = nullptr; // covers at least the first `size` samples
+
+    // Lowest and highest value of samples [i, j), i < j <= size.
+    [[nodiscard]] Extremes range(std::size_t i, std::size_t j) const {
+        return index ? index->range(values, i, j) : extremes_of(values + i, j - i);
+    }
+};

@@ -1,0 +1,103 @@
+#include "data/Samples.h"
+
+#include "data/ReservedMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+struct Piece {
+    std::vector<double> t;
+    std::vector<float> a, b;
+};
+
+TEST(Samples, SummaryFollowsEveryPieceTakenIn) {
+    struct Step {
+        const char* name;
+        Piece piece;
+        SampleSummary want;
+    };
+    const Step steps[] = {
+        {"first piece", {{0.0, 1.0, 2.0}, {1, 5, 2}, {-1, 0, 3}}, {3, true, 0.0, 2.0, -1, 5}},
+        {"empty piece", {{}, {}, {}}, {3, true, 0.0, 2.0, -1, 5}},
+        {"equal time is still in order", {{2.0, 3.5}, {0, 0}, {0, 9}}, {5, true, 0.0, 3.5, -1, 9}},
+        {"a time going back", {{1.0, 7.0}, {-3, 0}, {0, 0}}, {7, false, 0.0, 7.0, -3, 9}},
+        {"later pieces in order stay unsorted", {{8.0}, {0}, {0}}, {8, false, 0.0, 8.0, -3, 9}},
+        {"earliest time comes late", {{-2.0}, {0}, {0}}, {9, false, -2.0, 8.0, -3, 9}},
+    };
+    Samples s(100);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(s.append(step.piece.t.data(), step.piece.a.data(), step.piece.b.data(),
+                             step.piece.t.size()));
+        const SampleSummary& got = s.summary();
+        EXPECT_EQ(got.size, step.want.size);
+        EXPECT_EQ(got.times_sorted, step.want.times_sorted);
+        EXPECT_EQ(got.time_low, step.want.time_low);
+        EXPECT_EQ(got.time_high, step.want.time_high);
+        EXPECT_EQ(got.value_low, step.want.value_low);
+        EXPECT_EQ(got.value_high, step.want.value_high);
+    }
+    EXPECT_EQ(s.times()[4], 3.5);
+    EXPECT_EQ(s.second()[4], 9.0f);
+}
+
+TEST(Samples, WrittenRoomIsTakenInAndArraysNeverMove) {
+    Samples s(3'000'000);
+    const double* times = s.times();
+    for (int piece = 0; piece < 30; ++piece) {
+        Samples::Room r = s.room(100'000);
+        ASSERT_EQ(r.size, 100'000u);
+        for (std::size_t i = 0; i < r.size; ++i) {
+            r.times[i] = static_cast<double>(s.size() + i) * 1e-4;
+            r.first[i] = static_cast<float>(i % 7);
+            r.second[i] = -static_cast<float>(i % 3);
+        }
+        ASSERT_TRUE(s.add(r.size));
+    }
+    EXPECT_EQ(s.times(), times);
+    EXPECT_EQ(s.size(), 3'000'000u);
+    EXPECT_TRUE(s.summary().times_sorted);
+    EXPECT_EQ(s.first_index().range(s.first(), 10, 2'000'000).high, 6.0f);
+    EXPECT_EQ(s.second_index().range(s.second(), 10, 2'000'000).low, -2.0f);
+}
+
+TEST(Samples, RoomEndsAtTheLimit) {
+    Samples s(1000);
+    EXPECT_EQ(s.room(5000).size, 1000u);
+    std::vector<double> t(1001, 1.0);
+    std::vector<float> v(1001, 1.0f);
+    EXPECT_FALSE(s.append(t.data(), v.data(), v.data(), 1001));
+    EXPECT_EQ(s.size(), 0u); // nothing taken
+    EXPECT_TRUE(s.append(t.data(), v.data(), v.data(), 1000));
+    EXPECT_EQ(s.room(1).size, 0u);
+}
+
+// Under a data limit, committing memory is refused instead of the process
+// being killed, and the budget shrinks to what the limit leaves.
+TEST(ReservedMemory, DataLimitRefusesCommitsAndShrinksTheBudget) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{256u << 20, 256u << 20};
+        if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(10);
+        if (memory_budget() > (256u << 20)) _exit(11);
+        ReservedMemory m(std::size_t{4} << 30); // address space only
+        if (m.max_bytes() < (std::size_t{1} << 30)) _exit(12);
+        if (!m.commit(64u << 20)) _exit(13);
+        static_cast<char*>(m.data())[(64u << 20) - 1] = 1;
+        if (m.commit(std::size_t{1} << 30)) _exit(14);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
