@@ -2,20 +2,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Reading one decimal number from text, with the result, the failures and the
-// characters taken all exactly as `std::istream >> float` in the classic
-// locale gives them with libstdc++, but straight from a buffer.
+// characters taken all exactly as `std::istream >> float` (or `>> double`) in
+// the classic locale gives them with libstdc++, but straight from a buffer.
+
+enum class ReadStatus {
+    ok,
+    end_of_text,  // nothing but white space before the end
+    not_a_number, // no complete number at this place
+    out_of_range  // a complete number beyond the range of the type
+};
 
 struct FloatRead {
-    enum class Status {
-        ok,
-        end_of_text,  // nothing but white space before the end
-        not_a_number, // no complete number at this place
-        out_of_range  // a complete number beyond the range of a float
-    } status;
+    using Status = ReadStatus;
+    Status status;
     float value;     // when ok; underflow gives 0 or a denormal
     const char* end; // just past the characters taken: where the next read starts
+};
+
+struct DoubleRead {
+    using Status = ReadStatus;
+    Status status;
+    double value; // when ok; underflow gives 0 or a denormal
+    const char* end;
 };
 
 // Space, \t, \n, \v, \f and \r.
@@ -28,8 +39,94 @@ struct FloatRead {
 }
 
 // Converts the characters [first, last) that scan_float took (not empty) the
-// exact, general way.
+// exact, general way: the correctly rounded float.
 [[nodiscard]] FloatRead convert_float(const char* first, const char* last);
+
+// The same for the characters scan_double took: the correctly rounded double.
+[[nodiscard]] DoubleRead convert_double(const char* first, const char* last);
+
+// Exact powers of ten: 10^k is exact in a float up to k = 10 (5^10 < 2^24) and
+// in a double up to k = 22 (5^22 < 2^53).
+inline constexpr float float_powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+inline constexpr double double_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The correctly rounded float of mantissa / 10^fraction_digits, when one
+// operation on exact operands gives it; false otherwise.
+[[nodiscard]] inline bool exact_float_quotient(std::uint64_t mantissa, int fraction_digits,
+                                               float& value) {
+    if (mantissa <= (std::uint64_t{1} << 24) && fraction_digits <= 10) {
+        value = static_cast<float>(mantissa) / float_powers_of_ten[fraction_digits];
+        return true;
+    }
+    if (mantissa <= (std::uint64_t{1} << 53) && fraction_digits <= 22) {
+        // The correctly rounded double, rounded again to float, is the
+        // correctly rounded float unless the double lies exactly half-way
+        // between two floats: every such half-way point is a double, so the
+        // exact quotient lies on the same side of it as the double. Here the
+        // quotient is 0 or at least 1e-22, a normal float, whose half-way
+        // points have the low 29 bits of the double's fraction 1000...0.
+        const double quotient =
+            static_cast<double>(mantissa) / double_powers_of_ten[fraction_digits];
+        std::uint64_t bits;
+        std::memcpy(&bits, &quotient, sizeof bits);
+        if ((bits & 0x1FFFFFFFu) == 0x10000000u) return false;
+        value = static_cast<float>(quotient);
+        return true;
+    }
+    return false;
+}
+
+// The correctly rounded double of mantissa / 10^fraction_digits, when one
+// operation on exact operands gives it; false otherwise.
+[[nodiscard]] inline bool exact_double_quotient(std::uint64_t mantissa, int fraction_digits,
+                                                double& value) {
+    if (mantissa > (std::uint64_t{1} << 53) || fraction_digits > 22) return false;
+    value = static_cast<double>(mantissa) / double_powers_of_ten[fraction_digits];
+    return true;
+}
+
+namespace read_float_detail {
+
+// The characters of one number as scan_float and scan_double take them; the
+// value of the digits is meaningful while digits <= 19.
+struct Scanned {
+    const char* end;
+    std::uint64_t mantissa;
+    int digits, fraction_digits; // capped at a large count
+    bool negative, has_exponent;
+};
+
+[[nodiscard]] inline Scanned scan_characters(const char* first, const char* last) {
+    Scanned s{first, 0, 0, 0, false, false};
+    const char* p = first;
+    s.negative = p != last && *p == '-';
+    if (p != last && (*p == '+' || *p == '-')) ++p;
+    const char* const unsigned_start = p;
+    for (; p != last && is_decimal_digit(*p); ++p) s.mantissa = s.mantissa * 10 + (*p - '0');
+    std::ptrdiff_t digits = p - unsigned_start, fraction_digits = 0;
+    if (p != last && *p == '.') {
+        const char* const fraction_start = ++p;
+        for (; p != last && is_decimal_digit(*p); ++p) s.mantissa = s.mantissa * 10 + (*p - '0');
+        fraction_digits = p - fraction_start;
+        digits += fraction_digits;
+    }
+    if (digits > 0 && p != last && (*p == 'e' || *p == 'E')) {
+        s.has_exponent = true;
+        ++p;
+        if (p != last && (*p == '+' || *p == '-')) ++p;
+        while (p != last && is_decimal_digit(*p)) ++p;
+    }
+    constexpr std::ptrdiff_t cap = 1000;
+    s.digits = static_cast<int>(digits < cap ? digits : cap);
+    s.fraction_digits = static_cast<int>(fraction_digits < cap ? fraction_digits : cap);
+    s.end = p;
+    return s;
+}
+
+} // namespace read_float_detail
 
 // Reads the number that starts at `first` (no white space is skipped) from the
 // text [first, last). The characters taken are an optional sign, then digits
@@ -39,40 +136,32 @@ struct FloatRead {
 // characters do not make a whole number ("", "+", ".", "1e", "1e+").
 // Inline: loading a file calls it for every number.
 [[nodiscard]] inline FloatRead scan_float(const char* first, const char* last) {
-    const char* p = first;
-    const bool negative = p != last && *p == '-';
-    if (p != last && (*p == '+' || *p == '-')) ++p;
-    const char* const unsigned_start = p;
-
-    // Digits, with at most one point among them; the value of the digits is
-    // meaningful while there are few.
-    std::uint64_t mantissa = 0;
-    for (; p != last && is_decimal_digit(*p); ++p) mantissa = mantissa * 10 + (*p - '0');
-    std::ptrdiff_t digits = p - unsigned_start, fraction_digits = 0;
-    if (p != last && *p == '.') {
-        const char* const fraction_start = ++p;
-        for (; p != last && is_decimal_digit(*p); ++p) mantissa = mantissa * 10 + (*p - '0');
-        fraction_digits = p - fraction_start;
-        digits += fraction_digits;
+    const read_float_detail::Scanned s = read_float_detail::scan_characters(first, last);
+    // Most numbers in measurement files are short plain decimals.
+    float value;
+    if (!s.has_exponent && s.digits > 0 && s.digits <= 19 &&
+        exact_float_quotient(s.mantissa, s.fraction_digits, value)) {
+        return {FloatRead::Status::ok, s.negative ? -value : value, s.end};
     }
+    if (s.end == first) return {FloatRead::Status::not_a_number, 0.0f, s.end};
+    return convert_float(first, s.end);
+}
 
-    if (digits > 0 && p != last && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p != last && (*p == '+' || *p == '-')) ++p;
-        while (p != last && is_decimal_digit(*p)) ++p;
-    } else if (digits > 0 && digits <= 9 && mantissa <= (1u << 24)) {
-        // Most numbers in measurement files are short plain decimals. When
-        // both the digits and the power of ten are exact floats, one correctly
-        // rounded division gives the correctly rounded value.
-        constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f,
-                                           1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
-        const float value = static_cast<float>(mantissa) / powers_of_ten[fraction_digits];
-        return {FloatRead::Status::ok, negative ? -value : value, p};
+// The same as `stream >> double` reads: the same characters and failures, the
+// correctly rounded double, out_of_range beyond the range of a double.
+[[nodiscard]] inline DoubleRead scan_double(const char* first, const char* last) {
+    const read_float_detail::Scanned s = read_float_detail::scan_characters(first, last);
+    double value;
+    if (!s.has_exponent && s.digits > 0 && s.digits <= 19 &&
+        exact_double_quotient(s.mantissa, s.fraction_digits, value)) {
+        return {DoubleRead::Status::ok, s.negative ? -value : value, s.end};
     }
-
-    if (p == first) return {FloatRead::Status::not_a_number, 0.0f, p};
-    return convert_float(first, p);
+    if (s.end == first) return {DoubleRead::Status::not_a_number, 0.0, s.end};
+    return convert_double(first, s.end);
 }
 
 // As `stream >> value`: skips white space, then as scan_float.
 [[nodiscard]] FloatRead read_float(const char* first, const char* last);
+
+// As `stream >> value` for a double: skips white space, then as scan_double.
+[[nodiscard]] DoubleRead read_double(const char* first, const char* last);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <locale>
 #include <random>
 #include <sstream>
@@ -39,45 +40,64 @@ std::uint32_t bits(float f) {
     return b;
 }
 
-// Reads `text` number after number with `std::istringstream >> float` in the
-// classic locale and with read_float, until a read fails, and describes the
-// first difference in outcome, value bits or where the next read starts; ""
-// when there is none. libstdc++ tells the failures apart by the value it
-// leaves: untouched when only white space was left, ±FLT_MAX for a number out
-// of range, 0 otherwise.
-std::string difference_from_stream(const std::string& text) {
+std::uint64_t bits(double f) {
+    std::uint64_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+FloatRead read_number(const char* first, const char* last, float) {
+    return read_float(first, last);
+}
+DoubleRead read_number(const char* first, const char* last, double) {
+    return read_double(first, last);
+}
+
+// Reads `text` number after number with `std::istringstream >> T` in the
+// classic locale and with read_float or read_double, until a read fails, and
+// describes the first difference in outcome, value bits or where the next
+// read starts; "" when there is none. libstdc++ tells the failures apart by
+// the value it leaves: untouched when only white space was left, the largest
+// finite value for a number out of range, 0 otherwise.
+template <class T> std::string difference_from_stream(const std::string& text) {
     std::istringstream stream(text);
     stream.imbue(std::locale::classic());
     const char* p = text.data();
     const char* const last = text.data() + text.size();
     for (int read = 1;; ++read) {
-        constexpr float untouched = 777.0f;
-        float value = untouched;
+        constexpr T untouched = 777;
+        T value = untouched;
         stream >> value;
         const auto offset = static_cast<long long>(
             stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
-        const Status expected = !stream.fail()                ? Status::ok
-                                : value == untouched          ? Status::end_of_text
-                                : std::fabs(value) == FLT_MAX ? Status::out_of_range
-                                                              : Status::not_a_number;
-        const FloatRead got = read_float(p, last);
-        std::string where = "text \"" + shown(text) + "\", read " + std::to_string(read) + ": ";
+        const Status expected = !stream.fail()       ? Status::ok
+                                : value == untouched ? Status::end_of_text
+                                : std::fabs(value) == std::numeric_limits<T>::max()
+                                    ? Status::out_of_range
+                                    : Status::not_a_number;
+        const auto got = read_number(p, last, T{});
+        std::string where = "text \"" + shown(text) + "\", read " + std::to_string(read) +
+                            (sizeof(T) == 4 ? " as float: " : " as double: ");
         if (got.status != expected) {
-            return where + "stream " + name(expected) + ", read_float " + name(got.status);
+            return where + "stream " + name(expected) + ", reader " + name(got.status);
         }
         if (got.end - text.data() != offset) {
-            return where + "stream ends at " + std::to_string(offset) + ", read_float at " +
+            return where + "stream ends at " + std::to_string(offset) + ", reader at " +
                    std::to_string(got.end - text.data());
         }
         if (expected != Status::ok) return "";
         if (bits(got.value) != bits(value)) {
             char values[96];
-            std::snprintf(values, sizeof values, "stream %a, read_float %a",
-                          static_cast<double>(value), static_cast<double>(got.value));
+            std::snprintf(values, sizeof values, "stream %a, reader %a", static_cast<double>(value),
+                          static_cast<double>(got.value));
             return where + values;
         }
         p = got.end;
     }
+}
+
+std::string difference_from_streams(const std::string& text) {
+    return difference_from_stream<float>(text) + difference_from_stream<double>(text);
 }
 
 TEST(ReadFloat, AgreesWithTheStreamOnTrickyTexts) {
@@ -195,8 +215,28 @@ TEST(ReadFloat, AgreesWithTheStreamOnTrickyTexts) {
         "1 2 x",
         std::string(300, '9'),
         "0." + std::string(300, '0') + "1e300",
+        // Where a double differs from a float.
+        "1700000000.5",
+        "1700000010.25",
+        "9007199254740992",
+        "9007199254740993",
+        "9007199254740993.0",
+        "9007199254740995",
+        "0.1000000000000000055511151231257827",
+        "1e22",
+        "1e23",
+        "1e308",
+        "1.7976931348623157e308",
+        "1.7976931348623158e308",
+        "1.7976931348623159e308",
+        "-1e309",
+        "2.2250738585072014e-308",
+        "4.9406564584124654e-324",
+        "2.4703282292062327e-324",
+        "2.4703282292062328e-324",
+        "1e-400",
     };
-    for (const std::string& text : texts) EXPECT_EQ(difference_from_stream(text), "");
+    for (const std::string& text : texts) EXPECT_EQ(difference_from_streams(text), "");
 }
 
 // What the stream does with some texts, stated outright.
@@ -242,6 +282,31 @@ TEST(ReadFloat, ReadsAndRefusesAsTheStreamDoes) {
     EXPECT_TRUE(minus_zero.status == Status::ok && std::signbit(minus_zero.value));
 }
 
+TEST(ReadDouble, ReadsWhatAFloatCannotHold) {
+    struct Case {
+        const char* text;
+        Status status;
+        double value;
+    };
+    const Case cases[] = {
+        {"1700000000.5", Status::ok, 1700000000.5},
+        {"1700000010.25", Status::ok, 1700000010.25},
+        {"1e39", Status::ok, 1e39},
+        {"1e-50", Status::ok, 1e-50},
+        {"9007199254740993", Status::ok, 9007199254740992.0},
+        {"1e309", Status::out_of_range, 0.0},
+        {"1e-400", Status::ok, 0.0},
+        {"1e", Status::not_a_number, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const DoubleRead got = read_double(c.text, c.text + std::strlen(c.text));
+        EXPECT_STREQ(name(got.status), name(c.status));
+        EXPECT_EQ(bits(got.value), bits(c.value));
+        EXPECT_EQ(got.end, c.text + std::strlen(c.text));
+    }
+}
+
 TEST(ReadFloat, AgreesWithTheStreamOnRandomTexts) {
     std::mt19937 rng(20240611);
     const std::string alphabet = "0123456789+-.eE x";
@@ -249,7 +314,7 @@ TEST(ReadFloat, AgreesWithTheStreamOnRandomTexts) {
     for (int i = 0; i < 100000; ++i) {
         std::string text(length(rng), ' ');
         for (char& c : text) c = alphabet[pick(rng)];
-        ASSERT_EQ(difference_from_stream(text), "");
+        ASSERT_EQ(difference_from_streams(text), "");
     }
 }
 
@@ -287,7 +352,34 @@ TEST(ReadFloat, AgreesWithTheStreamOnRandomNumbers) {
             std::snprintf(text, sizeof text, "%.*e", precision(rng) + 5, static_cast<double>(f));
             break;
         }
-        ASSERT_EQ(difference_from_stream(text), "");
+        ASSERT_EQ(difference_from_streams(text), "");
+    }
+}
+
+TEST(ReadDouble, AgreesWithTheStreamOnRandomNumbers) {
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<int> precision(1, 20), form(0, 2);
+    char text[256];
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t b = rng();
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        if (!std::isfinite(d)) continue;
+        switch (form(rng)) {
+        case 0: // a double, rounded to some digits
+            std::snprintf(text, sizeof text, "%.*g", precision(rng), d);
+            break;
+        case 1: { // the exact half-way point between a double and the next one up
+            const long double next = std::nextafter(d, d > 0 ? DBL_MAX : -DBL_MAX);
+            std::snprintf(text, sizeof text, "%.80Lg", (static_cast<long double>(d) + next) / 2);
+            break;
+        }
+        default: // a time of the kind files hold: seconds with a fraction
+            std::snprintf(text, sizeof text, "%.*f", precision(rng) % 12,
+                          static_cast<double>(b % 100000000000000ull) / 1e4);
+            break;
+        }
+        ASSERT_EQ(difference_from_stream<double>(text), "");
     }
 }
 

@@ -5,43 +5,101 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <locale>
 #include <sstream>
 
-Measurement stream_reference(const std::string& text) {
-    Measurement m{{}, {}, {}, Measurement::Stop::end_of_data, 0};
+#include <locale.h>
+
+namespace {
+
+bool is_white_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+double c_locale_strtod(const std::string& number) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const locale_t previous = uselocale(c_locale);
+    const double value = std::strtod(number.c_str(), nullptr);
+    uselocale(previous);
+    return value;
+}
+
+} // namespace
+
+ReferenceRead stream_read(const std::string& text) {
+    ReferenceRead r{{}, {}, {}, ParseStop::none, 0};
     const std::size_t lf = text.find('\n');
-    if (lf == std::string::npos) return m;
+    if (lf == std::string::npos) return r;
     const std::string data = text.substr(lf + 1);
     std::istringstream in(data);
     in.imbue(std::locale::classic());
+    const auto position = [&in] {
+        return static_cast<std::size_t>(
+            in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+    };
     float sample[3];
+    double time = 0.0;
     long long sample_line = 0;
+    std::size_t counted = 0; // line feeds before `counted` are in `line`
+    long long line = 2;
     for (;;) {
         for (int k = 0; k < 3; ++k) {
             in >> std::ws;
-            const auto at = static_cast<std::ptrdiff_t>(
-                in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
-            const long long line = 2 + std::count(data.begin(), data.begin() + at, '\n');
+            const std::size_t at = position();
+            line += std::count(data.begin() + counted, data.begin() + at, '\n');
+            counted = at;
             if (in.eof()) {
-                m.stop =
-                    k == 0 ? Measurement::Stop::end_of_data : Measurement::Stop::incomplete_sample;
-                m.stop_line = k == 0 ? 0 : sample_line;
-                return m;
+                if (k != 0) {
+                    r.stop = ParseStop::incomplete_sample;
+                    r.stop_line = sample_line;
+                }
+                return r;
             }
             if (k == 0) sample_line = line;
             sample[k] = 0.0f;
-            if (!(in >> sample[k])) {
-                m.stop = std::fabs(sample[k]) == FLT_MAX ? Measurement::Stop::out_of_range
-                                                         : Measurement::Stop::not_a_number;
-                m.stop_line = line;
-                return m;
+            in >> sample[k];
+            const std::size_t end = position();
+            if (end != data.size() && !is_white_space(data[end])) {
+                r.stop = ParseStop::not_a_number;
+                r.stop_line = line;
+                return r;
             }
+            if (in.fail()) {
+                // libstdc++ leaves ±FLT_MAX for a number out of range.
+                r.stop = std::fabs(sample[k]) == FLT_MAX ? ParseStop::out_of_range
+                                                         : ParseStop::not_a_number;
+                r.stop_line = line;
+                return r;
+            }
+            if (k == 0) time = c_locale_strtod(data.substr(at, end - at));
         }
-        m.times.push_back(sample[0]);
-        m.first.push_back(sample[1]);
-        m.second.push_back(sample[2]);
+        r.times.push_back(time);
+        r.first.push_back(sample[1]);
+        r.second.push_back(sample[2]);
     }
+}
+
+Measurement stream_reference(const std::string& text) {
+    const ReferenceRead r = stream_read(text);
+    Measurement m{{}, r.first, r.second, Measurement::Stop::end_of_data, r.stop_line};
+    for (const double t : r.times) {
+        m.times.push_back(static_cast<decltype(m.times)::value_type>(t));
+    }
+    switch (r.stop) {
+    case ParseStop::none:
+        break;
+    case ParseStop::not_a_number:
+        m.stop = Measurement::Stop::not_a_number;
+        break;
+    case ParseStop::out_of_range:
+        m.stop = Measurement::Stop::out_of_range;
+        break;
+    case ParseStop::incomplete_sample:
+        m.stop = Measurement::Stop::incomplete_sample;
+        break;
+    }
+    return m;
 }
 
 std::string shown(const std::string& text) {

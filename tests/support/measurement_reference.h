@@ -1,15 +1,28 @@
 #pragma once
 
 #include "data/MeasurementFile.h"
+#include "data/TextParser.h"
 
 #include <string>
+#include <vector>
 
-// The reading rules of a measurement file carried out with a float stream in
-// the classic locale: the header runs to the first line feed, then numbers are
-// extracted three at a time until an extraction fails or the text ends. Slow
-// and plain, to check the fast reader against.
-Measurement stream_reference(const std::string& text);
+// What a measurement text holds by the reading rules, carried out with a
+// float stream in the classic locale: the header runs to the first line feed,
+// then numbers are extracted three at a time until an extraction fails, a
+// number is not followed by white space or the end, or the text ends. A
+// time, once the stream took it, is kept as strtod reads it in the C locale.
+// Slow and plain, to check the fast parser against.
+struct ReferenceRead {
+    std::vector<double> times;
+    std::vector<float> first, second;
+    ParseStop stop;
+    long long stop_line; // 0 when stop is none
+};
+[[nodiscard]] ReferenceRead stream_read(const std::string& text);
+
+// The same as a Measurement, for the file reader's tests.
+[[nodiscard]] Measurement stream_reference(const std::string& text);
 
 // Printable form of a text for failure messages: bytes outside printable
 // ASCII as \xNN.
-std::string shown(const std::string& text);
+[[nodiscard]] std::string shown(const std::string& text);
