@@ -1,9 +1,11 @@
 #include "app/pause_at_exit.h"
+#include "window/Loader.h"
 #include "window/Tavo.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -30,6 +32,8 @@ constexpr const char* version = "2-build-unknown";
 // (closing the window), then the console pause, whichever way the process ends.
 int main(int, char**) {
     std::atexit(pause_at_exit);
+    // A closed standard output must not end the program: failed writes are let go.
+    std::signal(SIGPIPE, SIG_IGN);
 
     std::cout << name_word << " " << version << std::endl;
     std::cout
@@ -38,6 +42,9 @@ int main(int, char**) {
 
     // The series' default colours come from the pseudo-random generator.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    // Reading starts at once, on its own thread, while the window is set up.
+    Loader loader(measurement_file);
 
     // Video only: the viewer needs no sound, and asking for every subsystem
     // fails on machines without an audio device.
@@ -48,14 +55,15 @@ int main(int, char**) {
     if (TTF_Init() == -1) fail("Failed to setup SDL_ttf!");
     std::atexit(TTF_Quit);
 
-    SDL_Surface* screen = SDL_SetVideoMode(window_width, window_height, color_depth, SDL_ANYFORMAT);
+    SDL_Surface* screen =
+        SDL_SetVideoMode(window_width, window_height, color_depth, SDL_ANYFORMAT | SDL_RESIZABLE);
     if (!screen) fail("Failed to setup SDL window!");
 
     const std::string caption = std::string(name_word) + " " + version + ": " + measurement_file;
     SDL_WM_SetCaption(caption.c_str(), nullptr);
 
-    // Returns when the user has quit; the window is never destroyed, since the
-    // process ends here with it alive.
-    Tavo chart(screen, measurement_file, window_width, window_height, color_depth);
+    // The window is never destroyed: the process ends here with it alive.
+    Tavo window(screen, loader, measurement_file, window_width, window_height, color_depth);
+    window.run();
     std::exit(0);
 }

@@ -1,41 +1,62 @@
 #pragma once
 
+#include "chart/View.h"
+#include "items/Box.h"
 #include "items/SDL_Item.h"
+#include "items/Surface.h"
+#include "items/Text.h"
 
 #include <string>
-#include <utility>
+#include <unordered_map>
+#include <vector>
 
 // One axis of the chart, drawn into its own surface: title, axis line, ticks
-// and tick numbers. Orientation 0 is the vertical value axis (min at the
-// bottom), 1 the horizontal time axis (min at the left); any other orientation
-// draws nothing. Ticks fall on multiples of a twentieth of the range and lie
-// where a sample of their value is drawn (chart/scale.h).
+// and tick numbers, for what the chart's View shows. Orientation 0 is the
+// vertical value axis (the view's value range, low at the bottom), 1 the
+// horizontal time axis (its time span, early at the left); any other
+// orientation draws nothing. Ticks fall on multiples of a twentieth of the
+// range and lie where a sample of their value is drawn (chart/scale.h); the
+// axis's length along its direction is the view's height or width.
 //
 // In the axis's own coordinates (origin bottom-left, y up): the value axis has
 // its line on column 15, ticks 35 pixels long to its right with their labels
 // above them and the title at the top from column 30; the time axis has its
 // line on row 15, ticks 5 pixels up, labels centred below and the title above,
-// ending 5 pixels from the right. A range that cannot be drawn (empty, too
-// small, not finite) or an axis shorter than 20 pixels gives line and title only.
+// ending 5 pixels from the right. The outermost labels move inward so that
+// they are whole. A label that would cover the title, one of the boxes to
+// keep clear, or a label before it on the axis is left out; its tick stays.
+// A range that cannot be drawn (empty, too small, not finite) or an axis
+// shorter than 20 pixels gives line and title only.
 class Axis : public SDL_Item {
 public:
     Axis() = default;
-    Axis(float min, float max) : min(min), max(max) {}
 
-    void set_min(float v) { min = v; }
-    float get_min() const { return min; }
-    void set_max(float v) { max = v; }
-    float get_max() const { return max; }
-    void set_label(std::string l) { label = std::move(l); }
-    std::string get_label() const { return label; }
+    void set_label(std::string l);
+    std::string get_label() const { return title.get_text(); }
     void set_orientation(int o) { orientation = o; }
     int get_orientation() const { return orientation; }
+    // The view the axis shows; it must outlive the axis.
+    void set_view(const View* v) { view = v; }
+
+    // Boxes that labels keep clear of, in the coordinates of the surface the
+    // axis is composed onto (the axis's rect places it there).
+    void set_keep_clear(std::vector<Box> boxes) { keep_clear = std::move(boxes); }
+    // Where the title lies in those coordinates; empty when it has no surface.
+    [[nodiscard]] Box title_box();
+    // Where the labels of the last draw lie, in those coordinates.
+    const std::vector<Box>& label_boxes() const { return drawn_labels; }
 
     void draw() override;
 
 private:
-    std::string label;
-    float min = 0.0f;
-    float max = 0.0f;
+    // The rendered label text, white at 10 points, made once per text.
+    SDL_Surface* label_surface(const std::string& text);
+
+    Text title;
+    bool title_drawn = false;
     int orientation = 0;
+    const View* view = nullptr;
+    std::vector<Box> keep_clear;
+    std::vector<Box> drawn_labels;
+    std::unordered_map<std::string, Surface> labels;
 };

@@ -5,14 +5,23 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
-// Joins consecutive vertices; each join leaves out its end point.
+// Joins consecutive vertices, clipped to the surface; each join leaves out
+// its end point.
 void draw_joins(SDL_Surface* s, const std::vector<Vertex>& v, Uint32 color) {
     for (std::size_t i = 1; i < v.size(); ++i)
         draw_line(s, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, color);
+}
+
+void set_if_inside(SDL_Surface* s, Vertex p, Uint32 color) {
+    if (p.x >= 0 && p.x < s->w && p.y >= 0 && p.y < s->h) put_pixel(s, p.x, p.y, color);
+}
+
+// A repeated vertex is a join of length zero: it sets no pixel.
+void emit(std::vector<Vertex>& out, Vertex p) {
+    if (out.empty() || out.back() != p) out.push_back(p);
 }
 
 } // namespace
@@ -21,81 +30,79 @@ Plot::Plot() {
     color = static_cast<Uint32>(std::rand()) % 0xFFFFFF;
 }
 
-void Plot::add_point(float t, float v) {
-    times.push_back(t);
-    values.push_back(v);
-    vertices_valid = false;
-}
-
-void Plot::set_points(std::vector<float> t, std::vector<float> v) {
-    times = std::move(t);
-    values = std::move(v);
-    values.resize(times.size());
-    vertices_valid = false;
-}
-
-float Plot::max_value() const {
-    if (values.empty()) return 0.0f;
-    float best = values.front();
-    for (float v : values)
-        if (best < v) best = v;
-    return best;
-}
-
-float Plot::min_value() const {
-    if (values.empty()) return 0.0f;
-    float best = values.front();
-    for (float v : values)
-        if (best > v) best = v;
-    return best;
-}
-
-int Plot::zero_y() const {
-    return pixel_position(0.0f, min, pixel_scale(rect.h, min, max));
-}
-
-int Plot::zero_x() const {
-    return pixel_position(0.0f, t_start, pixel_scale(rect.w, t_start, t_end));
-}
-
 void Plot::draw() {
+    const bool resized = surface && (surface.get()->w != rect.w || surface.get()->h != rect.h);
+    if (resized) surface = Surface();
     create_surface();
     SDL_Surface* s = surface.get();
     if (!s) return;
+    const Frame frame = view ? frame_of(*view) : Frame{};
+    const Key key{channel.values, channel.size, frame, rect.w, rect.h, color};
+    if (has_drawing && key == drawn) return;
+    drawn = key;
+    has_drawing = true;
+
     SDL_FillRect(s, nullptr, 0);
-    const Frame frame = make_frame(rect.w, rect.h, t_start, t_end, min, max);
-    if (values.empty() || !frame.usable()) return;
-    // The last draw's polyline serves while samples and frame are unchanged.
-    if (!(vertices_valid && vertices_frame == frame)) reduce(frame, s);
-    draw_joins(s, vertices, color);
-    put_pixel(s, vertices.back().x, vertices.back().y, color);
-    if (!vertices_valid) {
-        vertices.clear();
-        vertices.shrink_to_fit();
-    }
+    if (channel.size == 0 || !frame.usable()) return;
+    SurfaceLock lock(s);
+    if (channel.times_sorted && columns)
+        draw_by_columns(s, frame);
+    else
+        draw_every_sample(s, frame);
 }
 
-void Plot::reduce(const Frame& frame, SDL_Surface* s) {
-    // Samples in time order give at most 4 vertices a column; many more come
-    // only from times that go back and forth, and are then not worth keeping.
-    const std::size_t keep_limit = 16 * static_cast<std::size_t>(rect.w);
+void Plot::draw_by_columns(SDL_Surface* s, const Frame& frame) {
+    const std::size_t n = channel.size;
+    const double* t = channel.times;
+    const float* v = channel.values;
+    columns->update(t, n, *view);
+    auto row = [&](float value) { return pixel_position(value, frame.min, frame.y_scale); };
+
+    // Samples left or right of the surface draw nothing but the joins that
+    // cross its edges: the last one before it and the first one after it.
+    vertices.clear();
+    const int w = columns->width();
+    if (columns->begin(0) > 0)
+        emit(vertices, sample_point(frame, t[columns->begin(0) - 1], v[columns->begin(0) - 1]));
+    for (int c = 0; c < w; ++c) {
+        const std::size_t first = columns->begin(c), end = columns->begin(c + 1);
+        if (first == end) continue;
+        // Inside one column the joins are vertical and cover every row from
+        // the lowest to the highest sample, in whatever order they come; the
+        // joins to the neighbouring columns start and end at the first and
+        // the last sample.
+        emit(vertices, {c, row(v[first])});
+        if (end - first > 1) {
+            const Extremes e = channel.range(first, end);
+            emit(vertices, {c, row(e.low)});
+            emit(vertices, {c, row(e.high)});
+            emit(vertices, {c, row(v[end - 1])});
+        }
+    }
+    const std::size_t after = columns->begin(w);
+    if (after < n) emit(vertices, sample_point(frame, t[after], v[after]));
+    draw_joins(s, vertices, color);
+    if (after == n && !vertices.empty()) set_if_inside(s, vertices.back(), color);
+}
+
+void Plot::draw_every_sample(SDL_Surface* s, const Frame& frame) {
+    // Samples in time order give at most 4 vertices a column; times that go
+    // back and forth give many more, which are drawn as they come.
+    const std::size_t keep_limit = 16 * static_cast<std::size_t>(std::max(1, s->w));
     constexpr std::size_t piece = 4096;
-    vertices_valid = false;
     vertices.clear();
     ColumnReducer reducer(frame);
-    bool kept = true;
-    const std::size_t n = values.size();
+    const std::size_t n = channel.size;
     for (std::size_t i = 0; i < n; i += piece) {
-        reducer.add(times.data() + i, values.data() + i, std::min(piece, n - i), vertices);
+        reducer.add(channel.times + i, channel.values + i, std::min(piece, n - i), vertices);
         if (vertices.size() > keep_limit) {
             // Draw what is finished; the last vertex starts the next join.
             draw_joins(s, vertices, color);
             vertices.front() = vertices.back();
             vertices.resize(1);
-            kept = false;
         }
     }
     reducer.finish(vertices);
-    vertices_frame = frame;
-    vertices_valid = kept;
+    draw_joins(s, vertices, color);
+    if (!vertices.empty()) set_if_inside(s, vertices.back(), color);
 }

@@ -1,17 +1,18 @@
 #include "chart/polyline.h"
 
 #include "chart/scale.h"
+#include "data/MinMaxIndex.h"
 
-Frame make_frame(int w, int h, float t_start, float t_end, float min, float max) {
-    return {t_start, pixel_scale(w, t_start, t_end), min, pixel_scale(h, min, max)};
+Frame frame_of(const View& view) {
+    return {view.time().low, view.time_scale(), view.value().low, view.value_scale()};
 }
 
-Vertex sample_point(const Frame& frame, float t, float v) {
+Vertex sample_point(const Frame& frame, double t, float v) {
     return {pixel_position(t, frame.t_start, frame.x_scale),
             pixel_position(v, frame.min, frame.y_scale)};
 }
 
-void ColumnReducer::add(const float* times, const float* values, std::size_t n,
+void ColumnReducer::add(const double* times, const float* values, std::size_t n,
                         std::vector<Vertex>& out) {
     for (std::size_t start = 0; start < n; start += block_limit) {
         const std::size_t m = n - start < block_limit ? n - start : block_limit;
@@ -26,31 +27,9 @@ void ColumnReducer::add(const float* times, const float* values, std::size_t n,
 
 void ColumnReducer::add_block(const float* v, std::size_t m) {
     // Positions never fall as the value grows, so the lowest value lies on the
-    // lowest row. A NaN lies on row 0, as min does.
-    const float nan_as = frame.min;
-    auto at = [&](std::size_t i) { return v[i] == v[i] ? v[i] : nan_as; };
-    // Independent extremes per lane, so that the loop runs on the vector unit.
-    constexpr std::size_t lanes = 8;
-    float lo[lanes], hi[lanes];
-    for (std::size_t k = 0; k < lanes; ++k) lo[k] = hi[k] = at(0);
-    std::size_t i = 0;
-    for (; i + lanes <= m; i += lanes) {
-        for (std::size_t k = 0; k < lanes; ++k) {
-            const float u = at(i + k);
-            lo[k] = u < lo[k] ? u : lo[k];
-            hi[k] = u > hi[k] ? u : hi[k];
-        }
-    }
-    for (; i < m; ++i) {
-        const float u = at(i);
-        lo[0] = u < lo[0] ? u : lo[0];
-        hi[0] = u > hi[0] ? u : hi[0];
-    }
-    float low_v = lo[0], high_v = hi[0];
-    for (std::size_t k = 1; k < lanes; ++k) {
-        low_v = lo[k] < low_v ? lo[k] : low_v;
-        high_v = hi[k] > high_v ? hi[k] : high_v;
-    }
+    // lowest row. Values are finite: the reader takes no NaN.
+    const Extremes block = extremes_of(v, m);
+    const float low_v = block.low, high_v = block.high;
 
     const int block_low = pixel_position(low_v, frame.min, frame.y_scale);
     const int block_high = pixel_position(high_v, frame.min, frame.y_scale);
@@ -63,7 +42,7 @@ void ColumnReducer::add_block(const float* v, std::size_t m) {
         // their rows, as when the samples are taken one by one.
         auto first_on = [&](int row) {
             std::size_t j = 0;
-            while (j < m && pixel_position(at(j), frame.min, frame.y_scale) != row) ++j;
+            while (j < m && pixel_position(v[j], frame.min, frame.y_scale) != row) ++j;
             return j;
         };
         high_after_low = first_on(block_high) > first_on(block_low);
@@ -73,7 +52,7 @@ void ColumnReducer::add_block(const float* v, std::size_t m) {
     last_y = pixel_position(v[m - 1], frame.min, frame.y_scale);
 }
 
-bool ColumnReducer::within_run(const float* times, std::size_t m) const {
+bool ColumnReducer::within_run(const double* times, std::size_t m) const {
     if (!open) return false;
     // Positions never fall as the time grows, so samples in time order whose
     // first and last lie in the run's column all lie there. NaN fails the order.
@@ -83,7 +62,7 @@ bool ColumnReducer::within_run(const float* times, std::size_t m) const {
            pixel_position(times[m - 1], frame.t_start, frame.x_scale) == run_x;
 }
 
-void ColumnReducer::add_each(const float* times, const float* values, std::size_t m,
+void ColumnReducer::add_each(const double* times, const float* values, std::size_t m,
                              std::vector<Vertex>& out) {
     int xs[block_limit];
     int ys[block_limit];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/View.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -12,12 +14,12 @@ struct Vertex {
     bool operator!=(const Vertex& o) const { return !(*this == o); }
 };
 
-// The scales that put a series onto w × h pixels: t_start on column 0 and
-// t_end on column w - 1, min on row 0 and max on row h - 1 (chart/scale.h).
+// The scales that put a series onto the pixels of a view: time t_start on
+// column 0, value min on row 0 (chart/scale.h).
 struct Frame {
-    float t_start = 0.0f;
-    float x_scale = 0.0f; // columns per unit of time; 0: nothing can be drawn
-    float min = 0.0f;
+    double t_start = 0.0;
+    float x_scale = 0.0f; // columns per second; 0: nothing can be drawn
+    double min = 0.0;
     float y_scale = 0.0f; // rows per unit of value; 0: nothing can be drawn
 
     bool usable() const { return x_scale > 0.0f && y_scale > 0.0f; }
@@ -26,10 +28,11 @@ struct Frame {
     }
 };
 
-[[nodiscard]] Frame make_frame(int w, int h, float t_start, float t_end, float min, float max);
+// The frame of a view.
+[[nodiscard]] Frame frame_of(const View& view);
 
 // Pixel of the sample (t, v).
-[[nodiscard]] Vertex sample_point(const Frame& frame, float t, float v);
+[[nodiscard]] Vertex sample_point(const Frame& frame, double t, float v);
 
 // Turns samples into the vertices of their polyline, reducing every run of
 // consecutive samples that fall into one column to the first, the lowest, the
@@ -45,7 +48,7 @@ public:
     explicit ColumnReducer(const Frame& frame) : frame(frame) {}
 
     // Appends to `out` the vertices of the columns that these samples finish.
-    void add(const float* times, const float* values, std::size_t n, std::vector<Vertex>& out);
+    void add(const double* times, const float* values, std::size_t n, std::vector<Vertex>& out);
     // Appends the vertices of the column still open, after the last sample.
     void finish(std::vector<Vertex>& out);
 
@@ -53,11 +56,12 @@ private:
     static constexpr std::size_t block_limit = 128; // samples looked at together
 
     // Whether all of these samples lie in the open run's column.
-    bool within_run(const float* times, std::size_t m) const;
+    bool within_run(const double* times, std::size_t m) const;
     // Adds the values of samples that all lie in the open run's column.
     void add_block(const float* values, std::size_t m);
     // Adds samples one by one, m <= block_limit.
-    void add_each(const float* times, const float* values, std::size_t m, std::vector<Vertex>& out);
+    void add_each(const double* times, const float* values, std::size_t m,
+                  std::vector<Vertex>& out);
     void close_run(std::vector<Vertex>& out);
     void emit(Vertex p, std::vector<Vertex>& out);
 

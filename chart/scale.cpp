@@ -3,9 +3,34 @@
 #include <cmath>
 #include <limits>
 
-float pixel_scale(int pixels, float low, float high) {
+namespace {
+
+// drawable_range and drawable_span, with the ends rounded to `End`.
+template <class End> void widen(End& low, End& high, int pixels) {
+    if (pixel_scale(pixels, low, high) > 0.0f) return;
+    constexpr double biggest = std::numeric_limits<float>::max();
+    if (low == high) {
+        const double margin = low == 0 ? 1.0 : std::fabs(static_cast<double>(low)) / 100.0;
+        auto clamp = [](double v) {
+            return static_cast<End>(v > biggest ? biggest : v < -biggest ? -biggest : v);
+        };
+        const End wide_low = clamp(low - margin), wide_high = clamp(high + margin);
+        if (pixel_scale(pixels, wide_low, wide_high) > 0.0f) {
+            low = wide_low;
+            high = wide_high;
+            return;
+        }
+    }
+    const double middle = (static_cast<double>(low) + static_cast<double>(high)) / 2.0;
+    low = static_cast<End>(middle - 1.0);
+    high = static_cast<End>(middle + 1.0);
+}
+
+} // namespace
+
+float pixel_scale(int pixels, double low, double high) {
     if (pixels < 2) return 0.0f;
-    const double span = static_cast<double>(high) - static_cast<double>(low);
+    const double span = high - low;
     if (!(span > 0.0)) return 0.0f; // empty, reversed or NaN
     float scale = static_cast<float>((pixels - 1) / span);
     if (!std::isfinite(scale) || !(scale > 0.0f)) return 0.0f;
@@ -15,8 +40,8 @@ float pixel_scale(int pixels, float low, float high) {
     return std::isfinite(scale) ? scale : 0.0f;
 }
 
-int pixel_position(float value, float low, float scale) {
-    const double p = (static_cast<double>(value) - static_cast<double>(low)) * scale;
+int pixel_position(double value, double low, float scale) {
+    const double p = (value - low) * scale;
     if (!(p == p)) return 0;
     if (p >= pixel_limit) return pixel_limit;
     if (p <= -pixel_limit) return -pixel_limit;
@@ -24,16 +49,11 @@ int pixel_position(float value, float low, float scale) {
 }
 
 Range drawable_range(float low, float high, int pixels) {
-    if (pixel_scale(pixels, low, high) > 0.0f) return {low, high};
-    constexpr float biggest = std::numeric_limits<float>::max();
-    if (low == high) {
-        const double margin = low == 0.0f ? 1.0 : std::fabs(static_cast<double>(low)) / 100.0;
-        auto clamp = [](double v) {
-            return static_cast<float>(v > biggest ? biggest : v < -biggest ? -biggest : v);
-        };
-        const Range widened{clamp(low - margin), clamp(high + margin)};
-        if (pixel_scale(pixels, widened.low, widened.high) > 0.0f) return widened;
-    }
-    const double middle = (static_cast<double>(low) + static_cast<double>(high)) / 2.0;
-    return {static_cast<float>(middle - 1.0), static_cast<float>(middle + 1.0)};
+    widen(low, high, pixels);
+    return {low, high};
+}
+
+Span drawable_span(double low, double high, int pixels) {
+    widen(low, high, pixels);
+    return {low, high};
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-// The one mapping from data values to pixels, shared by the data series and the
-// axes so that samples, axis lines and ticks agree to the pixel.
+// The one mapping from data values to pixels, shared by the data series, the
+// axes and the pointer, so that samples, axis lines and ticks agree to the
+// pixel.
 //
 // A range low..high is spread over `pixels` pixels: low lands on pixel 0 and
-// high on pixel pixels - 1. The difference is taken in double from the 32-bit
-// ends and the quotient held as a 32-bit float; positions are truncated toward
-// zero from a double product.
+// high on pixel pixels - 1. The difference is taken in double from the ends
+// and the quotient held as a 32-bit float; positions are truncated toward zero
+// from a double product. Times are doubles, values 32-bit floats; both are
+// taken in double here.
 
 // Positions are clamped to ±pixel_limit, so that callers may still add and
 // subtract small offsets in int without overflow.
@@ -14,23 +16,32 @@ constexpr int pixel_limit = 1000000000;
 
 // Pixels per unit of value, (pixels - 1) / (high - low), as the float nearest
 // to it or the next one up where the nearest would put `high` on pixel
-// pixels - 2. 0 when the range is
-// empty, reversed or so small that the quotient is not a finite float, and
-// when there are fewer than 2 pixels: nothing can be drawn to such a scale.
-float pixel_scale(int pixels, float low, float high);
+// pixels - 2. 0 when the range is empty, reversed or so small that the
+// quotient is not a finite float, and when there are fewer than 2 pixels:
+// nothing can be drawn to such a scale.
+[[nodiscard]] float pixel_scale(int pixels, double low, double high);
 
 // trunc((value - low) * scale), clamped to ±pixel_limit. NaN gives 0.
-int pixel_position(float value, float low, float scale);
+[[nodiscard]] int pixel_position(double value, double low, float scale);
 
-// A value range or time span that can be drawn on `pixels` pixels.
+// A value range of the data (32-bit float ends).
 struct Range {
     float low;
     float high;
+};
+// A time span or a range shown: double ends, low < high when usable.
+struct Span {
+    double low;
+    double high;
+    bool operator==(const Span& o) const { return low == o.low && high == o.high; }
+    bool operator!=(const Span& o) const { return !(*this == o); }
 };
 
 // Widens an empty range before anything divides by it: by a hundredth of the
 // value's magnitude on each side, or by 1 on each side when the value is 0; the
 // ends stay within the finite float range. A range whose scale is still not a
 // finite float after that (within about 1e-36 of 0) becomes its middle ± 1.
-// Ranges that are already usable are returned unchanged.
-Range drawable_range(float low, float high, int pixels);
+// Ranges that are already usable are returned unchanged. Values keep float
+// ends, times double ones.
+[[nodiscard]] Range drawable_range(float low, float high, int pixels);
+[[nodiscard]] Span drawable_span(double low, double high, int pixels);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/scale.h"
+
 #include <string>
 #include <vector>
 
@@ -10,27 +12,34 @@
 // Labels are written with this many significant digits unless adjacent labels
 // would then read the same.
 constexpr int tick_label_precision = 3;
-// Enough digits to tell any two floats apart.
-constexpr int tick_label_max_precision = 9;
+// Enough digits to tell any two floats apart, and any two times a chart can
+// show (seconds since 1970 to the microsecond and beyond).
+constexpr int float_label_max_precision = 9;
+constexpr int time_label_max_precision = 15;
+
+// How an axis counts: values are 32-bit floats, and so are their tick values
+// and steps; times are doubles.
+enum class TickKind { values, times };
 
 struct Tick {
-    long long index; // value = index × step, the step a twentieth of the range
-    float value;
+    long long index; // value = index × step, the step a twentieth of the span
+    double value;
     int position;      // pixels from the start of the axis
     std::string label; // empty where no label is written
 };
 
 // `value` in the general notation with `precision` significant digits, as a
-// stream writes a float with only its precision set: 0.25, 12.3, 1.5e+03.
-[[nodiscard]] std::string tick_label(float value, int precision);
+// stream writes it with only its precision set: 0.25, 12.3, 1.5e+03.
+[[nodiscard]] std::string tick_label(double value, int precision);
 
-// The least precision, from tick_label_precision up to tick_label_max_precision,
-// at which every two adjacent values that differ also read differently.
-[[nodiscard]] int label_precision(const std::vector<float>& values);
+// The least precision, from tick_label_precision up to `most`, at which every
+// two adjacent values that differ also read differently.
+[[nodiscard]] int label_precision(const std::vector<double>& values,
+                                  int most = float_label_max_precision);
 
-// The ticks that lie on an axis of `length` pixels from min to max, in order
+// The ticks that lie on an axis of `length` pixels showing `span`, in order
 // from its start, each at the pixel where a sample of its value is drawn and
 // one for each distinct value. `label_zero` false leaves the tick of value 0
-// unlabelled. Empty when nothing can be drawn: length below 20, or a range too
+// unlabelled. Empty when nothing can be drawn: length below 20, or a span too
 // small, reversed or not finite.
-[[nodiscard]] std::vector<Tick> axis_ticks(float min, float max, int length, bool label_zero);
+[[nodiscard]] std::vector<Tick> axis_ticks(Span span, int length, bool label_zero, TickKind kind);

@@ -1,257 +1,467 @@
 #include "data/MeasurementFile.h"
 
-#include "data/huge_pages.h"
-#include "data/read_float.h"
+#include "data/ReservedMemory.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
+#include <cerrno>
+#include <condition_variable>
 #include <cstring>
-#include <memory>
-#include <utility>
+#include <mutex>
+#include <thread>
+#include <vector>
 
-#include <sys/mman.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr std::size_t default_block_bytes = std::size_t{1} << 20;
+constexpr std::size_t stream_read_bytes = std::size_t{1} << 20;
+// A line longer than this is handed on in pieces cut at white space, so that
+// an endless line (a device, a header that never ends) needs bounded memory.
+constexpr std::size_t longest_line = std::size_t{16} << 20;
+// The shortest sample, "0 0 0\n", bounds how many samples a text can hold.
+constexpr std::size_t shortest_sample = 6;
+// Samples asked for at once while parsing into the store.
+constexpr std::size_t most_room = std::size_t{1} << 22;
+// What a sample costs in memory: a time, two values, and their indexes.
+constexpr double bytes_per_sample = 16.3;
 
-// Samples read before the sample vectors are sized for the whole text.
-constexpr std::size_t samples_before_estimate = 4096;
-
-// Line feeds per byte of a text of `size` bytes, counted in windows spread
-// evenly over it; `read_window(offset, length)` gives the window's bytes as a
-// string_view (empty on failure). 0 when the text is too short to need it.
-template <class ReadWindow> double line_feeds_per_byte(std::size_t size, ReadWindow read_window) {
-    constexpr std::size_t windows = 16, window_bytes = std::size_t{1} << 16;
-    if (size < 4 * windows * window_bytes) return 0.0;
-    std::size_t line_feeds = 0, counted = 0;
-    for (std::size_t i = 0; i < windows; ++i) {
-        const std::string_view window =
-            read_window((size - window_bytes) / (windows - 1) * i, window_bytes);
-        line_feeds += std::count(window.begin(), window.end(), '\n');
-        counted += window.size();
-    }
-    return counted ? static_cast<double>(line_feeds) / static_cast<double>(counted) : 0.0;
+bool is_white_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Parses a measurement text handed over in consecutive pieces, so that a file
-// can be read a block at a time. Lines are counted from 1, the header.
-class MeasurementParser {
-public:
-    // `size_hint`: the expected length of the whole text in bytes, 0 if unknown;
-    // `line_feed_density`: line feeds per byte over the whole text, 0 if
-    // unknown. Both only serve to size the sample vectors.
-    MeasurementParser(std::size_t size_hint, double line_feed_density)
-        : size_hint(size_hint), line_feed_density(line_feed_density) {
-        const std::size_t most_samples = size_hint / 6 + 1; // "0 0 0\n" per sample
-        reserve(std::min(samples_before_estimate, most_samples));
+ReadStop::Reason reason_of(ParseStop stop) {
+    switch (stop) {
+    case ParseStop::not_a_number:
+        return ReadStop::Reason::not_a_number;
+    case ParseStop::out_of_range:
+        return ReadStop::Reason::out_of_range;
+    case ParseStop::incomplete_sample:
+        return ReadStop::Reason::incomplete_sample;
+    case ParseStop::none:
+        break;
     }
-
-    // Parses [first, last), the text that follows what earlier calls took.
-    // Unless `final`, a number that runs up to `last` may go on in the next
-    // piece: it is left untaken, and the result points at it, to be handed
-    // over again at the start of the next piece. Otherwise the result is last.
-    const char* feed(const char* first, const char* last, bool final);
-
-    // True once reading has stopped: later text is not looked at.
-    [[nodiscard]] bool stopped() const { return has_stopped; }
-
-    [[nodiscard]] Measurement finish();
-
-private:
-    void stop(Measurement::Stop why, long long at_line) {
-        m.stop = why;
-        m.stop_line = at_line;
-        has_stopped = true;
-    }
-    void reserve(std::size_t samples) {
-        for (std::vector<float>* v : {&m.times, &m.first, &m.second}) {
-            v->reserve(samples);
-            advise_huge_pages(v->data(), v->capacity() * sizeof(float));
-        }
-    }
-    void reserve_for_rest(std::size_t bytes_taken, long long data_lines);
-
-    Measurement m{{}, {}, {}, Measurement::Stop::end_of_data, 0};
-    std::size_t size_hint;
-    double line_feed_density;
-    std::size_t offset = 0;     // bytes taken by earlier pieces
-    std::size_t data_start = 0; // offset of the first byte after the header
-    bool in_header = true;
-    bool has_stopped = false;
-    long long line = 1;
-    int numbers_in_sample = 0; // of the sample being read: 0, 1 or 2
-    float time = 0.0f, first_value = 0.0f;
-    long long sample_line = 0; // where the first number of that sample stands
-};
-
-const char* MeasurementParser::feed(const char* first, const char* last, bool final) {
-    if (has_stopped) return last;
-    const char* p = first;
-    if (in_header && p != last) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', last - p));
-        if (lf) {
-            p = lf + 1;
-            in_header = false;
-            line = 2;
-            data_start = offset + (p - first);
-        } else {
-            p = last;
-        }
-    }
-    if (!in_header) {
-        // The reading state in locals while the loop runs, stored back after.
-        long long at_line = line, first_number_line = sample_line;
-        int count = numbers_in_sample;
-        float t = time, a = first_value;
-        for (;;) {
-            while (p != last && is_white_space(*p)) {
-                at_line += *p == '\n';
-                ++p;
-            }
-            if (p == last) break;
-            const FloatRead number = scan_float(p, last);
-            if (number.end == last && !final) break;
-            if (number.status != FloatRead::Status::ok) {
-                stop(number.status == FloatRead::Status::out_of_range
-                         ? Measurement::Stop::out_of_range
-                         : Measurement::Stop::not_a_number,
-                     at_line);
-                return last;
-            }
-            p = number.end;
-            if (count == 0) {
-                t = number.value;
-                first_number_line = at_line;
-                count = 1;
-            } else if (count == 1) {
-                a = number.value;
-                count = 2;
-            } else {
-                m.times.push_back(t);
-                m.first.push_back(a);
-                m.second.push_back(number.value);
-                count = 0;
-                if (m.times.size() == samples_before_estimate) {
-                    reserve_for_rest(offset + (p - first), at_line - 2);
-                }
-            }
-        }
-        line = at_line;
-        sample_line = first_number_line;
-        numbers_in_sample = count;
-        time = t;
-        first_value = a;
-    }
-    offset += p - first;
-    if (!final) return p;
-    if (numbers_in_sample != 0) {
-        stop(Measurement::Stop::incomplete_sample, sample_line);
-    } else {
-        stop(Measurement::Stop::end_of_data, 0);
-    }
-    return last;
-}
-
-// Sizes the vectors for the whole text, plus 1 %, by what the data taken so
-// far shows (`bytes_taken` from the start of the text, `data_lines` whole lines
-// after the header): its samples per line times the lines that the counted
-// windows promise, or without those counts, its samples per byte.
-void MeasurementParser::reserve_for_rest(std::size_t bytes_taken, long long data_lines) {
-    if (size_hint <= bytes_taken || bytes_taken <= data_start) return;
-    const double samples = static_cast<double>(m.times.size());
-    const double data_bytes = static_cast<double>(size_hint - data_start);
-    double expected = 0.0;
-    if (line_feed_density > 0.0 && data_lines > 0) {
-        expected = data_bytes * line_feed_density * samples / static_cast<double>(data_lines);
-    } else {
-        expected = data_bytes * samples / static_cast<double>(bytes_taken - data_start);
-    }
-    reserve(static_cast<std::size_t>(expected * 1.01) + 16);
-}
-
-Measurement MeasurementParser::finish() {
-    // The estimate can be far off for oddly laid out files: give back what
-    // would stay unused in a large way.
-    const std::size_t size = m.times.size();
-    if (m.times.capacity() > size + size / 8) {
-        m.times.shrink_to_fit();
-        m.first.shrink_to_fit();
-        m.second.shrink_to_fit();
-    }
-    return std::move(m);
+    return ReadStop::Reason::none;
 }
 
 } // namespace
 
-Measurement parse_measurement(std::string_view text) {
-    MeasurementParser parser(
-        text.size(), line_feeds_per_byte(text.size(), [text](std::size_t at, std::size_t n) {
-            return text.substr(at, n);
-        }));
-    (void)parser.feed(text.data(), text.data() + text.size(), true);
-    return parser.finish();
-}
-
-std::optional<Measurement> read_measurement(const char* path) {
-    return read_measurement(path, default_block_bytes);
-}
-
-std::optional<Measurement> read_measurement(const char* path, std::size_t block_bytes) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"),
-                                                               &std::fclose);
-    if (!file) return std::nullopt;
-    struct stat status {};
-    if (fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode)) return std::nullopt;
-    const std::size_t size_hint = S_ISREG(status.st_mode) ? status.st_size : 0;
-
-    std::vector<char> window;
-    const double density =
-        line_feeds_per_byte(size_hint, [&](std::size_t at, std::size_t n) -> std::string_view {
-            window.resize(n);
-            if (std::fseek(file.get(), static_cast<long>(at), SEEK_SET) != 0) return {};
-            return {window.data(), std::fread(window.data(), 1, n, file.get())};
-        });
-    if (!window.empty()) {
-        window = {};
-        if (std::fseek(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
-    }
-    MeasurementParser parser(size_hint, density);
-    // A small file is read whole in one go, without a block larger than itself.
-    if (size_hint > 0) block_bytes = std::min(block_bytes, size_hint + 1);
-    std::vector<char> block(std::max<std::size_t>(block_bytes, 1));
-    std::size_t kept = 0; // bytes at the start of the block left by the last piece
-    for (;;) {
-        if (kept == block.size()) block.resize(block.size() * 2); // a very long number
-        const std::size_t got = std::fread(block.data() + kept, 1, block.size() - kept, file.get());
-        if (std::ferror(file.get())) return std::nullopt;
-        const bool final = std::feof(file.get()) != 0;
-        const char* const end = block.data() + kept + got;
-        const char* const rest = parser.feed(block.data(), end, final);
-        if (final || parser.stopped()) break;
-        kept = end - rest;
-        std::memmove(block.data(), rest, kept);
-    }
-    return parser.finish();
-}
-
-std::string stop_message(const Measurement& m, const std::string& filename) {
+std::string stop_message(const ReadStop& stop, const std::string& filename) {
     const char* reason = "";
-    switch (m.stop) {
-    case Measurement::Stop::end_of_data:
+    switch (stop.reason) {
+    case ReadStop::Reason::none:
         return "";
-    case Measurement::Stop::not_a_number:
+    case ReadStop::Reason::not_a_number:
         reason = "not a number";
         break;
-    case Measurement::Stop::out_of_range:
+    case ReadStop::Reason::out_of_range:
         reason = "number out of range";
         break;
-    case Measurement::Stop::incomplete_sample:
+    case ReadStop::Reason::incomplete_sample:
         reason = "incomplete sample";
         break;
+    case ReadStop::Reason::out_of_memory:
+        reason = "out of memory";
+        break;
     }
-    return "Stopped reading " + filename + " at line " + std::to_string(m.stop_line) + ": " +
-           reason;
+    return "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;
+}
+
+// A piece of the text, cut after a line feed where there is one.
+struct MeasurementFile::Block {
+    std::vector<char> text;
+    std::size_t length = 0;
+    std::uint64_t end_offset = 0;     // file offset just after the block
+    bool clean_start = false;         // starts the file or follows a line feed
+    bool ends_with_line_feed = false; // nothing of the last line goes on in the next block
+    bool final = false;               // the file ends after it
+
+    // The guess of the parallel reader: the block parsed as if a sample
+    // started at its first line, lines counted from 0.
+    bool guessed = false;
+    std::vector<double> times;
+    std::vector<float> first, second;
+    std::size_t samples = 0;
+    ParseState end_state;
+    ParseResult result{};
+};
+
+// Cuts the file into blocks in order: reads, keeps what follows the last
+// line feed for the next block, and hands on lines longer than longest_line
+// in pieces.
+class MeasurementFile::Splitter {
+public:
+    explicit Splitter(MeasurementFile& file) : f(file) {}
+
+    // The next block, of about `want` bytes or a whole line. False when there
+    // is none: at the end of the file, on a read error (failed()) or when
+    // cancelled.
+    bool next(Block& b, std::size_t want) {
+        b.text.resize(std::max(b.text.size(), carry.size() + want));
+        std::copy(carry.begin(), carry.end(), b.text.begin());
+        b.length = carry.size();
+        carry.clear();
+        for (;;) {
+            if (at_end) {
+                if (b.length == 0) return false;
+                return emit(b, b.length, true);
+            }
+            if (b.text.size() < b.length + want) b.text.resize(b.length + want);
+            const long got = read_some(b.text.data() + b.length, want);
+            if (got < 0) {
+                error = true;
+                return false;
+            }
+            if (got == 0) {
+                at_end = true;
+                continue;
+            }
+            b.length += static_cast<std::size_t>(got);
+            const char* lf = static_cast<const char*>(memrchr(b.text.data(), '\n', b.length));
+            if (lf) return emit(b, static_cast<std::size_t>(lf - b.text.data()) + 1, false);
+            if (b.length >= longest_line) {
+                std::size_t cut = b.length;
+                while (cut > 0 && !is_white_space(b.text[cut - 1])) --cut;
+                return emit(b, cut > 0 ? cut : b.length, false);
+            }
+        }
+    }
+    bool failed() const { return error; }
+
+private:
+    // Hands out the first `length` bytes; the rest is carried to the next block.
+    bool emit(Block& b, std::size_t length, bool final) {
+        carry.assign(b.text.begin() + static_cast<long>(length),
+                     b.text.begin() + static_cast<long>(b.length));
+        b.length = length;
+        b.final = final && carry.empty();
+        b.clean_start = after_line_feed;
+        b.ends_with_line_feed = b.text[length - 1] == '\n';
+        after_line_feed = b.ends_with_line_feed;
+        emitted += length;
+        b.end_offset = emitted;
+        return true;
+    }
+
+    // Up to n bytes at the read position: 0 at the end (or when cancelled),
+    // -1 on an error. Interrupted calls are repeated, not taken for errors.
+    long read_some(char* into, std::size_t n) {
+        for (;;) {
+            if (f.cancelled()) return 0;
+            ssize_t got;
+            if (f.regular) {
+                got = pread(f.fd, into, n, static_cast<off_t>(offset));
+            } else {
+                // Wait for data without blocking a cancel: the file descriptor
+                // is non-blocking, the wake-up descriptor ends the wait.
+                pollfd fds[2] = {{f.fd, POLLIN, 0}, {f.wake, POLLIN, 0}};
+                if (poll(fds, 2, -1) < 0 && errno != EINTR) return -1;
+                if (f.cancelled()) return 0;
+                got = ::read(f.fd, into, n);
+                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return -1;
+            offset += static_cast<std::uint64_t>(got);
+            f.bytes.store(offset, std::memory_order_relaxed);
+            return got;
+        }
+    }
+
+    MeasurementFile& f;
+    std::vector<char> carry;
+    std::uint64_t offset = 0;  // of the next read
+    std::uint64_t emitted = 0; // file offset after the last block handed out
+    bool at_end = false;
+    bool error = false;
+    bool after_line_feed = true;
+};
+
+MeasurementFile::MeasurementFile(std::string p, ReadOptions o) : path(std::move(p)), options(o) {
+    wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+MeasurementFile::~MeasurementFile() {
+    if (fd >= 0) close(fd);
+    if (wake >= 0) close(wake);
+}
+
+void MeasurementFile::cancel() {
+    cancel_requested.store(true);
+    const std::uint64_t one = 1;
+    if (wake >= 0) [[maybe_unused]]
+        const ssize_t ignored = write(wake, &one, sizeof one);
+}
+
+bool MeasurementFile::open() {
+    if (fd >= 0) close(fd);
+    // Non-blocking, so that a pipe without a writer does not hold the thread
+    // here; regular files ignore it.
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        close(fd);
+        fd = -1;
+        return false;
+    }
+    regular = S_ISREG(status.st_mode);
+    device = status.st_dev;
+    inode = status.st_ino;
+    known_size.store(regular ? static_cast<std::uint64_t>(status.st_size) : 0);
+    return true;
+}
+
+void MeasurementFile::start_store() {
+    std::size_t limit = options.max_samples;
+    if (limit == 0)
+        limit = static_cast<std::size_t>(static_cast<double>(memory_budget()) / bytes_per_sample);
+    store = std::make_shared<Samples>(limit);
+    stopped = {};
+    state = {};
+    line_end_offset = 0;
+    line_end_state = {};
+    samples_at_line_end = 0;
+    bytes.store(0);
+}
+
+bool MeasurementFile::read() {
+    start_store();
+    Splitter splitter(*this);
+    const bool parallel = regular && known_size.load() >= options.parallel_from &&
+                          std::thread::hardware_concurrency() >= 2;
+    return parallel ? read_parallel(splitter) : read_sequential(splitter);
+}
+
+bool MeasurementFile::followable() const {
+    return regular && fd >= 0 && !cancelled() &&
+           (stopped.reason == ReadStop::Reason::none ||
+            stopped.reason == ReadStop::Reason::incomplete_sample);
+}
+
+void MeasurementFile::mark_line_end(std::uint64_t offset, const ParseState& s) {
+    line_end_offset = offset;
+    line_end_state = s;
+    samples_at_line_end = store->size();
+}
+
+const char* MeasurementFile::parse_into_store(const char* first, const char* last, bool final,
+                                              ParseState& s) {
+    const char* p = first;
+    for (;;) {
+        const std::size_t could_come = static_cast<std::size_t>(last - p) / shortest_sample + 1;
+        const Samples::Room room = store->room(std::min(could_come, most_room));
+        if (room.size == 0) {
+            // No memory left: if another sample comes, it is the one that does not fit.
+            double t;
+            float a, b;
+            SampleOutput probe{&t, &a, &b, 1, 0};
+            const ParseResult r = parse_text(p, last, final, s, probe);
+            if (probe.size == 1) {
+                stopped = {ReadStop::Reason::out_of_memory, s.sample_line};
+                return r.end;
+            }
+            if (r.stop != ParseStop::none) stopped = {reason_of(r.stop), r.stop_line};
+            return r.end;
+        }
+        SampleOutput out{room.times, room.first, room.second, room.size, 0};
+        const ParseResult r = parse_text(p, last, final, s, out);
+        if (!store->add(out.size)) {
+            stopped = {ReadStop::Reason::out_of_memory, s.line};
+            return r.end;
+        }
+        p = r.end;
+        if (r.stop != ParseStop::none) {
+            stopped = {reason_of(r.stop), r.stop_line};
+            return p;
+        }
+        // Paused because the room is full: more room, and on.
+        if (out.size == out.capacity && p != last) continue;
+        return p;
+    }
+}
+
+bool MeasurementFile::read_sequential(Splitter& splitter) {
+    Block b;
+    std::vector<char> pending; // the start of a number that goes on in the next block
+    bool final_taken = false;
+    while (stopped.reason == ReadStop::Reason::none && !cancelled() &&
+           splitter.next(b, stream_read_bytes)) {
+        const char* first = b.text.data();
+        const char* last = first + b.length;
+        if (!pending.empty()) {
+            pending.insert(pending.end(), first, last);
+            first = pending.data();
+            last = first + pending.size();
+        }
+        const char* end = parse_into_store(first, last, b.final, state);
+        std::vector<char> rest(end, last);
+        pending.swap(rest);
+        if (b.final) final_taken = true;
+        if (stopped.reason == ReadStop::Reason::none && b.ends_with_line_feed && pending.empty())
+            mark_line_end(b.end_offset, state);
+    }
+    if (splitter.failed()) return false;
+    if (!final_taken && stopped.reason == ReadStop::Reason::none && !cancelled())
+        parse_into_store(pending.data(), pending.data() + pending.size(), true, state);
+    return true;
+}
+
+bool MeasurementFile::read_parallel(Splitter& splitter) {
+    std::mutex mutex;
+    std::condition_variable turn;
+    std::uint64_t next_block = 0, committed = 0;
+    bool reading_done = false;
+    bool final_taken = false;
+    std::vector<char> pending;
+
+    auto guess = [](Block& b) {
+        ParseState s;
+        s.in_header = false;
+        s.line = 0;
+        const std::size_t room = b.length / shortest_sample + 1;
+        if (b.times.size() < room) {
+            b.times.resize(room);
+            b.first.resize(room);
+            b.second.resize(room);
+        }
+        SampleOutput out{b.times.data(), b.first.data(), b.second.data(), room, 0};
+        b.result = parse_text(b.text.data(), b.text.data() + b.length, b.final, s, out);
+        b.end_state = s;
+        b.samples = out.size;
+    };
+
+    // In file order, one block at a time.
+    auto commit = [&](Block& b) {
+        if (stopped.reason != ReadStop::Reason::none || cancelled()) return;
+        const char* const text_end = b.text.data() + b.length;
+        const bool guess_holds =
+            b.guessed && !state.in_header && state.numbers == 0 && pending.empty();
+        if (guess_holds &&
+            store->append(b.times.data(), b.first.data(), b.second.data(), b.samples)) {
+            const long long base = state.line;
+            if (b.result.stop != ParseStop::none) {
+                stopped = {reason_of(b.result.stop), base + b.result.stop_line};
+                return;
+            }
+            state = b.end_state;
+            state.line += base;
+            state.sample_line += base;
+            pending.assign(b.result.end, text_end);
+        } else {
+            // The guess does not hold (or its samples do not fit: then this
+            // finds the exact sample that does not).
+            const char* first = b.text.data();
+            const char* last = text_end;
+            if (!pending.empty()) {
+                pending.insert(pending.end(), first, last);
+                first = pending.data();
+                last = first + pending.size();
+            }
+            const char* end = parse_into_store(first, last, b.final, state);
+            std::vector<char> rest(end, last);
+            pending.swap(rest);
+        }
+        if (b.final) final_taken = true;
+        if (stopped.reason == ReadStop::Reason::none && b.ends_with_line_feed && pending.empty())
+            mark_line_end(b.end_offset, state);
+    };
+
+    auto work = [&](Block& b) {
+        for (;;) {
+            std::uint64_t number;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (reading_done || stopped.reason != ReadStop::Reason::none || cancelled()) return;
+                if (!splitter.next(b, options.block_bytes)) {
+                    reading_done = true;
+                    return;
+                }
+                number = next_block++;
+            }
+            b.guessed = b.clean_start;
+            if (b.guessed) guess(b);
+            std::unique_lock<std::mutex> lock(mutex);
+            turn.wait(lock, [&] { return committed == number; });
+            lock.unlock();
+            commit(b);
+            lock.lock();
+            ++committed;
+            turn.notify_all();
+        }
+    };
+
+    Block mine, theirs;
+    std::thread helper(work, std::ref(theirs));
+    work(mine);
+    helper.join();
+
+    if (splitter.failed()) return false;
+    if (!final_taken && stopped.reason == ReadStop::Reason::none && !cancelled())
+        parse_into_store(pending.data(), pending.data() + pending.size(), true, state);
+    return true;
+}
+
+MeasurementFile::Change MeasurementFile::follow() {
+    if (!followable()) return Change::none;
+    struct stat now {};
+    if (stat(path.c_str(), &now) != 0) return Change::none; // gone for the moment
+    const auto size = static_cast<std::uint64_t>(now.st_size);
+    if (now.st_dev != device || now.st_ino != inode || size < line_end_offset) {
+        // Replaced or cut short: read the whole file again.
+        if (!open()) return Change::failed;
+        return read() ? Change::restarted : Change::failed;
+    }
+    known_size.store(size);
+    if (size <= line_end_offset) return Change::none;
+
+    std::vector<char> text(size - line_end_offset);
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = pread(fd, text.data() + got, text.size() - got,
+                                static_cast<off_t>(line_end_offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Change::failed;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    // Only complete lines: a line still being written waits for its line feed.
+    const char* lf = static_cast<const char*>(memrchr(text.data(), '\n', got));
+    if (!lf) return Change::none;
+    const char* first = text.data();
+    const char* last = lf + 1;
+
+    ParseState s = line_end_state;
+    // Samples that read() took from the unfinished last line must come out
+    // the same now that the line is complete.
+    const std::size_t taken = store->size() - samples_at_line_end;
+    if (taken > 0) {
+        std::vector<double> t(taken);
+        std::vector<float> a(taken), b(taken);
+        SampleOutput again{t.data(), a.data(), b.data(), taken, 0};
+        const ParseResult r = parse_text(first, last, false, s, again);
+        const std::size_t from = samples_at_line_end;
+        const bool same =
+            again.size == taken && r.stop == ParseStop::none &&
+            std::equal(t.begin(), t.end(), store->times() + from) &&
+            std::memcmp(a.data(), store->first() + from, taken * sizeof(float)) == 0 &&
+            std::memcmp(b.data(), store->second() + from, taken * sizeof(float)) == 0;
+        if (!same) {
+            if (!open()) return Change::failed;
+            return read() ? Change::restarted : Change::failed;
+        }
+        first = r.end;
+    }
+    const std::size_t before = store->size();
+    stopped = {};
+    parse_into_store(first, last, false, s);
+    state = s;
+    if (stopped.reason == ReadStop::Reason::none)
+        mark_line_end(line_end_offset + static_cast<std::uint64_t>(last - text.data()), s);
+    bytes.store(size);
+    return store->size() != before || stopped.reason != ReadStop::Reason::none ? Change::grown
+                                                                               : Change::none;
 }

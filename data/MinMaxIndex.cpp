@@ -54,11 +54,17 @@ MinMaxIndex::MinMaxIndex(std::size_t max_samples) {
     } while (entries >= fanout);
 }
 
-bool MinMaxIndex::extend(const float* values, std::size_t n) {
+bool MinMaxIndex::reserve(std::size_t n) {
     if (levels.empty()) return n < block;
-    // Room on every level first, so that a refusal leaves the index as it was.
     for (std::size_t k = 0, entries = n / block; k < levels.size(); ++k, entries /= fanout)
         if (!levels[k].reserve(entries)) return false;
+    return true;
+}
+
+bool MinMaxIndex::extend(const float* values, std::size_t n) {
+    // Room on every level first, so that a refusal leaves the index as it was.
+    if (!reserve(n)) return false;
+    if (levels.empty()) return true;
     ReservedArray<Extremes>& first = levels[0];
     for (std::size_t e = first.size(); e < n / block; ++e)
         first.data()[e] = extremes_of(values + e * block, block);

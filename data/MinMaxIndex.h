@@ -33,6 +33,9 @@ public:
     // after them): writes every entry whose samples all lie below n. False
     // when memory runs out; the index then covers fewer samples.
     [[nodiscard]] bool extend(const float* values, std::size_t n);
+    // Makes room for an index of `n` samples, so that extending to n then
+    // needs no more memory. False when memory runs out.
+    [[nodiscard]] bool reserve(std::size_t n);
     // Samples that complete entries cover: [0, covered()).
     std::size_t covered() const { return levels.empty() ? 0 : levels[0].size() * block; }
 

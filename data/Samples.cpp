@@ -13,8 +13,10 @@ Samples::Room Samples::room(std::size_t n) {
         sums.size;
     n = std::min(n, most);
     // Ask for less when the system refuses the whole.
-    while (n > 0 && !(time_array.reserve(sums.size + n) && first_array.reserve(sums.size + n) &&
-                      second_array.reserve(sums.size + n)))
+    while (n > 0 &&
+           !(time_array.reserve(sums.size + n) && first_array.reserve(sums.size + n) &&
+             second_array.reserve(sums.size + n) && first_extremes.reserve(sums.size + n) &&
+             second_extremes.reserve(sums.size + n)))
         n /= 2;
     return {time_array.data() + sums.size, first_array.data() + sums.size,
             second_array.data() + sums.size, n};

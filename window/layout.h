@@ -8,8 +8,17 @@
 constexpr Uint32 plot_a_color = 0x7C48E8;
 constexpr Uint32 plot_b_color = 0x197900;
 constexpr Uint32 axis_color = 0xFFFFFF;
+constexpr Uint32 notice_color = 0xFFFF00;
+constexpr Uint32 readout_line_color = 0x808080;
+constexpr Uint32 readout_text_color = 0xFFFFFF;
+constexpr Uint32 box_outline_color = 0xFFFFFF;
 
-constexpr int legend_margin = 10; // from the right and top edges
+constexpr int min_window_width = 320; // a smaller window is laid out at this size
+constexpr int min_window_height = 200;
+
+constexpr int legend_margin = 10;  // from the right and top edges
+constexpr int notice_margin = 8;   // from the bottom edge to the notice line
+constexpr int readout_margin = 10; // from the left and top edges to the readout line
 constexpr int time_axis_height = 50;
 constexpr int value_axis_width = 100; // room for labels such as 1013.25 right of the line
 constexpr int axis_line_offset = 15;  // from an axis rectangle's edge to its line

@@ -1,258 +1,384 @@
 #include "data/MeasurementFile.h"
 
-#include "support/measurement_reference.h"
 #include "support/fixtures.h"
+#include "support/measurement_reference.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cfloat>
-#include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <locale>
 #include <random>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
-
-// Names the stop in failure messages.
-static void PrintTo(Measurement::Stop stop, std::ostream* out) {
-    const char* const names[] = {"end_of_data", "not_a_number", "out_of_range",
-                                 "incomplete_sample"};
-    *out << names[static_cast<int>(stop)];
-}
 
 namespace {
 
-using Stop = Measurement::Stop;
-using Sample = std::array<float, 3>; // time, first channel, second channel
+using Reason = ReadStop::Reason;
+using Sample = std::array<double, 3>; // time, first channel, second channel
 
-std::vector<Sample> samples(const Measurement& m) {
-    EXPECT_EQ(m.first.size(), m.times.size());
-    EXPECT_EQ(m.second.size(), m.times.size());
-    std::vector<Sample> out;
-    for (std::size_t i = 0; i < m.times.size(); ++i) {
-        out.push_back({m.times[i], m.first[i], m.second[i]});
+// A folder of the test's own, removed with everything in it.
+struct TempFolder {
+    std::string path;
+    TempFolder() {
+        char pattern[] = "/tmp/tavo-read-XXXXXX";
+        if (mkdtemp(pattern)) path = pattern;
     }
+    ~TempFolder() {
+        if (!path.empty()) [[maybe_unused]]
+            int ignored = std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+void append_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+std::vector<Sample> samples_of(const Samples& s, std::size_t n) {
+    std::vector<Sample> out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back({s.times()[i], s.first()[i], s.second()[i]});
     return out;
 }
 
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void expect_same(const Measurement& got, const Measurement& expected) {
-    EXPECT_EQ(samples(got), samples(expected));
-    EXPECT_EQ(got.stop, expected.stop);
-    EXPECT_EQ(got.stop_line, expected.stop_line);
-}
-
-struct LoadCase {
-    const char* file; // in tests/data
+struct Read {
+    bool ok;
     std::vector<Sample> samples;
-    Stop stop;
+    ReadStop stop;
+};
+
+Read read_file(const std::string& path, ReadOptions options = {}) {
+    MeasurementFile f(path, options);
+    if (!f.open()) return {false, {}, {}};
+    const bool ok = f.read();
+    return {ok, samples_of(*f.samples(), f.samples()->size()), f.stop()};
+}
+
+// Small blocks and the parallel reader from the first byte, so that texts are
+// cut into blocks everywhere and every block boundary is checked.
+ReadOptions cut_everywhere(std::size_t block) {
+    ReadOptions o;
+    o.block_bytes = block;
+    o.parallel_from = 0;
+    return o;
+}
+
+struct FixtureCase {
+    const char* file; // in tests/fixtures
+    std::vector<Sample> samples;
+    Reason reason;
     long long line;
-    const char* message; // for a file named TAVO.DAT
 };
 
-const std::vector<Sample> example = {{0, 0.5f, -1.25f}, {0.5f, 0.75f, -1}, {1, 1.5f, -0.5f}};
+const std::vector<Sample> example = {{0, 0.5, -1.25}, {0.5, 0.75, -1}, {1, 1.5, -0.5}};
 
-const LoadCase load_cases[] = {
-    {"load_example.dat", example, Stop::end_of_data, 0, ""},
-    {"load_example_no_final_lf.dat", example, Stop::end_of_data, 0, ""},
-    {"load_crlf.dat", example, Stop::end_of_data, 0, ""},
-    {"load_long_header.dat", {{2, 3, 4}}, Stop::end_of_data, 0, ""},
-    {"load_decimal_comma.dat",
-     {{0, 0.5f, -1.25f}},
-     Stop::not_a_number,
-     3,
-     "Stopped reading TAVO.DAT at line 3: not a number"},
-    {"load_four_per_line.dat", {{0, 1, 2}, {3, 1, 2}, {4, 5, 6}}, Stop::end_of_data, 0, ""},
-    {"load_incomplete.dat",
-     {{0, 1, 2}},
-     Stop::incomplete_sample,
-     4,
-     "Stopped reading TAVO.DAT at line 4: incomplete sample"},
-    {"load_empty.dat", {}, Stop::end_of_data, 0, ""},
-    {"load_header_only.dat", {}, Stop::end_of_data, 0, ""},
-    {"load_header_without_lf.dat", {}, Stop::end_of_data, 0, ""},
-    {"load_one_sample.dat", {{5, 6, 7}}, Stop::end_of_data, 0, ""},
-    {"load_times_back.dat", {{2, 1, 1}, {1, 2, 2}, {3, 3, 3}}, Stop::end_of_data, 0, ""},
-    {"load_nul.dat",
-     {{0, 1, 2}},
-     Stop::not_a_number,
-     3,
-     "Stopped reading TAVO.DAT at line 3: not a number"},
-    {"load_out_of_range.dat",
-     {{0, 1, 2}},
-     Stop::out_of_range,
-     3,
-     "Stopped reading TAVO.DAT at line 3: number out of range"},
+const FixtureCase fixture_cases[] = {
+    {"load_example.dat", example, Reason::none, 0},
+    {"load_example_no_final_lf.dat", example, Reason::none, 0},
+    {"load_crlf.dat", example, Reason::none, 0},
+    {"load_long_header.dat", {{2, 3, 4}}, Reason::none, 0},
+    {"load_decimal_comma.dat", {{0, 0.5, -1.25}}, Reason::not_a_number, 3},
+    {"load_four_per_line.dat", {{0, 1, 2}, {3, 1, 2}, {4, 5, 6}}, Reason::none, 0},
+    {"load_incomplete.dat", {{0, 1, 2}}, Reason::incomplete_sample, 4},
+    {"load_empty.dat", {}, Reason::none, 0},
+    {"load_header_only.dat", {}, Reason::none, 0},
+    {"load_header_without_lf.dat", {}, Reason::none, 0},
+    {"load_one_sample.dat", {{5, 6, 7}}, Reason::none, 0},
+    {"load_times_back.dat", {{2, 1, 1}, {1, 2, 2}, {3, 3, 3}}, Reason::none, 0},
+    {"load_nul.dat", {{0, 1, 2}}, Reason::not_a_number, 3},
+    {"load_out_of_range.dat", {{0, 1, 2}}, Reason::out_of_range, 3},
     {"load_number_forms.dat",
-     {{5, 0.5f, 5}, {-0.0f, 1.25f, 100}, {-0.0f, FLT_MAX, -FLT_MAX}},
-     Stop::incomplete_sample,
-     4,
-     "Stopped reading TAVO.DAT at line 4: incomplete sample"},
-    {"load_text_after_data.dat",
-     {{0, 1, 2}, {1, 2, 3}},
-     Stop::not_a_number,
-     4,
-     "Stopped reading TAVO.DAT at line 4: not a number"},
-    {"load_inf.dat", {}, Stop::not_a_number, 2, "Stopped reading TAVO.DAT at line 2: not a number"},
-    {"load_hex.dat", {}, Stop::not_a_number, 2, "Stopped reading TAVO.DAT at line 2: not a number"},
-    {"load_number_then_letter.dat",
-     {{1, 2, 3}},
-     Stop::not_a_number,
-     4,
-     "Stopped reading TAVO.DAT at line 4: not a number"},
-    {"load_dangling_exponent.dat",
-     {{1, 2, 3}},
-     Stop::not_a_number,
-     3,
-     "Stopped reading TAVO.DAT at line 3: not a number"},
-    {"load_empty_header_utf8.dat",
-     {{1, 2, 3}},
-     Stop::not_a_number,
-     4,
-     "Stopped reading TAVO.DAT at line 4: not a number"},
+     {{5, 0.5, 5}, {-0.0, 1.25, 100}, {-1e-50, FLT_MAX, -FLT_MAX}},
+     Reason::incomplete_sample,
+     4},
+    {"load_text_after_data.dat", {{0, 1, 2}, {1, 2, 3}}, Reason::not_a_number, 4},
+    {"load_inf.dat", {}, Reason::not_a_number, 2},
+    {"load_hex.dat", {}, Reason::not_a_number, 2},
+    // "3x" is no number: the sample it would complete is not added.
+    {"load_number_then_letter.dat", {}, Reason::not_a_number, 4},
+    {"load_dangling_exponent.dat", {{1, 2, 3}}, Reason::not_a_number, 3},
+    {"load_empty_header_utf8.dat", {{1, 2, 3}}, Reason::not_a_number, 4},
 };
 
-// Each fixture parsed in memory, and read from its file in one block and in
-// blocks so small that every number and line end is split somewhere.
+// Each fixture read on one thread, and on two in blocks so small that every
+// number and line end falls on a block boundary somewhere.
 TEST(MeasurementFile, ReadsTheFixtures) {
-    for (const LoadCase& c : load_cases) {
-        SCOPED_TRACE(c.file);
-        const std::string path = fixture(c.file);
-        const Measurement parsed = parse_measurement(file_bytes(path));
-        EXPECT_EQ(samples(parsed), c.samples);
-        EXPECT_EQ(parsed.stop, c.stop);
-        EXPECT_EQ(parsed.stop_line, c.line);
-        EXPECT_EQ(stop_message(parsed, "TAVO.DAT"), c.message);
-
-        const std::optional<Measurement> read = read_measurement(path.c_str());
-        ASSERT_TRUE(read.has_value());
-        expect_same(*read, parsed);
-        for (const std::size_t block : {1, 2, 3, 7}) {
-            SCOPED_TRACE("block of " + std::to_string(block) + " bytes");
-            const std::optional<Measurement> in_blocks = read_measurement(path.c_str(), block);
-            ASSERT_TRUE(in_blocks.has_value());
-            expect_same(*in_blocks, parsed);
+    for (const auto& c : fixture_cases) {
+        for (std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+            SCOPED_TRACE(std::string(c.file) + " in blocks of " + std::to_string(block));
+            const Read r =
+                read_file(fixture(c.file), block ? cut_everywhere(block) : ReadOptions{});
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(r.samples, c.samples);
+            EXPECT_EQ(r.stop.reason, c.reason);
+            EXPECT_EQ(r.stop.line, c.line);
         }
     }
 }
 
-// Random texts: a header or none, then numbers, refused numbers and stray
-// characters, apart or run together, parsed in memory and read from a file in
-// blocks of 3 bytes.
-TEST(MeasurementFile, AgreesWithAStreamOnRandomTexts) {
-    const std::vector<std::string> headers = {"", "t V1 V2\n", "1 2 3\n", "\n", "t\r\n"};
-    const std::vector<std::string> pieces = {"0",
-                                             "1",
-                                             "-2.5",
-                                             "+7",
-                                             ".5",
-                                             "5.",
-                                             "3e2",
-                                             "1e-50",
-                                             "1e39",
-                                             "-1",
-                                             "1e",
-                                             "x",
-                                             "1,5",
-                                             "inf",
-                                             "+",
-                                             "0x1",
-                                             std::string(1, '\0'),
-                                             "1.2.3",
-                                             "e",
-                                             "1e+5",
-                                             "12345",
-                                             ".",
-                                             "-0",
-                                             "E2",
-                                             "\xB5"};
-    const std::vector<std::string> gaps = {" ", " ", " ", "\n", "\r\n", "\t", "", "\n\n", "\v"};
-    std::mt19937 rng(99);
-    const auto any = [&rng](const std::vector<std::string>& from) {
-        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+TEST(MeasurementFile, StopMessagesNameTheFileAndLine) {
+    const struct {
+        ReadStop stop;
+        const char* text;
+    } cases[] = {
+        {{Reason::none, 0}, ""},
+        {{Reason::not_a_number, 22}, "Stopped reading data/run 1.dat at line 22: not a number"},
+        {{Reason::out_of_range, 3},
+         "Stopped reading data/run 1.dat at line 3: number out of range"},
+        {{Reason::incomplete_sample, 4},
+         "Stopped reading data/run 1.dat at line 4: incomplete sample"},
+        {{Reason::out_of_memory, 9}, "Stopped reading data/run 1.dat at line 9: out of memory"},
     };
-    const std::string path = testing::TempDir() + "tavo_random_measurement.dat";
-    for (int i = 0; i < 3000; ++i) {
-        std::string text = any(headers);
-        for (int n = rng() % 13; n > 0; --n) {
-            text += any(rng() % 4 ? std::vector<std::string>{"1", "2.5", "-3", "4e1"} : pieces);
-            text += any(gaps);
+    for (const auto& c : cases) EXPECT_EQ(stop_message(c.stop, "data/run 1.dat"), c.text);
+}
+
+// Random texts, mostly well-formed lines with now and then a line of two or
+// four numbers, a bad token, CR LF, white space runs, long lines and no final
+// line feed: the parallel reader in blocks of any size must give exactly what
+// a plain stream reading the whole text gives.
+std::string random_text(std::mt19937& rng) {
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* numbers[] = {"0",        "1.5",          "-2.25", "1e3",
+                             ".5",       "5.",           "+7",    "1677.7216",
+                             "-0.98765", "3.4028235e38", "1e-45", "123456789012345678"};
+    const char* bad[] = {"x", "1-2", "1e", "inf", "0x1", "2024-01-05", "1e39"};
+    std::string t = pick(4) == 0 ? "" : "t V1 V2";
+    if (pick(10) == 0) t += std::string(300, 'h');
+    t += pick(5) == 0 ? "\r\n" : "\n";
+    const int lines = pick(60);
+    for (int l = 0; l < lines; ++l) {
+        const int count = pick(12) == 0 ? 2 + 2 * pick(2) : 3; // 2 or 4 now and then
+        for (int k = 0; k < count; ++k) {
+            if (k) t += pick(15) == 0 ? "\t " : " ";
+            t += pick(300) == 0 ? bad[pick(7)] : numbers[pick(12)];
         }
-        SCOPED_TRACE("text \"" + shown(text) + "\"");
-        const Measurement expected = stream_reference(text);
-        expect_same(parse_measurement(text), expected);
+        t += pick(8) == 0 ? "\r\n" : pick(30) == 0 ? "\n\n" : "\n";
+    }
+    if (pick(3) == 0 && !t.empty() && t.back() == '\n') t.pop_back();
+    return t;
+}
+
+TEST(MeasurementFile, ParallelReaderAgreesWithAStreamOnRandomTexts) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    std::mt19937 rng(2026);
+    const std::string path = folder.file("TAVO.DAT");
+    for (int i = 0; i < 1500; ++i) {
+        const std::string text = random_text(rng);
         write_file(path, text);
-        const std::optional<Measurement> read = read_measurement(path.c_str(), 3);
-        ASSERT_TRUE(read.has_value());
-        expect_same(*read, expected);
-        if (HasFailure()) break;
+        const ReferenceRead want = stream_read(text);
+        std::vector<Sample> want_samples;
+        for (std::size_t k = 0; k < want.times.size(); ++k)
+            want_samples.push_back({want.times[k], want.first[k], want.second[k]});
+        const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 200)(rng);
+        const Read got = read_file(path, cut_everywhere(block));
+        ASSERT_TRUE(got.ok);
+        ASSERT_EQ(got.samples, want_samples) << shown(text) << " in blocks of " << block;
+        ASSERT_EQ(static_cast<int>(got.stop.reason), static_cast<int>(want.stop))
+            << shown(text) << " in blocks of " << block;
+        ASSERT_EQ(got.stop.line, want.stop_line) << shown(text) << " in blocks of " << block;
     }
-    std::remove(path.c_str());
 }
 
-TEST(MeasurementFile, FileThatCannotBeReadGivesNothing) {
-    EXPECT_FALSE(read_measurement((testing::TempDir() + "no_such_measurement.dat").c_str()));
-    EXPECT_FALSE(read_measurement(fixture("").c_str())); // a directory
+// Out of memory: the samples before the first that does not fit are kept,
+// and the stop names the line where that sample starts.
+TEST(MeasurementFile, OutOfMemoryStopsAtTheSampleThatDoesNotFit) {
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    write_file(path, "t a b\n0 0 0\n1 1 1\n2 2\n2\n3 3 3\n4 4 4\n");
+    for (std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
+        SCOPED_TRACE(block);
+        ReadOptions o = block ? cut_everywhere(block) : ReadOptions{};
+        o.max_samples = 2;
+        Read r = read_file(path, o);
+        EXPECT_EQ(r.samples, (std::vector<Sample>{{0, 0, 0}, {1, 1, 1}}));
+        EXPECT_EQ(r.stop.reason, Reason::out_of_memory);
+        EXPECT_EQ(r.stop.line, 4); // the third sample starts on line 4
+        o.max_samples = 5;
+        r = read_file(path, o); // every sample fits: no stop
+        EXPECT_EQ(r.samples.size(), 5u);
+        EXPECT_EQ(r.stop.reason, Reason::none);
+    }
 }
 
-// Realistic data over several blocks and past 4 MiB, each variant ending
-// differently; the sample vectors are sized close to what they hold.
-TEST(MeasurementFile, LargeFileReadsAsItsBytesParse) {
-    std::ostringstream rows;
-    rows << "t V1 V2\n";
-    char row[64];
-    for (int i = 0; i < 180000; ++i) {
-        std::snprintf(row, sizeof row, "%.4f %.5f %.5f\n", i * 1e-4, (i % 977) * 1e-3 - 0.5,
-                      (i % 1013) * -2e-3);
-        rows << row;
-    }
-    const std::string data = rows.str();
-    const std::string long_number = "1." + std::string(3'000'000, '2');
-    struct Variant {
+TEST(MeasurementFile, WhatCannotBeOpenedOrReadAsAFile) {
+    TempFolder folder;
+    MeasurementFile missing(folder.file("missing.dat"));
+    EXPECT_FALSE(missing.open());
+    MeasurementFile directory(folder.path);
+    EXPECT_FALSE(directory.open());
+}
+
+// Pipes and devices never hold the reader: cancelling ends a read that waits
+// for a writer, one that waits for data, and one of an endless header.
+TEST(MeasurementFile, CancellingEndsReadsThatWouldNeverEnd) {
+    TempFolder folder;
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
         const char* name;
-        std::string text;
-        Stop stop;
-        long long line;
+        std::string path;
+        bool writer; // a writer that keeps the pipe open and writes nothing more
     };
-    const Variant variants[] = {
-        {"whole", data, Stop::end_of_data, 0},
-        {"bad value at the end", data + "1 2 x\n", Stop::not_a_number, 180002},
-        {"bad value inside", data + "1 2 1e99\n" + data, Stop::out_of_range, 180002},
-        {"incomplete at the end", data + "1 2", Stop::incomplete_sample, 180002},
-        {"number longer than a block", data + long_number + " 2 3\n" + data, Stop::not_a_number,
-         180003},
-    };
-    const std::string path = testing::TempDir() + "tavo_large_measurement.dat";
-    for (const Variant& v : variants) {
-        SCOPED_TRACE(v.name);
-        write_file(path, v.text);
-        const std::optional<Measurement> read = read_measurement(path.c_str());
-        ASSERT_TRUE(read.has_value());
-        const Measurement parsed = parse_measurement(v.text);
-        expect_same(*read, parsed);
-        EXPECT_EQ(read->stop, v.stop);
-        EXPECT_EQ(read->stop_line, v.line);
-        EXPECT_GE(read->times.size(), 180000u);
-        for (const auto* m : {&*read, &parsed}) {
-            EXPECT_LE(m->times.capacity(), m->times.size() + m->times.size() / 8);
-            EXPECT_LE(m->second.capacity(), m->second.size() + m->second.size() / 8);
+    const Case cases[] = {{"a pipe without a writer", fifo, false},
+                          {"a pipe whose writer stays open", fifo, true},
+                          {"an endless header", "/dev/zero", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeasurementFile f(c.path);
+        ASSERT_TRUE(f.open());
+        int writer = -1;
+        if (c.writer) {
+            writer = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(write(writer, "t\n1 2 3\n", 8), 8);
         }
+        std::thread canceller([&f] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            f.cancel();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(f.read());
+        canceller.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_TRUE(f.cancelled());
+        if (writer >= 0) close(writer);
     }
-    std::remove(path.c_str());
+}
+
+TEST(MeasurementFile, ReadsAPipeUntilItsWriterCloses) {
+    TempFolder folder;
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    MeasurementFile f(fifo);
+    ASSERT_TRUE(f.open());
+    std::thread writer([&fifo] {
+        const int w = ::open(fifo.c_str(), O_WRONLY);
+        for (int i = 0; i < 50; ++i) {
+            const std::string line = i == 0 ? "t a b\n" : std::to_string(i) + " 1 2\n";
+            [[maybe_unused]] ssize_t n = write(w, line.data(), line.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        close(w);
+    });
+    EXPECT_TRUE(f.read());
+    writer.join();
+    EXPECT_EQ(f.samples()->size(), 49u);
+    EXPECT_EQ(f.stop().reason, Reason::none);
+    EXPECT_FALSE(f.followable()); // only regular files are followed
+}
+
+struct FollowStep {
+    const char* name;
+    std::string append; // appended to the file, or the whole file when `replace`
+    bool replace;       // written anew under the same name (a new inode)
+    MeasurementFile::Change change;
+    std::size_t samples; // in the store afterwards
+    Reason reason;
+    long long line;
+};
+
+// A file followed while it is written: complete lines join, an unfinished
+// last line waits for its line feed, a replaced or shortened file is read
+// again, and a bad number in new data stops following.
+TEST(MeasurementFile, FollowsAGrowingFile) {
+    using Change = MeasurementFile::Change;
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    write_file(path, "t a b\n0 0 0\n1 1 1\n2 2");
+    MeasurementFile f(path);
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.read());
+    EXPECT_EQ(f.samples()->size(), 2u);
+    EXPECT_EQ(f.stop().reason, Reason::incomplete_sample);
+    EXPECT_TRUE(f.followable());
+
+    const FollowStep steps[] = {
+        {"nothing new", "", false, Change::none, 2, Reason::incomplete_sample, 4},
+        {"the incomplete sample goes on, its line does not end", " 2", false, Change::none, 2,
+         Reason::incomplete_sample, 4},
+        {"its line ends: it is taken", "\n3 3 3\n4 4", false, Change::grown, 4, Reason::none, 0},
+        {"the held line ends", "4 4\n5 5 5\n", false, Change::grown, 6, Reason::none, 0},
+        {"lines of whole samples", "6 6 6\n7 7 7\n", false, Change::grown, 8, Reason::none, 0},
+        {"a bad number in new data", "8 x 8\n9 9 9\n", false, Change::grown, 8,
+         Reason::not_a_number, 10},
+    };
+    const std::shared_ptr<Samples> first_store = f.samples();
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        append_file(path, s.append);
+        EXPECT_EQ(f.follow(), s.change);
+        EXPECT_EQ(f.samples()->size(), s.samples);
+        EXPECT_EQ(f.stop().reason, s.reason);
+        EXPECT_EQ(f.stop().line, s.line);
+    }
+    EXPECT_EQ(f.samples(), first_store); // appended in place
+    EXPECT_EQ(samples_of(*f.samples(), 8)[4], (Sample{4, 44, 4}));
+    EXPECT_FALSE(f.followable()); // the bad number ended it
+}
+
+// The first read takes a whole sample from a last line without its line feed;
+// when the line is finished as it was read, the sample stays, and when a
+// number on it went on, the file is read again.
+TEST(MeasurementFile, KeepsASampleOfAnUnfinishedLineOnlyIfTheLineEndsAsRead) {
+    using Change = MeasurementFile::Change;
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    for (const bool goes_on : {false, true}) {
+        SCOPED_TRACE(goes_on ? "a number goes on" : "the line ends as read");
+        write_file(path, "t a b\n0 0 0\n1 1 1");
+        MeasurementFile f(path);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.read());
+        ASSERT_EQ(f.samples()->size(), 2u);
+        const std::shared_ptr<Samples> first_store = f.samples();
+        append_file(path, goes_on ? "1\n" : "\n2 2 2\n");
+        EXPECT_EQ(f.follow(), goes_on ? Change::restarted : Change::grown);
+        const std::vector<Sample> want = goes_on
+                                             ? std::vector<Sample>{{0, 0, 0}, {1, 1, 11}}
+                                             : std::vector<Sample>{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
+        EXPECT_EQ(samples_of(*f.samples(), f.samples()->size()), want);
+        EXPECT_EQ(f.samples() == first_store, !goes_on);
+    }
+}
+
+TEST(MeasurementFile, ReadsAgainAFileThatIsReplacedOrCutShort) {
+    using Change = MeasurementFile::Change;
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    write_file(path, "t a b\n0 0 0\n1 1 1\n2 2 2\n");
+    MeasurementFile f(path);
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.read());
+    const std::shared_ptr<Samples> before = f.samples();
+
+    // Written anew in another file and renamed over it: a new inode.
+    write_file(folder.file("next"), "t a b\n5 5 5\n");
+    ASSERT_EQ(std::rename(folder.file("next").c_str(), path.c_str()), 0);
+    EXPECT_EQ(f.follow(), Change::restarted);
+    EXPECT_NE(f.samples(), before);
+    EXPECT_EQ(samples_of(*f.samples(), f.samples()->size()), (std::vector<Sample>{{5, 5, 5}}));
+    EXPECT_EQ(before->size(), 3u); // the old store stays whole for whoever still shows it
+
+    // Cut short in place.
+    append_file(path, "6 6 6\n7 7 7\n");
+    EXPECT_EQ(f.follow(), Change::grown);
+    EXPECT_EQ(f.samples()->size(), 3u);
+    ASSERT_EQ(truncate(path.c_str(), 6), 0); // the header alone
+    EXPECT_EQ(f.follow(), Change::restarted);
+    EXPECT_EQ(f.samples()->size(), 0u);
 }
 
 } // namespace

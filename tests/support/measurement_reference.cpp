@@ -80,28 +80,6 @@ ReferenceRead stream_read(const std::string& text) {
     }
 }
 
-Measurement stream_reference(const std::string& text) {
-    const ReferenceRead r = stream_read(text);
-    Measurement m{{}, r.first, r.second, Measurement::Stop::end_of_data, r.stop_line};
-    for (const double t : r.times) {
-        m.times.push_back(static_cast<decltype(m.times)::value_type>(t));
-    }
-    switch (r.stop) {
-    case ParseStop::none:
-        break;
-    case ParseStop::not_a_number:
-        m.stop = Measurement::Stop::not_a_number;
-        break;
-    case ParseStop::out_of_range:
-        m.stop = Measurement::Stop::out_of_range;
-        break;
-    case ParseStop::incomplete_sample:
-        m.stop = Measurement::Stop::incomplete_sample;
-        break;
-    }
-    return m;
-}
-
 std::string shown(const std::string& text) {
     std::string out;
     for (const unsigned char c : text) {

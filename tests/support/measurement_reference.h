@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/MeasurementFile.h"
 #include "data/TextParser.h"
 
 #include <string>
@@ -19,9 +18,6 @@ struct ReferenceRead {
     long long stop_line; // 0 when stop is none
 };
 [[nodiscard]] ReferenceRead stream_read(const std::string& text);
-
-// The same as a Measurement, for the file reader's tests.
-[[nodiscard]] Measurement stream_reference(const std::string& text);
 
 // Printable form of a text for failure messages: bytes outside printable
 // ASCII as \xNN.

@@ -1,3 +1,5 @@
+#include "items/Fonts.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int result = RUN_ALL_TESTS();
+    Fonts::close_all();
     TTF_Quit();
     SDL_Quit();
     return result;

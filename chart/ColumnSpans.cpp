@@ -1,0 +1,23 @@
+#include "chart/ColumnSpans.h"
+
+#include <algorithm>
+
+void ColumnSpans::update(const double* times, std::size_t n, const View& view) {
+    const int w = view.width();
+    if (!starts.empty() && key_times == times && key_n == n && key_low == view.time().low &&
+        key_scale == view.time_scale() && width() == w)
+        return;
+    key_times = times;
+    key_n = n;
+    key_low = view.time().low;
+    key_scale = view.time_scale();
+    starts.assign(static_cast<std::size_t>(w) + 1, n);
+    // Columns never fall as time grows, so each boundary lies after the last.
+    std::size_t from = 0;
+    for (int c = 0; c <= w; ++c) {
+        const double* at = std::partition_point(times + from, times + n,
+                                                [&](double t) { return view.column_of(t) < c; });
+        from = static_cast<std::size_t>(at - times);
+        starts[static_cast<std::size_t>(c)] = from;
+    }
+}

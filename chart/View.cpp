@@ -1,0 +1,75 @@
+#include "chart/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+bool showable(Span s, int pixels) {
+    constexpr double biggest = std::numeric_limits<float>::max();
+    if (!(s.low >= -biggest && s.high <= biggest)) return false;
+    if (pixel_scale(pixels, s.low, s.high) == 0.0f) return false;
+    const double magnitude = std::max(std::fabs(s.low), std::fabs(s.high));
+    const double ulp =
+        std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
+    // Pixels to spare for rounding.
+    return s.high - s.low >= 64.0 * pixels * ulp;
+}
+
+View::View(int width, int height, Span time, Span value) : w(width), h(height), t(time), v(value) {
+    t_scale = pixel_scale(w, t.low, t.high);
+    v_scale = pixel_scale(h, v.low, v.high);
+}
+
+void View::resize(int width, int height) {
+    *this = View(width, height, t, v);
+}
+
+void View::set_time(Span span) {
+    t = span;
+    t_scale = pixel_scale(w, t.low, t.high);
+}
+
+void View::set_value(Span span) {
+    v = span;
+    v_scale = pixel_scale(h, v.low, v.high);
+}
+
+double View::time_at(int column) const {
+    return t.low + (column + 0.5) / static_cast<double>(t_scale);
+}
+
+double View::value_at(int row) const {
+    return v.low + (row + 0.5) / static_cast<double>(v_scale);
+}
+
+Span zoom_about(Span span, int pixels, int pixel, double factor) {
+    const float scale = pixel_scale(pixels, span.low, span.high);
+    if (scale == 0.0f) return span;
+    const double anchor = span.low + (pixel + 0.5) / static_cast<double>(scale);
+    const double width = (span.high - span.low) * factor;
+    // The scale of the result depends on its width alone, up to the rounding
+    // of its ends: place the anchor with it.
+    const float new_scale = pixel_scale(pixels, 0.0, width);
+    if (new_scale == 0.0f) return span;
+    const double low = anchor - (pixel + 0.5) / static_cast<double>(new_scale);
+    const Span zoomed{low, low + width};
+    return showable(zoomed, pixels) ? zoomed : span;
+}
+
+Span moved(Span span, double offset) {
+    return {span.low + offset, span.high + offset};
+}
+
+Span kept_inside(Span span, Span whole) {
+    const double width = span.high - span.low;
+    if (width >= whole.high - whole.low) return whole;
+    if (span.low < whole.low) span = {whole.low, whole.low + width};
+    if (span.high > whole.high) span = {whole.high - width, whole.high};
+    return span.low < whole.low ? whole : span;
+}
+
+Span between_pixels(Span span, int pixels, int from, int to) {
+    const double scale = pixel_scale(pixels, span.low, span.high);
+    if (scale == 0.0) return span;
+    return {span.low + (from + 0.5) / scale, span.low + (to + 0.5) / scale};
+}

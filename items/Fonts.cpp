@@ -1,0 +1,40 @@
+#include "items/Fonts.h"
+
+#include "items/font_path.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+
+namespace {
+
+struct FontCloser {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+
+std::map<int, std::unique_ptr<TTF_Font, FontCloser>>& open_fonts() {
+    static std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;
+    return fonts;
+}
+
+} // namespace
+
+TTF_Font* Fonts::get(int points) {
+    auto& fonts = open_fonts();
+    auto found = fonts.find(points);
+    if (found != fonts.end()) return found->second.get();
+    const std::string& path = font_path();
+    TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), points);
+    if (!font) {
+        std::cout << "Failed to open font: " << (path.empty() ? font_family : path) << "!"
+                  << std::endl;
+        std::exit(1);
+    }
+    fonts.emplace(points, std::unique_ptr<TTF_Font, FontCloser>(font));
+    return font;
+}
+
+void Fonts::close_all() {
+    open_fonts().clear();
+}
