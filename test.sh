@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/setup.sh
+./scripts/setup.sh --test
 jobs=$(nproc)
 step() { printf '\n== %s\n' "$*"; }
 

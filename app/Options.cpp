@@ -1,0 +1,152 @@
+#include "app/Options.h"
+
+#include <getopt.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// getopt_long values of the long-only options, beyond any character.
+enum : int { opt_version = 256, opt_size, opt_png };
+
+const option long_options[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, opt_version},
+    {"size", required_argument, nullptr, opt_size},
+    {"png", required_argument, nullptr, opt_png},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string prefixed(const std::string& message) {
+    return std::string(command_name) + ": " + message;
+}
+
+std::string long_name(int value) {
+    for (const option* o = long_options; o->name; ++o)
+        if (o->val == value) return std::string("--") + o->name;
+    return std::string("-") + static_cast<char>(value);
+}
+
+// Reads the digits of text[pos ..) up to the first non-digit; at least one.
+// Values beyond `cap` are kept as cap + 1, so no digit string overflows.
+bool read_side(const std::string& text, size_t& pos, int cap, int& value) {
+    const size_t start = pos;
+    long v = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
+        v = v > cap ? cap + 1 : v * 10 + (text[pos] - '0');
+    value = static_cast<int>(v > cap ? cap + 1 : v);
+    return pos > start;
+}
+
+// "WxH", digits only, within [min_width, max_side] × [min_height, max_side].
+// "" on success, else the error line.
+std::string parse_size(const std::string& text, int& width, int& height) {
+    const std::string bad = "bad size '" + text + "': ";
+    size_t pos = 0;
+    int w = 0, h = 0;
+    if (!read_side(text, pos, Options::max_side, w) || pos >= text.size() || text[pos] != 'x' ||
+        !read_side(text, ++pos, Options::max_side, h) || pos != text.size())
+        return prefixed(bad + "expected WxH, such as 1024x640");
+    if (w > Options::max_side || h > Options::max_side)
+        return prefixed(bad + "at most " + std::to_string(Options::max_side) + "x" +
+                        std::to_string(Options::max_side));
+    if (w < Options::min_width || h < Options::min_height)
+        return prefixed(bad + "at least " + std::to_string(Options::min_width) + "x" +
+                        std::to_string(Options::min_height));
+    width = w;
+    height = h;
+    return "";
+}
+
+// Help, version and errors ignore everything else on the command line.
+Options only(Options::Action action, std::string error = "") {
+    Options o;
+    o.action = action;
+    o.error = std::move(error);
+    return o;
+}
+
+Options failed(std::string message) {
+    return only(Options::Action::error, std::move(message));
+}
+
+} // namespace
+
+std::string version_line() {
+    return std::string(program_name) + " " + program_version;
+}
+
+const char* usage_text() {
+    return "Usage: tavo [OPTIONS] [FILE]\n"
+           "Shows the two channels of a measurement file as line graphs.\n"
+           "FILE defaults to TAVO.DAT in the current folder.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help       show this help and exit\n"
+           "      --version    show the version and exit\n"
+           "      --size WxH   window or picture size in pixels (default 1024x640, at least "
+           "320x200)\n"
+           "      --png OUT    write the chart of the whole file to the PNG file OUT and exit,\n"
+           "                   without opening a window\n";
+}
+
+Options parse_options(int argc, char** argv) {
+    Options result;
+    std::vector<std::string> files;
+
+    // optind = 0 makes glibc start over (also its internal state); opterr = 0
+    // keeps it quiet. A leading '-' returns every FILE in place as option 1,
+    // so files and options mix in any order, whatever POSIXLY_CORRECT says;
+    // ':' tells a missing argument (':') from an unknown option ('?').
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        const int previous = optind;
+        const int c = getopt_long(argc, argv, "-:h", long_options, nullptr);
+        if (c == -1) break;
+        switch (c) {
+        case 1:
+            files.emplace_back(optarg);
+            break;
+        case 'h':
+            return only(Options::Action::help);
+        case opt_version:
+            return only(Options::Action::version);
+        case opt_size: {
+            std::string error = parse_size(optarg, result.width, result.height);
+            if (!error.empty()) return failed(std::move(error));
+            break;
+        }
+        case opt_png:
+            // "--png=" names no file that could ever be written.
+            if (*optarg == '\0') return failed(prefixed("option '--png' needs an argument"));
+            result.png = optarg;
+            break;
+        case ':':
+            return failed(prefixed("option '" + long_name(optopt) + "' needs an argument"));
+        default: {
+            // '?': optopt is the unknown short option, or the value of a
+            // known long one given an argument it does not take, or 0 for an
+            // unknown long option, which getopt has stepped over.
+            if (optopt == 'h' || optopt == opt_version)
+                return failed(prefixed("option '" + long_name(optopt) + "' takes no argument"));
+            if (optopt != 0)
+                return failed(prefixed("unknown option '-" + std::string(1, char(optopt)) + "'"));
+            const int at = optind > previous ? optind - 1 : previous;
+            return failed(prefixed("unknown option '" + std::string(argv[at]) + "'"));
+        }
+        }
+    }
+    // After "--" every remaining argument is a file, even one that starts with '-'.
+    for (int i = optind; i < argc; ++i) files.emplace_back(argv[i]);
+
+    if (files.size() > 1) {
+        std::string list;
+        for (const std::string& f : files) list += " '" + f + "'";
+        return failed(prefixed("more than one file:" + list));
+    }
+    if (files.size() == 1) result.file = files[0];
+    return result;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The program's name and version, printed by --version and at start-up.
+inline constexpr const char* program_name = "Tavo";
+inline constexpr const char* program_version = "2-build-unknown";
+// The command as users type it; error lines start with it.
+inline constexpr const char* command_name = "tavo";
+
+// "Tavo 2-build-unknown"
+[[nodiscard]] std::string version_line();
+
+// The text that -h prints on standard output, and errors on standard error
+// after their one line. Ends with a line feed.
+[[nodiscard]] const char* usage_text();
+
+// What the command line asks for: `tavo [OPTIONS] [FILE]`.
+struct Options {
+    enum class Action {
+        show,    // show FILE: in a window, or as the PNG file `png` when that is set
+        help,    // print the usage on standard output, exit 0
+        version, // print version_line() on standard output, exit 0
+        error,   // print `error` and the usage on standard error, exit 2
+    };
+    static constexpr int min_width = 320;
+    static constexpr int min_height = 200;
+    static constexpr int max_side = 16384; // either side; keeps w * h * 4 within 32 bits
+
+    Action action = Action::show;
+    std::string file = "TAVO.DAT";  // as given: relative to the current folder unless absolute
+    int width = 1024;               // pixels, window or picture
+    int height = 640;               // pixels
+    std::optional<std::string> png; // --png OUT, never empty: the whole-file chart goes there
+    std::string error;              // one line without a line feed, when action is error
+};
+
+// Parses argv[1 .. argc) with getopt_long; prints nothing. Options and files
+// may come in any order, "--" ends the options. -h, --version and the first
+// bad option decide at once; more than one file is an error found at the end.
+// Resets getopt's global state, so it can be called again; not thread-safe.
+[[nodiscard]] Options parse_options(int argc, char** argv);

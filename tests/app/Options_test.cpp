@@ -1,0 +1,185 @@
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Action = Options::Action;
+
+// Runs the parser on "tavo" followed by `args`, on writable copies as a real
+// argv is (getopt may reorder it).
+Options parse(const std::vector<std::string>& args) {
+    std::vector<std::string> storage = {"tavo"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    return parse_options(static_cast<int>(storage.size()), argv.data());
+}
+
+// Command lines that parse; each field as the caller receives it.
+struct Accepted {
+    std::vector<std::string> args;
+    Action action;
+    std::string file;
+    int width, height;
+    std::optional<std::string> png;
+};
+
+const std::string def = "TAVO.DAT";
+const std::nullopt_t no_png = std::nullopt;
+
+const std::vector<Accepted> accepted = {
+    {{}, Action::show, def, 1024, 640, no_png},
+    {{"data.dat"}, Action::show, "data.dat", 1024, 640, no_png},
+    {{"my data/run 1.dat"}, Action::show, "my data/run 1.dat", 1024, 640, no_png},
+    {{"/abs/TAVO.DAT"}, Action::show, "/abs/TAVO.DAT", 1024, 640, no_png},
+    {{"-"}, Action::show, "-", 1024, 640, no_png},
+    {{"--"}, Action::show, def, 1024, 640, no_png},
+    {{"--", "-h"}, Action::show, "-h", 1024, 640, no_png},
+    {{"--", "--size=1x1"}, Action::show, "--size=1x1", 1024, 640, no_png},
+    {{"--size", "800x600", "--", "-data.dat"}, Action::show, "-data.dat", 800, 600, no_png},
+
+    // Sizes.
+    {{"--size=1024x640"}, Action::show, def, 1024, 640, no_png},
+    {{"--size", "320x200"}, Action::show, def, 320, 200, no_png},
+    {{"--size", "16384x16384"}, Action::show, def, 16384, 16384, no_png},
+    {{"--size", "0640x0480"}, Action::show, def, 640, 480, no_png},
+    {{"--size", "800x600", "--size", "1920x1080"}, Action::show, def, 1920, 1080, no_png},
+    {{"--si", "400x300"}, Action::show, def, 400, 300, no_png}, // a unique prefix
+
+    // PNG output; the word after --png is its argument, whatever it looks like.
+    {{"--png", "out.png"}, Action::show, def, 1024, 640, "out.png"},
+    {{"--png=chart 1.png", "run.dat"}, Action::show, "run.dat", 1024, 640, "chart 1.png"},
+    {{"--png", "-x.png"}, Action::show, def, 1024, 640, "-x.png"},
+
+    // Options after the file.
+    {{"run.dat", "--png", "o.png", "--size=640x480"}, Action::show, "run.dat", 640, 480, "o.png"},
+    {{"run.dat", "--size", "800x600"}, Action::show, "run.dat", 800, 600, no_png},
+
+    // Help and version decide at once and carry nothing else.
+    {{"-h"}, Action::help, def, 1024, 640, no_png},
+    {{"--help"}, Action::help, def, 1024, 640, no_png},
+    {{"run.dat", "-h"}, Action::help, def, 1024, 640, no_png},
+    {{"-h", "--frob"}, Action::help, def, 1024, 640, no_png},
+    {{"--version"}, Action::version, def, 1024, 640, no_png},
+    {{"--vers"}, Action::version, def, 1024, 640, no_png},
+    {{"--size", "800x600", "--version", "a", "b"}, Action::version, def, 1024, 640, no_png},
+};
+
+// Command lines that are refused, with the one line that says why.
+struct Rejected {
+    std::vector<std::string> args;
+    std::string error;
+};
+
+const std::string expected_wxh = "': expected WxH, such as 1024x640";
+
+const std::vector<Rejected> rejected = {
+    {{"--size", "319x200"}, "tavo: bad size '319x200': at least 320x200"},
+    {{"--size", "320x199"}, "tavo: bad size '320x199': at least 320x200"},
+    {{"--size", "10x10"}, "tavo: bad size '10x10': at least 320x200"},
+    {{"--size", "0x0"}, "tavo: bad size '0x0': at least 320x200"},
+    {{"--size", "16385x200"}, "tavo: bad size '16385x200': at most 16384x16384"},
+    {{"--size", "99999999999x1"}, "tavo: bad size '99999999999x1': at most 16384x16384"},
+    {{"--size", "400x99999999999999999999999"},
+     "tavo: bad size '400x99999999999999999999999': at most 16384x16384"},
+    {{"--size", "1024x"}, "tavo: bad size '1024x" + expected_wxh},
+    {{"--size", "x640"}, "tavo: bad size 'x640" + expected_wxh},
+    {{"--size", "abc"}, "tavo: bad size 'abc" + expected_wxh},
+    {{"--size="}, "tavo: bad size '" + expected_wxh},
+    {{"--size", "1024"}, "tavo: bad size '1024" + expected_wxh},
+    {{"--size", "1024X640"}, "tavo: bad size '1024X640" + expected_wxh},
+    {{"--size", "+1024x640"}, "tavo: bad size '+1024x640" + expected_wxh},
+    {{"--size", "1024x-640"}, "tavo: bad size '1024x-640" + expected_wxh},
+    {{"--size", " 1024x640"}, "tavo: bad size ' 1024x640" + expected_wxh},
+    {{"--size", "1024 x640"}, "tavo: bad size '1024 x640" + expected_wxh},
+    {{"--size", "1024x640 "}, "tavo: bad size '1024x640 " + expected_wxh},
+    {{"--size", "1024x640x2"}, "tavo: bad size '1024x640x2" + expected_wxh},
+    {{"--size", "1024.0x640"}, "tavo: bad size '1024.0x640" + expected_wxh},
+
+    {{"--frob"}, "tavo: unknown option '--frob'"},
+    {{"--frob", "-h"}, "tavo: unknown option '--frob'"},
+    {{"a.dat", "--frob=1"}, "tavo: unknown option '--frob=1'"},
+    {{"-x"}, "tavo: unknown option '-x'"},
+    {{"-V"}, "tavo: unknown option '-V'"},
+    {{"--size"}, "tavo: option '--size' needs an argument"},
+    {{"a.dat", "--png"}, "tavo: option '--png' needs an argument"},
+    {{"--png="}, "tavo: option '--png' needs an argument"},
+    {{"--png", ""}, "tavo: option '--png' needs an argument"},
+    {{"--version=2"}, "tavo: option '--version' takes no argument"},
+    {{"--help=me"}, "tavo: option '--help' takes no argument"},
+
+    {{"a.dat", "b.dat"}, "tavo: more than one file: 'a.dat' 'b.dat'"},
+    {{"a.dat", "--size", "800x600", "b c.dat", "--", "-d"},
+     "tavo: more than one file: 'a.dat' 'b c.dat' '-d'"},
+    {{"a.dat", "b.dat", "--size", "1x1"}, "tavo: bad size '1x1': at least 320x200"},
+};
+
+std::string describe(const std::vector<std::string>& args) {
+    std::string s = "tavo";
+    for (const std::string& a : args) s += " [" + a + "]";
+    return s;
+}
+
+TEST(Options, AcceptedCommandLines) {
+    for (const Accepted& c : accepted) {
+        SCOPED_TRACE(describe(c.args));
+        const Options o = parse(c.args);
+        EXPECT_EQ(o.action, c.action);
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.file, c.file);
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
+        EXPECT_EQ(o.png, c.png);
+    }
+}
+
+TEST(Options, RejectedCommandLines) {
+    for (const Rejected& c : rejected) {
+        SCOPED_TRACE(describe(c.args));
+        const Options o = parse(c.args);
+        EXPECT_EQ(o.action, Action::error);
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.error.find('\n'), std::string::npos);
+    }
+}
+
+// POSIXLY_CORRECT would make getopt stop at the first file; options after
+// the file must still count.
+TEST(Options, OptionsAfterTheFileEvenWhenPosixlyCorrect) {
+    setenv("POSIXLY_CORRECT", "1", 1);
+    const Options after = parse({"run.dat", "--size", "800x600", "--png", "o.png"});
+    const Options two = parse({"a.dat", "--", "b.dat"});
+    unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(after.action, Action::show);
+    EXPECT_EQ(after.file, "run.dat");
+    EXPECT_EQ(after.width, 800);
+    EXPECT_EQ(after.png, "o.png");
+    EXPECT_EQ(two.error, "tavo: more than one file: 'a.dat' 'b.dat'");
+}
+
+TEST(Options, NoArgumentsAtAll) {
+    // argc 0 happens when a program is started with an empty argv.
+    char* argv[] = {nullptr};
+    const Options o = parse_options(0, argv);
+    EXPECT_EQ(o.action, Action::show);
+    EXPECT_EQ(o.file, "TAVO.DAT");
+}
+
+TEST(Options, VersionAndUsageTexts) {
+    EXPECT_EQ(version_line(), "Tavo 2-build-unknown");
+    const std::string usage = usage_text();
+    EXPECT_EQ(usage.rfind("Usage: tavo [OPTIONS] [FILE]\n", 0), 0u);
+    EXPECT_EQ(usage.back(), '\n');
+    for (const char* option : {"-h, --help", "--version", "--size WxH", "--png OUT"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+} // namespace

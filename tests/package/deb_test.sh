@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: made by cpack from this build, holding
+# exactly the installed files, depending on runtime libraries only, and its
+# tavo runs from the unpacked tree without a display.
+# Usage: deb_test.sh CPACK BUILD_DIR
+set -euo pipefail
+cpack=$1
+build=$2
+
+packages=$(mktemp -d /tmp/tavo-deb-XXXXXX)
+root=$(mktemp -d /tmp/tavo-deb-root-XXXXXX)
+trap 'rm -rf "$packages" "$root"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# The start of a file of program output, printable (a program that falls back
+# to a text-mode video driver writes screenfuls of escape sequences).
+excerpt() { cat "$@" | head -c 600 | tr -c '[:print:]\n' '?'; }
+
+"$cpack" -G DEB -B "$packages" --config "$build/CPackConfig.cmake" >"$packages/cpack.log" 2>&1 ||
+    { cat "$packages/cpack.log" >&2; echo "FAIL: cpack -G DEB" >&2; exit 1; }
+shopt -s nullglob
+debs=("$packages"/*.deb)
+[ ${#debs[@]} -eq 1 ] || { echo "FAIL: expected one .deb, got: ${debs[*]:-none}" >&2; exit 1; }
+deb=${debs[0]}
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+version=$(field Version)
+[ "$(basename "$deb")" = "tavo_${version}_$(dpkg --print-architecture).deb" ] ||
+    fail "package file named $(basename "$deb")"
+[ "$(field Package)" = tavo ] || fail "Package: $(field Package)"
+[ "$(field Section)" = science ] || fail "Section: $(field Section)"
+[ "$(field Maintainer)" = "Tavo developers <tavo@example.invalid>" ] ||
+    fail "Maintainer: $(field Maintainer)"
+
+# Depends: runtime libraries only (Debian's newer names end in t64; SDL 1.2
+# may come as its compatibility layer), and the ones the program needs.
+depends=$(field Depends)
+names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/[[:space:]]//g' -e '/^$/d' | sort -u)
+allowed='^(libc6|libstdc\+\+6|libgcc-s1|libsdl1\.2debian|libsdl1\.2-compat[a-z0-9.-]*|libsdl-ttf2\.0-0(t64)?|libfontconfig1(t64)?|libpng16-16(t64)?)$'
+while read -r name; do
+    [[ $name =~ $allowed ]] || fail "Depends names $name, not a runtime library of tavo: $depends"
+done <<<"$names"
+for needed in 'libc6' 'libsdl1\.2' 'libsdl-ttf2\.0-0' 'libfontconfig1' 'libpng16-16'; do
+    grep -q "^$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
+done
+
+# Files: exactly these, no tests, benchmarks or generator.
+dpkg-deb -x "$deb" "$root"
+expected='./usr/bin/tavo
+./usr/share/applications/tavo.desktop
+./usr/share/doc/tavo/LICENSE
+./usr/share/doc/tavo/README.md
+./usr/share/icons/hicolor/scalable/apps/tavo.svg
+./usr/share/man/man1/tavo.1.gz'
+actual=$(cd "$root" && find . ! -type d | LC_ALL=C sort)
+[ "$actual" = "$expected" ] ||
+    fail "files in the package differ (- expected, + packaged):
+$(diff <(echo "$expected") <(echo "$actual") || true)"
+[ -x "$root/usr/bin/tavo" ] || fail "usr/bin/tavo is not executable"
+gzip -t "$root/usr/share/man/man1/tavo.1.gz" || fail "the manual page is not gzipped"
+if command -v groff >/dev/null; then
+    warnings=$(zcat "$root/usr/share/man/man1/tavo.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
+fi
+
+# The packaged program, without a display: nothing may wait for one.
+run() { # run OUT ERR ARGS...: the exit code in $status
+    local out=$1 err=$2
+    shift 2
+    status=0
+    (cd "$packages" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+        timeout 120 "$root/usr/bin/tavo" "$@" </dev/null >"$out" 2>"$err") || status=$?
+}
+
+run "$packages/version.out" "$packages/version.err" --version
+[ "$status" -eq 0 ] || fail "tavo --version exits with $status: $(excerpt "$packages/version.err")"
+[ "$(cat "$packages/version.out")" = "Tavo 2-build-unknown" ] ||
+    fail "tavo --version prints: $(excerpt "$packages/version.out")"
+
+mkdir "$packages/my data"
+printf 't V1 V2\n0 0.5 -1.25\n0.5 0.75 -1\n1 1.5 -0.5\n1.5 -0.25 0.5\n' >"$packages/my data/run 1.dat"
+png="$packages/my data/chart 1.png"
+run "$packages/png.out" "$packages/png.err" --png "$png" "$packages/my data/run 1.dat"
+if [ "$status" -ne 0 ]; then
+    fail "tavo --png exits with $status: $(excerpt "$packages/png.out" "$packages/png.err")"
+elif [ ! -f "$png" ]; then
+    fail "tavo --png wrote no file"
+else
+    signature=$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')
+    [ "$signature" = 89504e470d0a1a0a ] || fail "not a PNG file: $signature"
+    size=$(identify -format '%wx%h' "$png" 2>&1) || true
+    [ "$size" = 1024x640 ] || fail "the PNG is $size, not 1024x640"
+    colours=$(identify -format '%k' "$png" 2>&1) || true
+    [ "$colours" -ge 3 ] 2>/dev/null || fail "the PNG has $colours colours: no chart drawn"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "tavo_${version}: package and packaged program as expected"
