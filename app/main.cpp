@@ -1,3 +1,6 @@
+#include "app/Options.h"
+#include "app/PngExport.h"
+#include "app/QuitSignals.h"
 #include "app/pause_at_exit.h"
 #include "window/Loader.h"
 #include "window/Tavo.h"
@@ -12,30 +15,60 @@
 #include <string>
 
 namespace {
-constexpr int window_width = 1024;
-constexpr int window_height = 640;
 constexpr int color_depth = 32;
-constexpr const char* measurement_file = "TAVO.DAT"; // in the current directory
-constexpr const char* name_word = "Tavo";
-constexpr const char* version = "2-build-unknown";
 
 // A set-up failure: the message on standard output, SDL's reason (such as no
 // display) on standard error, and exit code 1 through the exit handlers.
-[[noreturn]] void fail(const char* message) {
+[[noreturn]] void fail(const char* message, const std::string& reason = SDL_GetError()) {
     std::cout << message << std::endl;
-    std::cerr << "SDL: " << SDL_GetError() << std::endl;
+    std::cerr << "SDL: " << reason << std::endl;
     std::exit(1);
+}
+
+// Starts SDL's video on a graphical display. Where the user chose no video
+// driver, only drivers that open a real display are tried: SDL would
+// otherwise fall back to drawing the chart as text in the terminal. The
+// reason of the first failure on false.
+bool start_video(std::string& reason) {
+    if (std::getenv("SDL_VIDEODRIVER")) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        reason = SDL_GetError();
+        return false;
+    }
+    for (const char* driver : {"x11", "wayland", "kmsdrm", "dga", "fbcon", "directfb"}) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        if (reason.empty()) reason = SDL_GetError();
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    return false;
 }
 } // namespace
 
 // Exit handlers run in reverse order of registration: TTF_Quit, SDL_Quit
 // (closing the window), then the console pause, whichever way the process ends.
-int main(int, char**) {
-    std::atexit(pause_at_exit);
+int main(int argc, char** argv) {
     // A closed standard output must not end the program: failed writes are let go.
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::cout << name_word << " " << version << std::endl;
+    const Options options = parse_options(argc, argv);
+    switch (options.action) {
+    case Options::Action::help:
+        std::cout << usage_text();
+        return 0;
+    case Options::Action::version:
+        std::cout << version_line() << std::endl;
+        return 0;
+    case Options::Action::error:
+        std::cerr << options.error << "\n" << usage_text();
+        return 2;
+    case Options::Action::show:
+        break;
+    }
+    if (options.png) return export_png(options);
+
+    std::atexit(pause_at_exit);
+    std::cout << version_line() << std::endl;
     std::cout
         << "Plots a two-channel measurement file. Keys: a and b show or hide a graph, q quits."
         << std::endl;
@@ -43,27 +76,32 @@ int main(int, char**) {
     // The series' default colours come from the pseudo-random generator.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
+    // Before any thread starts, so that every thread leaves them to the one
+    // that watches for them.
+    QuitSignals::block();
     // Reading starts at once, on its own thread, while the window is set up.
-    Loader loader(measurement_file);
+    Loader loader(options.file);
 
     // Video only: the viewer needs no sound, and asking for every subsystem
     // fails on machines without an audio device.
-    if (SDL_Init(SDL_INIT_VIDEO) == -1) fail("Failed to setup SDL!");
+    std::string reason;
+    if (!start_video(reason)) fail("Failed to setup SDL!", reason);
     std::atexit(SDL_Quit);
     Tavo::ignore_unused_events();
+    QuitSignals::watch();
 
     if (TTF_Init() == -1) fail("Failed to setup SDL_ttf!");
     std::atexit(TTF_Quit);
 
     SDL_Surface* screen =
-        SDL_SetVideoMode(window_width, window_height, color_depth, SDL_ANYFORMAT | SDL_RESIZABLE);
+        SDL_SetVideoMode(options.width, options.height, color_depth, SDL_ANYFORMAT | SDL_RESIZABLE);
     if (!screen) fail("Failed to setup SDL window!");
 
-    const std::string caption = std::string(name_word) + " " + version + ": " + measurement_file;
+    const std::string caption = version_line() + ": " + options.file;
     SDL_WM_SetCaption(caption.c_str(), nullptr);
 
     // The window is never destroyed: the process ends here with it alive.
-    Tavo window(screen, loader, measurement_file, window_width, window_height, color_depth);
+    Tavo window(screen, loader, options.file.c_str(), options.width, options.height, color_depth);
     window.run();
     std::exit(0);
 }

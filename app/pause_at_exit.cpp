@@ -1,5 +1,7 @@
 #include "app/pause_at_exit.h"
 
+#include "app/QuitSignals.h"
+
 #ifdef _WIN32
 #include <cstdlib>
 
@@ -12,6 +14,8 @@ void pause_at_exit() {
 #include <unistd.h>
 
 void pause_at_exit() {
+    // After SIGINT or SIGTERM nobody waits at the console to press a key.
+    if (QuitSignals::received()) return;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
     std::fputs("Press any key to continue . . . ", stdout);
     std::fflush(stdout);

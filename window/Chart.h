@@ -39,6 +39,7 @@ public:
 
     // The line written at the bottom of the chart; empty for none.
     void set_notice(const std::string& text);
+    const std::string& notice_text() const { return notice.get_text(); }
 
     View& get_view() { return view; }
     const View& get_view() const { return view; }

@@ -3,6 +3,7 @@
 #include "chart/ticks.h"
 #include "items/raster.h"
 #include "window/layout.h"
+#include "window/save_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,25 +92,40 @@ void Tavo::ignore_unused_events() {
 void Tavo::run() {
     load_started = SDL_GetTicks();
     for (;;) {
-        SDL_Event event;
-        if (SDL_PollEvent(&event)) {
-            // Every event already waiting is taken before one redraw, so that a
-            // burst of keys typed during a redraw is not lost, and the pointer
-            // is drawn only where it is now.
-            do {
-                if (!react(event)) {
-                    loader->stop_events();
-                    return;
-                }
-            } while (SDL_PollEvent(&event));
-        } else if (loader->has_update()) {
-            take_update();
-        } else {
-            present();
-            SDL_Delay(has_data ? 10 : 5);
-            continue;
+        const Step step = step_events();
+        if (step == Step::quit) return;
+        if (step == Step::idle) SDL_Delay(has_data ? 10 : 5);
+    }
+}
+
+Tavo::Step Tavo::step_events() {
+    // Every event already waiting is taken before one redraw, so that a burst
+    // of keys typed during a redraw is not lost, and the pointer is drawn only
+    // where it is now.
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        any = true;
+        if (!react(event)) {
+            loader->stop_events();
+            return Step::quit;
         }
-        present();
+    }
+    // An update whose event was lost when SDL's queue was full.
+    if (!any && loader->has_update()) {
+        take_update();
+        any = true;
+    }
+    present();
+    return any ? Step::busy : Step::idle;
+}
+
+void Tavo::wait_for_data() {
+    while (!has_data) {
+        if (loader->has_update())
+            take_update();
+        else
+            SDL_Delay(1);
     }
 }
 
@@ -123,8 +139,12 @@ bool Tavo::react(const SDL_Event& e) {
     case SDL_KEYUP:
         if (e.key.keysym.sym == SDLK_LSHIFT || e.key.keysym.sym == SDLK_RSHIFT) shift = false;
         return true;
-    case SDL_MOUSEMOTION:
-        pointer = {e.motion.x, row_of_mouse(e.motion.y), true, true};
+    case SDL_MOUSEMOTION: {
+        // The first position is where the pointer was found (SDL reports the
+        // pointer entering the window as a motion): the readout waits for a move.
+        const int x = e.motion.x, y = row_of_mouse(e.motion.y);
+        const bool has_moved = pointer.known && (x != pointer.x || y != pointer.y);
+        pointer = {x, y, true, pointer.moved || has_moved, true};
         overlays_changed = true;
         if (drag == Drag::pan && has_data) {
             const int dx = pointer.x - drag_x, dy = pointer.y - drag_y;
@@ -138,6 +158,7 @@ bool Tavo::react(const SDL_Event& e) {
             chart_changed = true;
         }
         return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         react_to_button(e.button, e.type == SDL_MOUSEBUTTONDOWN);
@@ -210,6 +231,11 @@ bool Tavo::react_to_key(SDLKey key) {
     case SDLK_HOME:
         chart.show_whole_file();
         chart_changed = true;
+        break;
+    case SDLK_s:
+        // The picture now shown, without what the pointer adds to it.
+        if (chart_changed) chart.draw();
+        std::cout << save_picture(chart.get_surface(), filename) << std::endl;
         break;
     default:
         break;

@@ -20,7 +20,8 @@
 //
 // Keys: a, b show or hide a graph; q quits; arrows pan a tenth of the view;
 // + (or =) and - zoom the time span about the middle; f fits the value range
-// to the samples in view; r or Home shows the whole file again. Mouse: the
+// to the samples in view; r or Home shows the whole file again; s saves the
+// picture as a PNG in the current folder. Mouse: the
 // wheel zooms the time span about the pointer, Shift+wheel the value range; a
 // left drag pans; a right drag zooms to the box. The pointer's column shows a
 // readout of the nearest sample. Everything on screen is in chart
@@ -33,9 +34,16 @@ public:
     Tavo(SDL_Surface* screen, const char* filename, int width, int height, int bpp);
     Tavo(SDL_Surface* screen, Loader& loader, const char* filename, int width, int height, int bpp);
 
-    // Runs the event loop until q, a closed window or a failed wait. Ends the
-    // process with exit code 1 when the file cannot be read.
+    // Runs the event loop until q or a closed window. Ends the process with
+    // exit code 1 when the file cannot be read.
     void run();
+    // Waits for the first read, serving no events meanwhile, and takes it in
+    // (for tests and benchmarks).
+    void wait_for_data();
+    // One turn of the loop: every waiting event handled, then the screen
+    // brought up to date. quit once q or a closed window ended the loop.
+    enum class Step { quit, busy, idle };
+    Step step_events();
 
     // Which events SDL queues at all, and a filter that drops key releases
     // other than Shift's: SDL keeps at most 127 waiting events and drops the
@@ -94,7 +102,8 @@ private:
         int x = 0;
         int y = 0;
         bool inside = false;
-        bool moved = false;
+        bool moved = false; // since the window opened
+        bool known = false; // a position was reported
     } pointer;
     enum class Drag { none, pan, box } drag = Drag::none;
     int drag_x = 0, drag_y = 0;

@@ -23,8 +23,8 @@ std::set<std::pair<int, int>> pixels_not(SDL_Surface* s, Uint32 background = 0);
 
 // Bounding box of the pixels that differ from `background`: {x0, y0, x1, y1},
 // inclusive; x0 > x1 when there are none.
-struct Box {
+struct Extent {
     int x0, y0, x1, y1;
 };
-Box box_not(SDL_Surface* s, Uint32 background = 0);
+Extent box_not(SDL_Surface* s, Uint32 background = 0);
 

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "app/Options.h"
+
+// `tavo --png OUT [FILE]`: draws the chart of the whole file at the options'
+// size, as the window first shows it, without any display, and writes it to
+// OUT. Stops in the file are reported as in the window. The exit code: 0 when
+// the picture was written, 1 when the file cannot be read or OUT written.
+[[nodiscard]] int export_png(const Options& options);
