@@ -5,33 +5,39 @@
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
-namespace {
+#include <unistd.h>
 
-class GeneratedFiles {
-public:
-    const std::string& path(long long samples) {
-        auto found = paths.find(samples);
-        if (found != paths.end()) return found->second;
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("tavo_bench_" + std::to_string(samples) + ".dat"))
-                                     .string();
+namespace fs = std::filesystem;
+
+const std::string& generated_measurement(long long samples, Times times) {
+    static std::map<std::pair<long long, Times>, std::string> paths;
+    const auto key = std::pair{samples, times};
+    auto found = paths.find(key);
+    if (found != paths.end()) return found->second;
+
+    const char* chosen = std::getenv("TAVO_BENCH_DATA");
+    const fs::path folder =
+        chosen ? fs::path(chosen) : fs::temp_directory_path() / "tavo-bench-data";
+    fs::create_directories(folder);
+    const bool back = times == Times::back_and_forth;
+    const fs::path path = folder / ("measurement-" + std::to_string(samples) +
+                                    (back ? "-back-and-forth" : "") + ".dat");
+    std::error_code error;
+    if (!fs::exists(path) || fs::file_size(path, error) == 0) {
+        std::string unfinished = (folder / "unfinished-XXXXXX").string();
+        const int fd = mkstemp(unfinished.data());
+        if (fd < 0) throw std::runtime_error("cannot make a file in " + folder.string());
+        close(fd);
         const std::string command = std::string("\"") + MAKE_MEASUREMENT_BINARY + "\" " +
-                                    std::to_string(samples) + " " + path;
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot write " + path);
-        return paths.emplace(samples, path).first->second;
+                                    std::to_string(samples) + " '" + unfinished + "' 1" +
+                                    (back ? " back-and-forth" : "");
+        if (std::system(command.c_str()) != 0) {
+            std::remove(unfinished.c_str());
+            throw std::runtime_error("cannot write " + path.string());
+        }
+        fs::rename(unfinished, path);
     }
-    ~GeneratedFiles() {
-        for (const auto& [samples, path] : paths) std::remove(path.c_str());
-    }
-
-private:
-    std::map<long long, std::string> paths;
-};
-
-} // namespace
-
-const std::string& generated_measurement(long long samples) {
-    static GeneratedFiles files;
-    return files.path(samples);
+    return paths.emplace(key, path.string()).first->second;
 }

@@ -3,6 +3,13 @@
 #include <string>
 
 // A measurement file of `samples` rows written by the make_measurement tool
-// into the temporary folder (about 27 bytes a row), once per run of the
-// benchmarks; removed at exit.
-const std::string& generated_measurement(long long samples);
+// (about 27 bytes a row). Files are kept in $TAVO_BENCH_DATA, or else in
+// tavo-bench-data in the temporary folder, and made only when missing: the
+// one of 100M rows takes a minute to write. Each is written under a name of
+// its own and then renamed, so that runs side by side never see half a file.
+//
+// back_and_forth: times jump across the whole span at every sample (the first
+// and the last, the second and the one before the last, ...), as in
+// interleaved or scrambled data.
+enum class Times { in_order, back_and_forth };
+const std::string& generated_measurement(long long samples, Times times = Times::in_order);

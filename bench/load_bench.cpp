@@ -1,43 +1,51 @@
-#include "generated_measurement.h"
+// Reading generated measurement files whole: the file reader on two threads
+// (one for files below its threshold), and building the min/max index alone.
 #include "data/MeasurementFile.h"
+#include "data/MinMaxIndex.h"
+#include "generated_measurement.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <string>
+#include <vector>
 
 namespace {
 
-void BM_read_measurement(benchmark::State& state) {
+void BM_read_file(benchmark::State& state) {
     const std::string& path = generated_measurement(state.range(0));
     const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
     for (auto _ : state) {
-        std::optional<Measurement> m = read_measurement(path.c_str());
-        benchmark::DoNotOptimize(m);
-        if (!m || m->times.size() != static_cast<std::size_t>(state.range(0))) {
+        MeasurementFile file(path);
+        if (!file.open() || !file.read() ||
+            file.samples()->size() != static_cast<std::size_t>(state.range(0))) {
             state.SkipWithError("file not read whole");
             break;
         }
+        benchmark::DoNotOptimize(file.samples()->times());
     }
     state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_read_measurement)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_file)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Arg(100'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// Parsing alone, on text already in memory.
-void BM_parse_measurement(benchmark::State& state) {
-    std::ifstream in(generated_measurement(state.range(0)), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The index of one channel, as reading builds it for each of the two.
+void BM_index_build(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<float> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<float>(i % 977) * 0.01f;
     for (auto _ : state) {
-        Measurement m = parse_measurement(text);
-        benchmark::DoNotOptimize(m);
+        MinMaxIndex index(n);
+        if (!index.extend(values.data(), n)) state.SkipWithError("no memory");
+        benchmark::DoNotOptimize(index.covered());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_parse_measurement)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_index_build)->Arg(10'000'000)->Arg(100'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,87 +1,94 @@
+// Drawing one series alone, on its own surface: a view change (cold) per
+// iteration over samples in time order, and times that jump back and forth.
+#include "chart/ColumnSpans.h"
 #include "chart/Plot.h"
+#include "chart/View.h"
+#include "data/Samples.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <limits>
+#include <memory>
 #include <random>
 
 namespace {
 
-// A loaded series as the chart window holds it: samples at 10 kHz of a 50 Hz
-// sine of 2.5 V with Gaussian noise, ranges from the data, whole window.
-Plot& noisy_series(int samples) {
-    static Plot plot;
-    static int loaded = -1;
-    if (loaded == samples) return plot;
-    plot = Plot();
-    std::mt19937 rng(1);
-    std::normal_distribution<float> noise(0.0f, 0.05f);
-    for (int i = 0; i < samples; ++i) {
-        const double t = i * 1e-4;
-        plot.add_point(static_cast<float>(t),
-                       static_cast<float>(2.5 * std::sin(2 * 3.14159265358979 * 50 * t)) +
-                           noise(rng));
-    }
-    plot.set_min(plot.min_value());
-    plot.set_max(plot.max_value());
-    plot.set_t_start(plot.get_times().front());
-    plot.set_t_end(plot.get_times().back());
-    SDL_Rect whole{0, 0, 1024, 640};
-    plot.set_rect(whole);
-    loaded = samples;
-    return plot;
-}
-
-// Cold: the bottom of the value range moves by one float step every iteration,
-// so the reduced polyline is recomputed from all samples each time.
-void BM_PlotDrawCold(benchmark::State& state) {
-    Plot& plot = noisy_series(static_cast<int>(state.range(0)));
-    const float low = plot.get_min();
-    const float lower = std::nextafter(low, -std::numeric_limits<float>::infinity());
-    bool flip = false;
-    for (auto _ : state) {
-        plot.set_min((flip = !flip) ? lower : low);
-        plot.draw();
-        benchmark::DoNotOptimize(plot.get_surface()->pixels);
-    }
-    plot.set_min(low);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// Warm: a redraw with nothing changed, as after a key press.
-void BM_PlotDrawWarm(benchmark::State& state) {
-    Plot& plot = noisy_series(static_cast<int>(state.range(0)));
-    plot.draw();
-    for (auto _ : state) {
-        plot.draw();
-        benchmark::DoNotOptimize(plot.get_surface()->pixels);
-    }
-}
-
-// Times that jump back and forth across the whole span at every sample, as in
-// interleaved or scrambled data: every join crosses the window and the
-// reduction by column cannot shorten the polyline.
-void BM_PlotDrawBackAndForth(benchmark::State& state) {
+// Samples at 10 kHz of a 50 Hz sine of 2.5 V with Gaussian noise, times in
+// order or jumping across the span at every sample.
+struct Series {
+    Samples samples;
+    View view;
+    ColumnSpans columns;
     Plot plot;
-    std::mt19937 rng(2);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    for (int i = 0; i < state.range(0); ++i) plot.add_point(static_cast<float>(i % 2), value(rng));
-    plot.set_min(-1.0f);
-    plot.set_max(1.0f);
-    plot.set_t_start(0.0f);
-    plot.set_t_end(1.0f);
-    plot.set_rect({0, 0, 1024, 640});
+    Series(long long n, bool back_and_forth) : samples(static_cast<std::size_t>(n)) {
+        std::mt19937 rng(1);
+        std::normal_distribution<float> noise(0.0f, 0.05f);
+        Samples::Room room = samples.room(static_cast<std::size_t>(n));
+        for (long long i = 0; i < n; ++i) {
+            const long long row = back_and_forth ? (i % 2 ? n - 1 - i / 2 : i / 2) : i;
+            const double t = row * 1e-4;
+            room.times[i] = t;
+            room.first[i] =
+                static_cast<float>(2.5 * std::sin(2 * 3.14159265358979 * 50 * t)) + noise(rng);
+            room.second[i] = room.first[i];
+        }
+        if (!samples.add(static_cast<std::size_t>(n))) std::abort();
+        const SampleSummary& s = samples.summary();
+        view = View(1024, 640, {s.time_low, s.time_high}, {s.value_low, s.value_high});
+        plot.set_channel(
+            {samples.times(), samples.first(), s.size, s.times_sorted, &samples.first_index()});
+        plot.set_view(&view, &columns);
+        plot.set_rect({0, 0, 1024, 640});
+    }
+};
+
+Series& series(long long n, bool back_and_forth) {
+    static std::unique_ptr<Series> kept;
+    static long long kept_n = -1;
+    static bool kept_back = false;
+    if (!kept || kept_n != n || kept_back != back_and_forth) {
+        kept.reset();
+        kept = std::make_unique<Series>(n, back_and_forth);
+        kept_n = n;
+        kept_back = back_and_forth;
+    }
+    return *kept;
+}
+
+// Every iteration another time span (a tenth of the file moved along), so
+// nothing drawn before serves.
+void BM_plot_view_change(benchmark::State& state) {
+    Series& s = series(state.range(0), false);
+    const Span whole = s.view.time();
+    const double tenth = (whole.high - whole.low) / 10;
+    long i = 0;
     for (auto _ : state) {
-        plot.draw();
-        benchmark::DoNotOptimize(plot.get_surface()->pixels);
+        const double low = whole.low + (i++ % 9) * tenth;
+        s.view.set_time(state.range(1) ? Span{low, low + tenth} : whole);
+        if (!state.range(1)) s.view.set_time({whole.low, whole.high + (i % 2) * 1e-9});
+        s.plot.draw();
+        benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
+    }
+}
+BENCHMARK(BM_plot_view_change)
+    ->Args({1'000'000, 0})
+    ->Args({10'000'000, 0})
+    ->Args({10'000'000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Every join crosses the window: the plain path over every sample.
+void BM_plot_back_and_forth(benchmark::State& state) {
+    Series& s = series(state.range(0), true);
+    long i = 0;
+    const Span whole = s.view.value();
+    for (auto _ : state) {
+        s.view.set_value({whole.low, whole.high + (i++ % 2) * 1e-3});
+        s.plot.draw();
+        benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PlotDrawBackAndForth)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BM_PlotDrawCold)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlotDrawWarm)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plot_back_and_forth)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
