@@ -14,13 +14,18 @@ int count_in(const Screenshot& s, int x0, int y0, int x1, int y1, std::uint32_t 
 }
 
 bool legend_drawn(const Screenshot& s) {
-    return count_in(s, 880, 580, 1013, 629, color_a) > 20 &&
-           count_in(s, 880, 580, 1013, 629, color_b) > 20;
+    return legend_at(s, 1024, 640);
+}
+
+bool legend_at(const Screenshot& s, int w, int h) {
+    if (s.w != w || s.h != h) return false;
+    return count_in(s, w - 144, h - 60, w - 11, h - 11, color_a) > 20 &&
+           count_in(s, w - 144, h - 60, w - 11, h - 11, color_b) > 20;
 }
 
 int graph_pixels(const Screenshot& s, std::uint32_t color) {
     // The corner holds the legend lines with room to spare.
-    auto in_legend_corner = [](int x, int y) { return x >= 860 && y >= 560; };
+    auto in_legend_corner = [&s](int x, int y) { return x >= s.w - 164 && y >= s.h - 80; };
     int n = 0;
     for (int y = 0; y < s.h; ++y)
         for (int x = 0; x < s.w; ++x) n += s.at(x, y) == color && !in_legend_corner(x, y);

@@ -25,9 +25,11 @@ extern const std::string predictable;
 int count_in(const Screenshot& s, int x0, int y0, int x1, int y1, std::uint32_t color);
 
 // Both legend lines in their colours in the top-right corner (about x
-// 880..1013, y 580..629): drawn whatever the file held, in the same screen
-// update as the graphs.
+// 880..1013, y 580..629 of 1024 × 640): drawn whatever the file held, in the
+// same screen update as the graphs.
 bool legend_drawn(const Screenshot& s);
+// The same for a window of w × h pixels.
+bool legend_at(const Screenshot& s, int w, int h);
 
 // Pixels of `color` outside the corner that holds the legend: a graph's own.
 int graph_pixels(const Screenshot& s, std::uint32_t color);

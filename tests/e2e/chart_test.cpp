@@ -9,8 +9,10 @@
 
 namespace {
 
+// Graph pixels outside the legend's corner: the legend has the graphs'
+// colours whether or not a graph is drawn.
 bool shows_both_graphs(const Screenshot& s) {
-    return s.count(color_a) > 0 && s.count(color_b) > 0;
+    return graph_pixels(s, color_a) > 0 && graph_pixels(s, color_b) > 0;
 }
 
 TEST(Chart, SampleMeasurement) {
@@ -126,7 +128,9 @@ TEST(Chart, AxesStayOnScreenWhenZeroIsOffTheChart) {
         ASSERT_NE(tavo.wait_for_window(), 0u);
         const Screenshot s = tavo.wait_for_picture(shows_both_graphs);
         if (c.time_line_row >= 0) {
-            EXPECT_TRUE(row_is(s, c.time_line_row, 0, 1023, white));
+            // Across the window, but under the legend, which lies over the axes.
+            const int end = c.time_line_row >= 560 ? 859 : 1023;
+            EXPECT_TRUE(row_is(s, c.time_line_row, 0, end, white));
             // The time numbers lie under the line, on screen.
             EXPECT_GT(count_in(s, 120, c.time_line_row - 14, 1000, c.time_line_row - 2, white), 50);
         }

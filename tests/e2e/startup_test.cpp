@@ -46,10 +46,9 @@ TEST(Startup, ClosingTheWindowSaysGoodbye) {
     EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
 }
 
-TEST(Startup, ArgumentsAndOtherKeysChangeNothing) {
+TEST(Startup, OtherKeysChangeNothing) {
     XServer x;
-    // The file is always TAVO.DAT in the current folder, whatever the arguments.
-    TavoRun tavo(x, small_file, {.args = {"other.dat", "--help"}});
+    TavoRun tavo(x, small_file);
     ASSERT_NE(tavo.wait_for_window(), 0u);
     for (const char* k : {"x", "Return", "a", "b", "shift+a", "a", "b"}) tavo.key(k);
     tavo.key("q");

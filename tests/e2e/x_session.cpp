@@ -49,8 +49,6 @@ Window find_window(Display* d, Window w, const char* caption) {
     return found;
 }
 
-constexpr const char* expected_caption = "Tavo 2-build-unknown: TAVO.DAT";
-
 } // namespace
 
 int Screenshot::count(std::uint32_t color) const {
@@ -135,7 +133,8 @@ XServer::~XServer() {
     }
 }
 
-TavoRun::TavoRun(XServer& x, std::optional<std::string> measurement, Options options) : x_(x) {
+TavoRun::TavoRun(XServer& x, std::optional<std::string> measurement, Options options)
+    : x_(x), caption_("Tavo 2-build-unknown: " + options.caption_file) {
     char pattern[] = "/tmp/tavo-e2e-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
@@ -147,12 +146,23 @@ TavoRun::TavoRun(XServer& x, std::optional<std::string> measurement, Options opt
     argv.insert(argv.end(), options.args.begin(), options.args.end());
     pid_ = fork();
     if (pid_ == 0) {
-        if (chdir(folder_.c_str()) != 0) _exit(127);
-        setenv("DISPLAY", x.name().c_str(), 1);
+        const std::string where = options.cwd.empty() ? folder_ : folder_ + "/" + options.cwd;
+        if (chdir(where.c_str()) != 0) _exit(127);
+        if (options.display)
+            setenv("DISPLAY", x.name().c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        for (auto& name : options.unset) unsetenv(name.c_str());
         for (auto& e : options.env) putenv(e.data());
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open((folder_ + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (options.closed_stdout) {
+            int ends[2];
+            if (pipe(ends) != 0) _exit(127);
+            close(ends[0]);
+            out = ends[1];
+        }
+        const int err = open((folder_ + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
@@ -175,7 +185,7 @@ TavoRun::~TavoRun() {
 XWindow TavoRun::wait_for_window(double seconds) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (!window_ && Clock::now() < end) {
-        window_ = find_window(x_.display(), DefaultRootWindow(x_.display()), expected_caption);
+        window_ = find_window(x_.display(), DefaultRootWindow(x_.display()), caption_.c_str());
         if (!window_) sleep_ms(20);
     }
     if (window_) {
@@ -251,6 +261,14 @@ void TavoRun::close_window() {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window_, False, NoEventMask, &e);
     XFlush(d);
+}
+
+void TavoRun::signal(int number) {
+    if (pid_ > 0 && !exit_code_) kill(pid_, number);
+}
+
+int TavoRun::xdotool(const std::string& arguments) {
+    return run("DISPLAY=" + x_.name() + " xdotool " + arguments);
 }
 
 std::optional<int> TavoRun::wait_exit(double seconds) {

@@ -52,8 +52,15 @@ public:
         std::vector<std::string> args = {};    // on tavo's command line
         std::vector<std::string> wrapper = {}; // before tavo, such as valgrind and its options
         std::vector<std::string> env = {};     // NAME=value, added to tavo's environment
+        std::vector<std::string> unset = {};   // names taken out of tavo's environment
         // Called with the folder before tavo starts, to put other things there.
         std::function<void(const std::string& folder)> prepare = {};
+        // The file name the window's caption shows (as given on the command line).
+        std::string caption_file = "TAVO.DAT";
+        // Standard output is a pipe that nobody reads: closed before tavo writes.
+        bool closed_stdout = false;
+        bool display = true;  // DISPLAY names the test's X server; else it is unset
+        std::string cwd = ""; // where tavo runs, within the folder; the folder itself when empty
     };
     // Starts tavo in a new temporary folder that holds `measurement` as
     // TAVO.DAT (no file when nullopt).
@@ -81,6 +88,10 @@ public:
     void key(const std::string& name);
     // Asks the window to close, as a window manager's close button does.
     void close_window();
+    // Sends a signal to the program.
+    void signal(int number);
+    // Runs xdotool with these arguments on the test's display; its exit status.
+    int xdotool(const std::string& arguments);
 
     // The exit code once the process has ended; nullopt on timeout (it is then killed).
     std::optional<int> wait_exit(double seconds = 20);
@@ -89,6 +100,7 @@ public:
 
 private:
     XServer& x_;
+    std::string caption_;
     std::string folder_;
     pid_t pid_ = -1;
     XWindow window_ = 0;

@@ -1,10 +1,11 @@
 // Fuzzes reading a measurement file and drawing the whole chart of it.
 //
-// Each input is written as the measurement file; the chart window loads it,
-// draws onto an off-screen 1024 × 640 surface and leaves its event loop at
-// once (a quit event is queued first). Beyond the sanitizers' checks, every
-// input must give finite, non-empty ranges and spans, every sample's pixel
-// inside the series' surface and set there, and no refused pixel on the console.
+// Each input is written as the measurement file; the chart window reads it and
+// draws the whole file and a zoomed view onto an off-screen 1024 × 640
+// surface. Beyond the sanitizers' checks, every input must give finite,
+// non-empty ranges and spans, every sample's pixel inside the series' surface
+// and set there, and no refused pixel on the console.
+#include "chart/View.h"
 #include "chart/scale.h"
 #include "window/Tavo.h"
 
@@ -39,22 +40,21 @@ void require(bool ok, const char* what) {
     std::abort();
 }
 
-void check_series(const Plot& plot) {
-    const float low = plot.get_min(), high = plot.get_max();
-    const float start = plot.get_t_start(), end = plot.get_t_end();
-    require(std::isfinite(low) && std::isfinite(high) && low < high, "value range");
-    require(std::isfinite(start) && std::isfinite(end) && start < end, "time span");
-    const float ys = pixel_scale(height, low, high);
-    const float xs = pixel_scale(width, start, end);
-    require(ys > 0.0f && xs > 0.0f, "usable scales");
+// Every sample of the series lies inside the chart and is drawn there, and
+// the whole file's spans can be drawn.
+void check_series(const Chart& chart, const Plot& plot) {
+    const Span t = chart.whole_time(), v = chart.whole_value();
+    require(std::isfinite(t.low) && std::isfinite(t.high) && t.low < t.high, "time span");
+    require(std::isfinite(v.low) && std::isfinite(v.high) && v.low < v.high, "value range");
+    const View& view = chart.get_view();
+    require(view.usable(), "usable scales");
 
     SDL_Surface* s = plot.get_surface();
     require(s != nullptr, "series surface");
-    const auto& times = plot.get_times();
-    const auto& values = plot.get_values();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const int x = pixel_position(times[i], start, xs);
-        const int y = pixel_position(values[i], low, ys);
+    const Channel& c = plot.get_channel();
+    for (std::size_t i = 0; i < c.size; ++i) {
+        const int x = view.column_of(c.times[i]);
+        const int y = view.row_of(c.values[i]);
         require(x >= 0 && x < width && y >= 0 && y < height, "sample inside the surface");
         const auto* row = static_cast<const Uint8*>(s->pixels) + (s->h - 1 - y) * s->pitch;
         require(reinterpret_cast<const Uint32*>(row)[x] == plot.get_color(), "sample drawn");
@@ -87,14 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::cout.flush();
     if (ftruncate(STDOUT_FILENO, 0) != 0) std::abort();
 
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
     {
-        Tavo chart(screen, measurement_path.c_str(), width, height, 32);
-        check_series(chart.get_plot_a());
-        check_series(chart.get_plot_b());
+        Tavo window(screen, measurement_path.c_str(), width, height, 32);
+        window.wait_for_data();
+        Chart& chart = window.get_chart();
+        chart.draw();
+        check_series(chart, chart.get_plot_a());
+        check_series(chart, chart.get_plot_b());
         require(chart.get_plot_a().get_count() == chart.get_plot_b().get_count(), "equal counts");
+        // A zoomed-in view of the middle: drawn without a refused pixel.
+        View& view = chart.get_view();
+        view.set_time(zoom_about(view.time(), width, width / 2, 0.25));
+        view.set_value(zoom_about(view.value(), height, height / 3, 0.5));
+        chart.draw();
     }
 
     std::cout.flush();
@@ -102,7 +107,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string lines{std::istreambuf_iterator<char>(console),
                             std::istreambuf_iterator<char>()};
     require(lines.find("ERROR") == std::string::npos, "no refused pixel");
-    require(lines.size() >= 9 && lines.compare(lines.size() - 9, 9, "Goodbye!\n") == 0,
-            "loop ended by the queued quit");
     return 0;
 }

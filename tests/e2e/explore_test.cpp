@@ -1,0 +1,274 @@
+#include "chart_picture.h"
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Exploring a measurement with the mouse and keys, as a user does: real
+// wheel turns, drags and keys through xdotool, read back from screenshots.
+
+namespace {
+
+constexpr int width = 1024, height = 640;
+
+// 400 samples at times 10 .. 19.975 s of a slow sine between 20 and 80 V, and
+// a line. Time 0 lies left of the chart and value 0 below it, so the axes sit
+// at the left and bottom edges with their numbers, and the legend in the
+// top-right corner: the region graph_region() holds nothing but the graphs.
+std::string sine_file() {
+    std::string text = "t V1 V2\n";
+    for (int i = 0; i < 400; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.3f %.4f %.4f\n", 10 + i * 0.025,
+                      50 + 30 * std::sin(i / 20.0), 20 + i * 0.15);
+        text += line;
+    }
+    return text;
+}
+struct Region {
+    int x0, y0, x1, y1; // inclusive, chart coordinates
+};
+constexpr Region graph_region{70, 45, 1000, 575};
+
+// The chart's pixel rule, worked out here on its own: a span low..high over
+// n pixels puts value v on trunc((v - low) * s), s = (n - 1) / (high - low)
+// as a float, one float step up where rounding would put `high` short of the
+// last pixel.
+float scale_of(int pixels, double low, double high) {
+    const double span = high - low;
+    float s = static_cast<float>((pixels - 1) / span);
+    if (span * s < pixels - 1) s = std::nextafter(s, std::numeric_limits<float>::max());
+    return s;
+}
+int position(double v, double low, float s) {
+    return static_cast<int>((v - low) * s);
+}
+
+struct Span2 {
+    double low, high;
+};
+
+// The wheel halves the span; the data at the middle of the pointer's pixel
+// stays at the middle of that pixel.
+Span2 halved_about(Span2 span, int pixels, int pixel) {
+    const double anchor =
+        span.low + (pixel + 0.5) / static_cast<double>(scale_of(pixels, span.low, span.high));
+    const double w = (span.high - span.low) / 2;
+    const double low = anchor - (pixel + 0.5) / static_cast<double>(scale_of(pixels, 0.0, w));
+    return {low, low + w};
+}
+
+// Every segment of the polyline by Bresenham's rule (the end point left out,
+// the minor coordinate waiting at err = 0), and the last sample's pixel.
+std::set<std::pair<int, int>> polyline(const std::vector<std::pair<double, float>>& samples,
+                                       Span2 t, Span2 v) {
+    const float xs = scale_of(width, t.low, t.high), ys = scale_of(height, v.low, v.high);
+    std::set<std::pair<int, int>> pixels;
+    std::vector<std::pair<long, long>> points;
+    for (const auto& [time, value] : samples)
+        points.push_back({position(time, t.low, xs), position(value, v.low, ys)});
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        long x0 = points[i - 1].first, y0 = points[i - 1].second;
+        long x1 = points[i].first, y1 = points[i].second;
+        const bool steep = std::labs(y1 - y0) >= std::labs(x1 - x0);
+        if (steep) {
+            std::swap(x0, y0);
+            std::swap(x1, y1);
+        }
+        const long xstep = x1 >= x0 ? 1 : -1, ystep = y1 >= y0 ? 1 : -1;
+        const long dx = std::labs(x1 - x0), dy = std::labs(y1 - y0);
+        long err = 2 * dy - dx;
+        for (long x = x0, y = y0; x != x1; x += xstep) {
+            pixels.insert(steep ? std::pair<int, int>(y, x) : std::pair<int, int>(x, y));
+            if (err > 0) {
+                err += 2 * dy - 2 * dx;
+                y += ystep;
+            } else {
+                err += 2 * dy;
+            }
+        }
+    }
+    pixels.insert(points.back());
+    return pixels;
+}
+
+std::vector<std::pair<double, float>> first_channel() {
+    std::vector<std::pair<double, float>> s;
+    const std::string text = sine_file();
+    std::size_t at = text.find('\n') + 1;
+    while (at < text.size()) {
+        double t;
+        float a, b;
+        std::sscanf(text.c_str() + at, "%lf %f %f", &t, &a, &b);
+        s.push_back({t, a});
+        at = text.find('\n', at) + 1;
+    }
+    return s;
+}
+
+// "" when the screenshot's graph-a pixels in the region are exactly `want`'s.
+std::string compare_graph(const Screenshot& s, const std::set<std::pair<int, int>>& want,
+                          Region r) {
+    int missing = 0, extra = 0;
+    std::string first;
+    for (int y = r.y0; y <= r.y1; ++y)
+        for (int x = r.x0; x <= r.x1; ++x) {
+            const bool is = s.at(x, y) == color_a, should = want.count({x, y}) > 0;
+            if (is == should) continue;
+            (is ? extra : missing)++;
+            if (first.empty())
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " +
+                        (is ? "drawn" : "missing");
+        }
+    if (!missing && !extra) return "";
+    return std::to_string(missing) + " missing, " + std::to_string(extra) + " extra, first " +
+           first;
+}
+
+// The y of xdotool (from the top) for a chart row.
+int from_top(int row) {
+    return height - 1 - row;
+}
+
+class Explore : public testing::Test {
+protected:
+    void SetUp() override {
+        tavo = std::make_unique<TavoRun>(x, sine_file());
+        window = tavo->wait_for_window();
+        ASSERT_NE(window, 0u);
+        first = tavo->wait_for_picture(
+            [](const Screenshot& s) { return graph_pixels(s, color_a) > 100; });
+        ASSERT_GT(graph_pixels(first, color_a), 100);
+        w = std::to_string(window);
+        ASSERT_EQ(tavo->xdotool("windowfocus --sync " + w), 0);
+    }
+    void TearDown() override {
+        tavo->key("q");
+        EXPECT_EQ(tavo->wait_exit(), 0);
+        EXPECT_EQ(tavo->out(), banner + "Goodbye!\n");
+    }
+    // Moves the pointer to chart column x, row y, inside the window.
+    std::string to(int x, int y) const {
+        return "mousemove --window " + w + " " + std::to_string(x) + " " +
+               std::to_string(from_top(y)) + " ";
+    }
+    // The pointer leaves the window: readout and outlines go.
+    void leave() { ASSERT_EQ(tavo->xdotool("mousemove 1270 790"), 0); }
+
+    XServer x;
+    std::unique_ptr<TavoRun> tavo;
+    XWindow window = 0;
+    std::string w;
+    Screenshot first;
+};
+
+TEST_F(Explore, ZoomedViewIsDrawnExactlyAsItsSamplesLieInIt) {
+    tavo->key("b");                                        // graph a alone
+    ASSERT_EQ(tavo->xdotool(to(400, 300) + "click 4"), 0); // wheel up: zoom time in
+    leave();
+    const Span2 whole_t{10, 19.975}, whole_v{20, 80};
+    const Span2 t = halved_about(whole_t, width, 400);
+    const auto want = polyline(first_channel(), t, whole_v);
+    const Screenshot s = tavo->wait_for_picture(
+        [&](const Screenshot& s) { return compare_graph(s, want, graph_region).empty(); }, 10);
+    EXPECT_EQ(compare_graph(s, want, graph_region), "");
+    if (HasFailure()) s.save_png(testing::TempDir() + "explore_zoomed.png");
+
+    // Shift+wheel: the value range, about the pointer's row.
+    ASSERT_EQ(tavo->xdotool(to(400, 200) + "keydown shift click 4 keyup shift"), 0);
+    leave();
+    const Span2 v = halved_about(whole_v, height, 200);
+    const auto want_v = polyline(first_channel(), t, v);
+    const Screenshot sv = tavo->wait_for_picture(
+        [&](const Screenshot& s) { return compare_graph(s, want_v, graph_region).empty(); }, 10);
+    EXPECT_EQ(compare_graph(sv, want_v, graph_region), "");
+    if (HasFailure()) sv.save_png(testing::TempDir() + "explore_zoomed_values.png");
+}
+
+TEST_F(Explore, ResetAfterZoomPanBoxAndFitGivesTheFirstPictureBack) {
+    ASSERT_EQ(tavo->xdotool(to(500, 300) + "click 4 click 4 click 5"), 0);
+    ASSERT_EQ(
+        tavo->xdotool(to(600, 300) + "mousedown 1 " + to(550, 280) + to(450, 250) + "mouseup 1"),
+        0);
+    ASSERT_EQ(
+        tavo->xdotool(to(200, 100) + "mousedown 3 " + to(400, 300) + to(700, 500) + "mouseup 3"),
+        0);
+    tavo->key("f");
+    tavo->key("Right");
+    tavo->key("Up");
+    tavo->key("plus");
+    leave();
+    const Screenshot changed =
+        tavo->wait_for_picture([&](const Screenshot& s) { return s.rows != first.rows; }, 10);
+    ASSERT_NE(changed.rows, first.rows);
+    tavo->key("r");
+    const Screenshot back =
+        tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == first.rows; }, 10);
+    EXPECT_TRUE(back.rows == first.rows) << "r gives the first picture back";
+    if (HasFailure()) back.save_png(testing::TempDir() + "explore_reset.png");
+
+    tavo->key("minus"); // nothing wider than the whole file: no change
+    tavo->key("Left");  // nor left of it
+    ASSERT_EQ(tavo->xdotool(to(500, 300) + "click 4"), 0);
+    tavo->key("Home");
+    leave();
+    const Screenshot home =
+        tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == first.rows; }, 10);
+    EXPECT_TRUE(home.rows == first.rows) << "and so does Home";
+}
+
+int grey_rows(const Screenshot& s, int column) {
+    int n = 0;
+    for (int y = 0; y < s.h; ++y) n += s.at(column, y) == 0x808080;
+    return n;
+}
+
+TEST_F(Explore, ReadoutFollowsThePointerAndGoesWhenItLeaves) {
+    EXPECT_EQ(grey_rows(first, 300), 0);
+    ASSERT_EQ(tavo->xdotool(to(300, 200)), 0);
+    ASSERT_EQ(tavo->xdotool(to(310, 200)), 0);
+    auto readout_at = [](int column) {
+        return [column](const Screenshot& s) {
+            // The line over the graphs, and white text in the top-left corner.
+            return grey_rows(s, column) > 400 && count_in(s, 10, 600, 300, 630, white) > 50;
+        };
+    };
+    Screenshot s = tavo->wait_for_picture(readout_at(310), 10);
+    EXPECT_TRUE(readout_at(310)(s));
+    EXPECT_EQ(grey_rows(s, 300), 0);
+    ASSERT_EQ(tavo->xdotool(to(700, 200)), 0);
+    s = tavo->wait_for_picture(readout_at(700), 10);
+    EXPECT_TRUE(readout_at(700)(s));
+    EXPECT_EQ(grey_rows(s, 310), 0);
+    leave();
+    s = tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == first.rows; }, 10);
+    EXPECT_TRUE(s.rows == first.rows) << "the readout goes with the pointer";
+}
+
+TEST_F(Explore, ResizedWindowIsLaidOutForItsNewSize) {
+    ASSERT_EQ(tavo->xdotool("windowsize --sync " + w + " 800 500"), 0);
+    const Screenshot s = tavo->wait_for_picture(
+        [](const Screenshot& s) {
+            return s.w == 800 && s.h == 500 && s.at(799, 15) == white && legend_at(s, 800, 500);
+        },
+        10);
+    ASSERT_EQ(s.w, 800);
+    ASSERT_EQ(s.h, 500);
+    // The time axis line on row 15 across the new width, the legend in the new
+    // top-right corner, the graphs within.
+    for (int x = 0; x < 800; x += 40) EXPECT_EQ(s.at(x, 15), white) << x;
+    EXPECT_TRUE(legend_at(s, 800, 500));
+    EXPECT_GT(graph_pixels(s, color_a), 100);
+    if (HasFailure()) s.save_png(testing::TempDir() + "explore_resized.png");
+}
+
+} // namespace
