@@ -211,7 +211,7 @@ inline bool learn_layout(const char* p, Layout& layout) {
         const std::uint64_t merged = (w & l.before) | (load8(p + 1) & ~l.before);
         const std::uint64_t merged_flags = non_digit_flags(merged ^ ascii_zeros);
         digits = merged_flags ? __builtin_ctzll(merged_flags) >> 3 : 8;
-        if (digits == n) return false; // no digit after the point
+        // With no digit after the point ("5.") the number is its integer.
         l.length = digits + 1;
     } else {
         l.before = ~std::uint64_t{0};
@@ -228,28 +228,36 @@ inline bool learn_layout(const char* p, Layout& layout) {
 // says, learning a new layout when it has another, or the long way when it
 // has none: where it ends, at white space, or nullptr when it is not usual.
 // The value is mantissa / 10^fraction_digits, with mantissa at most 2^53 and
-// fraction_digits at most 22.
-[[gnu::always_inline]] inline const char*
-quick_number(const char* p, Layout& layout, std::uint64_t& mantissa, int& fraction_digits) {
+// fraction_digits at most 22; `long_way` is set when it took the long way.
+[[gnu::always_inline]] inline const char* quick_number(const char* p, Layout& layout,
+                                                       std::uint64_t& mantissa,
+                                                       int& fraction_digits, bool& long_way) {
     if (read_in_layout(p, layout, mantissa) ||
         (learn_layout(p, layout) && read_in_layout(p, layout, mantissa))) {
         fraction_digits = layout.fraction_digits;
         return p + layout.length;
     }
+    long_way = true;
     const char* const end = long_quick_number(p, mantissa, fraction_digits);
     return end && is_white_space(*end) && mantissa <= (std::uint64_t{1} << 53) ? end : nullptr;
 }
 
-// Converts what quick_number read to the correctly rounded float; false for
-// the rare numbers that need the exact, general way.
-inline bool quick_float(std::uint64_t mantissa, int fraction_digits, float& value) {
-    // The quotient is 0 or at least 1e-22, a normal float. Its double rounds
-    // to the correctly rounded float unless it lies half-way between two
-    // floats (see exact_float_quotient).
+// The correctly rounded float of mantissa / 10^fraction_digits as
+// quick_number gives them, by way of the correctly rounded double. That
+// double rounds to the correctly rounded float unless it lies half-way
+// between two floats and the quotient does not: every half-way point is a
+// double, and the quotient lies on the same side of it as its double. For a
+// quotient read in a layout (mantissa below 10^8, at most 8 fraction digits,
+// 0 or at least 1e-8) that cannot happen: a half-way point it is not on is at
+// least 10^-8 of a float step away, more than half a double step (2^-29 of
+// it). After the long way: false when the double lies half-way, for the
+// general way to decide.
+inline bool quick_float(std::uint64_t mantissa, int fraction_digits, bool long_way, float& value) {
     const double quotient = static_cast<double>(mantissa) / double_powers_of_ten[fraction_digits];
+    value = static_cast<float>(quotient);
+    if (!long_way) return true;
     std::uint64_t bits;
     std::memcpy(&bits, &quotient, sizeof bits);
-    value = static_cast<float>(quotient);
     return (bits & 0x1FFFFFFFu) != 0x10000000u;
 }
 
@@ -281,20 +289,24 @@ const char* quick_samples(const char* p, const char* limit, const char* last,
         const bool t_negative = *p == '-';
         std::uint64_t t_digits = 0, a_digits = 0, b_digits = 0;
         int t_fraction = 0, a_fraction = 0, b_fraction = 0;
-        const char* const t_end = quick_number(p + t_negative, layouts[0], t_digits, t_fraction);
+        bool long_way = false; // for any of the three
+        const char* const t_end =
+            quick_number(p + t_negative, layouts[0], t_digits, t_fraction, long_way);
         if (!t_end) break;
         const char* const a = next_token(t_end, last, lines);
         if (a >= limit) break;
         const bool a_negative = *a == '-';
-        const char* const a_end = quick_number(a + a_negative, layouts[1], a_digits, a_fraction);
+        const char* const a_end =
+            quick_number(a + a_negative, layouts[1], a_digits, a_fraction, long_way);
         if (!a_end) break;
         const char* const b = next_token(a_end, last, lines);
         if (b >= limit) break;
         const bool b_negative = *b == '-';
-        const char* const b_end = quick_number(b + b_negative, layouts[2], b_digits, b_fraction);
+        const char* const b_end =
+            quick_number(b + b_negative, layouts[2], b_digits, b_fraction, long_way);
         float first = 0.0f, second = 0.0f;
-        if (!b_end || !(quick_float(a_digits, a_fraction, first) &
-                        quick_float(b_digits, b_fraction, second))) {
+        if (!b_end || !(quick_float(a_digits, a_fraction, long_way, first) &
+                        quick_float(b_digits, b_fraction, long_way, second))) {
             break;
         }
         // Times are at most 2^53 here: well inside the range of a float.

@@ -63,4 +63,3 @@ struct ParseResult {
 // The result is the same however the text is cut into pieces.
 [[nodiscard]] ParseResult parse_text(const char* first, const char* last, bool final,
                                      ParseState& state, SampleOutput& out);
-
