@@ -347,97 +347,43 @@ TEST(TextParser, ResumesWhenTheOutputIsFull) {
 // Tokens that readers get wrong, in every place of a sample, between other
 // numbers and at the end.
 TEST(TextParser, AgreesWithTheStreamOnTrickyTokens) {
-    const std::vector<std::string> tokens = {"0",
-                                             "-0",
-                                             "+0",
-                                             "+5",
-                                             "-5",
-                                             "++5",
-                                             "+-5",
-                                             "-",
-                                             "+",
-                                             "00012.5000",
-                                             "16777216",
-                                             "16777217",
-                                             "1677.7216",
-                                             "1677.7217",
-                                             "0.16777217",
-                                             "1234567890",
-                                             "9.99999999",
-                                             "0.0000000001",
-                                             "0.3",
-                                             "-0.0",
-                                             "007.",
-                                             "0.000000000000000000000000000000000000000000001",
-                                             "123456789012345678901234567890",
-                                             "1.00000005960464477539062500000000000000001",
-                                             "340282356779733661637539395458142568448",
-                                             "340282356779733661637539395458142568447",
-                                             "1073741888",
-                                             "1073741952",
-                                             "8388608.5",
-                                             "8388609.5",
-                                             "9007199254740992",
-                                             "9007199254740993",
-                                             "9007199254740993.5",
-                                             "1700000000.123456",
-                                             "99999999999999999999",
-                                             "0x10",
-                                             "inf",
-                                             "nan",
-                                             "1e",
-                                             "1E",
-                                             "1e+",
-                                             "1e-",
-                                             "1ee5",
-                                             "e5",
-                                             ".e5",
-                                             "1.e5",
-                                             ".5e3",
-                                             "5.",
-                                             ".5",
-                                             ".",
-                                             "..5",
-                                             "-.5",
-                                             "1e-50",
-                                             "-1e-45",
-                                             "7e-46",
-                                             "1.17549435e-38",
-                                             "1e39",
-                                             "-1e39",
-                                             "3.4028235e38",
-                                             "3.4028236e38",
-                                             "1e0000000000000000000038",
-                                             "1e-0000000000000000000045",
-                                             "1e4000000000",
-                                             "1e-4000000000",
-                                             "0e4000000000",
-                                             "1e5.5",
-                                             "1,5",
-                                             "12abc",
-                                             "1-2",
-                                             "1+2",
-                                             "\xC2\xA0",
-                                             "\xFF",
-                                             str("\0", 1),
-                                             std::string(300, '9'),
-                                             "0." + std::string(300, '0') + "1e300",
-                                             "1." + std::string(200, '5'),
-                                             "12345678.12345678",
-                                             "1234567812345678.5"};
+    const std::vector<std::string> tokens = {
+        "0", "-0", "+0", "+5", "-5", "++5", "+-5", "-", "+", "00012.5000", "16777216", "16777217",
+        "1677.7216", "1677.7217", "0.16777217", "1234567890", "9.99999999", "0.0000000001", "0.3",
+        "-0.0", "007.", "0.000000000000000000000000000000000000000000001",
+        "123456789012345678901234567890", "1.00000005960464477539062500000000000000001",
+        "340282356779733661637539395458142568448", "340282356779733661637539395458142568447",
+        "1073741888", "1073741952", "8388608.5", "8388609.5", "9007199254740992",
+        "9007199254740993", "9007199254740993.5", "1700000000.123456", "99999999999999999999",
+        "0x10", "inf", "nan", "1e", "1E", "1e+", "1e-", "1ee5", "e5", ".e5", "1.e5", ".5e3", "5.",
+        ".5", ".", "..5", "-.5", "1e-50", "-1e-45", "7e-46", "1.17549435e-38", "1e39", "-1e39",
+        "3.4028235e38", "3.4028236e38", "1e0000000000000000000038", "1e-0000000000000000000045",
+        "1e4000000000", "1e-4000000000", "0e4000000000", "1e5.5", "1,5", "12abc", "1-2", "1+2",
+        "\xC2\xA0", "\xFF", str("\0", 1), std::string(300, '9'),
+        "0." + std::string(300, '0') + "1e300", "1." + std::string(200, '5'), "12345678.12345678",
+        "1234567812345678.5",
+        // Digits whose integer wraps round 2^64 to a small one.
+        "1844674407370.9551621", "18446744073.709551621", "-184467440737095.51621",
+        // Their double lies half-way between two floats, the decimal does not.
+        "1.152061641216278", "0.5608422458171844", "-0.7059401571750641", "1.251626431941986"};
+    // Each also among rows before and after, where the quick way reads.
+    std::string rows;
+    for (int row = 0; row < 8; ++row) rows += "-0.25 1.5 12.75\n";
     int texts = 0;
     for (const std::string& token : tokens) {
-        for (const char* form : {"t\n@ 1 2\n", "t\n1 @ 2\n", "t\n1 2 @\n", "t\n1 2 @", "t\n1 2 3 @",
-                                 "t\n1 2 3\r\n@\r\n4 5\r\n", "t\n@ @ @ 7 8 9\n"}) {
+        for (const char* form : {"@ 1 2\n", "1 @ 2\n", "1 2 @\n", "1 2 @", "1 2 3 @",
+                                 "1 2 3\r\n@\r\n4 5\r\n", "@ @ @ 7 8 9\n"}) {
             std::string text = form;
             for (std::size_t at; (at = text.find('@')) != std::string::npos;) {
                 text.replace(at, 1, token);
             }
-            ASSERT_EQ(check_every_cut(text, stream_read(text)), "");
-            ++texts;
+            for (const std::string& whole : {"t\n" + text, "t\n" + rows + text + rows}) {
+                ASSERT_EQ(check_every_cut(whole, stream_read(whole)), "");
+                ++texts;
+            }
         }
     }
-    EXPECT_EQ(texts, static_cast<int>(tokens.size()) * 7);
+    EXPECT_EQ(texts, static_cast<int>(tokens.size()) * 14);
 }
 
 // A number of one of the shapes measurement files hold, and of shapes that
@@ -463,11 +409,20 @@ std::string random_number(std::mt19937_64& rng) {
         std::snprintf(text, sizeof text, "%s", s.c_str());
         break;
     }
-    case 3: { // a half-way point between two floats, or a digit off it
+    case 3: { // a half-way point between two floats, or near it
         float f;
         const std::uint32_t b = static_cast<std::uint32_t>(r) & 0x7FFFFFFF;
         std::memcpy(&f, &b, sizeof f);
-        if (!std::isfinite(f)) f = 1.5f;
+        if (!std::isfinite(f) || pick(2)) {
+            // In [0.5, 2) with 13 to 16 fraction digits: many of these round
+            // to a double half-way between floats.
+            const auto near_one = static_cast<std::uint32_t>(0x3F000000u + (r >> 40) % 0x01000000u);
+            std::memcpy(&f, &near_one, sizeof f);
+            const double mid =
+                (static_cast<double>(f) + static_cast<double>(std::nextafter(f, FLT_MAX))) / 2;
+            std::snprintf(text, sizeof text, "%s%.*f", sign, 13 + pick(4), mid);
+            break;
+        }
         const double mid =
             (static_cast<double>(f) + static_cast<double>(std::nextafter(f, FLT_MAX))) / 2;
         std::snprintf(text, sizeof text, "%s%.*g", sign, 9 + pick(12), mid);
@@ -662,6 +617,62 @@ TEST(TextParser, AgreesWithTheStreamOnRandomTexts) {
         const std::size_t most_room = 1 + rng() % 4;
         ASSERT_EQ(check(text, parse_whole(text), expected), "");
         ASSERT_EQ(check(text, parse_in_pieces(text, cuts, [&] { return rng() % (most_room + 1); }),
+                        expected),
+                  "");
+    }
+}
+
+// Long texts in the shapes programs write, where the quick way takes most
+// samples: each column in one printf format, with an odd token here and
+// there, layouts that change, other separators; in random pieces with random
+// room for samples.
+TEST(TextParser, AgreesWithTheStreamOnLongRegularTexts) {
+    const std::vector<const char*> formats = {"%.4f", "%.5f", "%.0f", "%.1f",  "%.7f",
+                                              "%.8f", "%.3f", "%g",   "%.10f", "%f"};
+    const std::vector<std::string> odd = {
+        "-",          "+1",          "5.",       ".5",         "1e5",        "1E-3",
+        "x",          "1-",          "--1",      "-.",         "1.2.3",      "0x1",
+        "1,5",        str("7\0", 2), "12345678", "123456789",  "1234.56789", "0.00000001",
+        "99999999.9", "1e39",        "-0",       "00000000001"};
+    const std::vector<std::string> gaps = {" ", "\t", "  ", " \t"};
+    const std::vector<std::string> ends = {"\n", "\r\n", "\n\n", " \n"};
+    std::mt19937_64 rng(2024);
+    for (int i = 0; i < 300; ++i) {
+        const char* const format[3] = {formats[rng() % formats.size()],
+                                       formats[rng() % formats.size()],
+                                       formats[rng() % formats.size()]};
+        const std::string gap = rng() % 3 ? " " : gaps[rng() % gaps.size()];
+        const std::string end = rng() % 3 ? "\n" : ends[rng() % ends.size()];
+        const double scale[3] = {std::pow(10.0, static_cast<double>(rng() % 7)),
+                                 std::pow(10.0, static_cast<double>(rng() % 7) - 3),
+                                 std::pow(10.0, static_cast<double>(rng() % 5) - 2)};
+        const int odd_rate = 1 + static_cast<int>(rng() % 400);
+        std::string text = "t V1 V2\n";
+        const int rows = 50 + static_cast<int>(rng() % 1500);
+        char number[64];
+        for (int row = 0; row < rows; ++row) {
+            for (int k = 0; k < 3; ++k) {
+                if (static_cast<int>(rng() % 10000) < odd_rate) {
+                    text += odd[rng() % odd.size()];
+                } else {
+                    const double x =
+                        k == 0 ? row * 1e-4 * scale[0]
+                               : (static_cast<double>(rng() % 2000001) - 1e6) * 1e-6 * scale[k];
+                    std::snprintf(number, sizeof number, format[k], x);
+                    text += number;
+                }
+                text += k < 2 ? gap : end;
+            }
+        }
+        const ReferenceRead expected = stream_read(text);
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = 0; at < text.size();) {
+            at += 1 + rng() % (rng() % 4 ? 4096 : 64);
+            if (at < text.size()) cuts.push_back(at);
+        }
+        const std::size_t most_room = rng() % 3 ? 1000 : 1 + rng() % 40;
+        ASSERT_EQ(check(text, parse_whole(text), expected), "");
+        ASSERT_EQ(check(text, parse_in_pieces(text, cuts, [&] { return 1 + rng() % most_room; }),
                         expected),
                   "");
     }
