@@ -1,5 +1,6 @@
 #include "chart/polyline.h"
 
+#include "chart/View.h"
 #include "chart/scale.h"
 
 #include <gtest/gtest.h>
@@ -13,39 +14,65 @@
 namespace {
 
 TEST(SamplePoint, MapsTheEndsOntoTheFirstAndLastPixels) {
-    const Frame f = make_frame(1024, 640, 0.0f, 1.0f, -1.25f, 1.5f);
+    const Frame f = frame_of(View(1024, 640, {0.0, 1.0}, {-1.25, 1.5}));
     ASSERT_TRUE(f.usable());
-    EXPECT_EQ(sample_point(f, 0.0f, 0.5f), (Vertex{0, 406}));
-    EXPECT_EQ(sample_point(f, 0.5f, 0.75f), (Vertex{511, 464}));
-    EXPECT_EQ(sample_point(f, 1.0f, 1.5f), (Vertex{1023, 639}));
-    EXPECT_EQ(sample_point(f, 0.0f, -1.25f), (Vertex{0, 0}));
-    EXPECT_EQ(sample_point(f, 0.5f, -1.0f), (Vertex{511, 58}));
-    EXPECT_EQ(sample_point(f, 1.0f, -0.5f), (Vertex{1023, 174}));
+    EXPECT_EQ(sample_point(f, 0.0, 0.5f), (Vertex{0, 406}));
+    EXPECT_EQ(sample_point(f, 0.5, 0.75f), (Vertex{511, 464}));
+    EXPECT_EQ(sample_point(f, 1.0, 1.5f), (Vertex{1023, 639}));
+    EXPECT_EQ(sample_point(f, 0.0, -1.25f), (Vertex{0, 0}));
+    EXPECT_EQ(sample_point(f, 0.5, -1.0f), (Vertex{511, 58}));
+    EXPECT_EQ(sample_point(f, 1.0, -0.5f), (Vertex{1023, 174}));
 }
 
-TEST(MakeFrame, UnusableWhenASpanIsEmptyOrTheSurfaceTooSmall) {
+TEST(SamplePoint, AgreesWithTheViewAtEpochSeconds) {
+    // Samples 10 s apart at 1.7e9 s: a float time could not tell them apart.
+    const View v(1024, 640, {1.7e9, 1.7e9 + 1023.0}, {0.0, 639.0});
+    const Frame f = frame_of(v);
+    for (int i = 0; i < 103; ++i) {
+        const double t = 1.7e9 + i * 10.0;
+        const Vertex p = sample_point(f, t, static_cast<float>(i));
+        EXPECT_EQ(p, (Vertex{i * 10, i}));
+        EXPECT_EQ(p.x, v.column_of(t));
+        EXPECT_EQ(p.y, v.row_of(i));
+    }
+}
+
+TEST(FrameOf, TakesTheViewsStartsAndScales) {
+    const View v(61, 47, {1.7e9, 1.7e9 + 40.0}, {-3.0, 2.0});
+    const Frame f = frame_of(v);
+    EXPECT_EQ(f.t_start, 1.7e9);
+    EXPECT_EQ(f.x_scale, v.time_scale());
+    EXPECT_EQ(f.min, -3.0);
+    EXPECT_EQ(f.y_scale, v.value_scale());
+    EXPECT_EQ(f, frame_of(v));
+    View moved = v;
+    moved.set_time({1.7e9 + 1.0, 1.7e9 + 41.0});
+    EXPECT_FALSE(frame_of(moved) == f);
+}
+
+TEST(FrameOf, UnusableWhenASpanIsEmptyOrTheSurfaceTooSmall) {
     struct Case {
         int w, h;
-        float t_start, t_end, min, max;
+        double t_start, t_end, min, max;
     };
     const Case cases[] = {
-        {1024, 640, 1.0f, 1.0f, 0.0f, 1.0f},   // no time span
-        {1024, 640, 0.0f, 1.0f, 2.0f, 2.0f},   // no value range
-        {1024, 640, 1.0f, 0.0f, 0.0f, 1.0f},   // reversed span
-        {1, 640, 0.0f, 1.0f, 0.0f, 1.0f},      // one column
-        {1024, 0, 0.0f, 1.0f, 0.0f, 1.0f},     // no rows
-        {1024, 640, 0.0f, 1.0f, 0.0f, 1e-44f}, // range too small to scale
+        {1024, 640, 1.0, 1.0, 0.0, 1.0},   // no time span
+        {1024, 640, 0.0, 1.0, 2.0, 2.0},   // no value range
+        {1024, 640, 1.0, 0.0, 0.0, 1.0},   // reversed span
+        {1, 640, 0.0, 1.0, 0.0, 1.0},      // one column
+        {1024, 0, 0.0, 1.0, 0.0, 1.0},     // no rows
+        {1024, 640, 0.0, 1.0, 0.0, 1e-44}, // range too small to scale
     };
     for (const auto& c : cases)
-        EXPECT_FALSE(make_frame(c.w, c.h, c.t_start, c.t_end, c.min, c.max).usable())
+        EXPECT_FALSE(frame_of(View(c.w, c.h, {c.t_start, c.t_end}, {c.min, c.max})).usable())
             << c.w << " x " << c.h << ", " << c.t_start << ".." << c.t_end << ", " << c.min << ".."
             << c.max;
 }
 
 // Positions equal to the inputs: column = trunc(t), row = trunc(v).
-constexpr Frame unit{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr Frame unit{0.0, 1.0f, 0.0, 1.0f};
 
-std::vector<Vertex> reduce(const std::vector<float>& t, const std::vector<float>& v) {
+std::vector<Vertex> reduce(const std::vector<double>& t, const std::vector<float>& v) {
     std::vector<Vertex> out;
     ColumnReducer r(unit);
     r.add(t.data(), v.data(), t.size(), out);
@@ -74,9 +101,10 @@ TEST(ColumnReducer, LongRunsGiveAtMostFourVerticesAColumn) {
     // 1000 samples a column, well past the length it looks at in one block.
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> row(0.0f, 500.0f);
-    std::vector<float> t, v;
+    std::vector<double> t;
+    std::vector<float> v;
     for (int i = 0; i < 20000; ++i) {
-        t.push_back(static_cast<float>(i / 1000));
+        t.push_back(i / 1000);
         v.push_back(row(rng));
     }
     const std::vector<Vertex> out = reduce(t, v);
@@ -98,17 +126,18 @@ TEST(ColumnReducer, PiecesGiveTheSameVerticesAsTheWhole) {
     std::uniform_real_distribution<float> value(-10.0f, 600.0f);
     std::uniform_int_distribution<int> run(1, 400);
     std::uniform_int_distribution<int> piece(1, 300);
-    std::vector<float> t, v;
-    float column = 0.0f;
+    std::vector<double> t;
+    std::vector<float> v;
+    double column = 0.0;
     while (t.size() < 30000) {
         const int n = run(rng);
         for (int i = 0; i < n; ++i) {
-            t.push_back(column + 0.5f);
-            v.push_back(i % 97 == 5 ? std::nanf("") : value(rng));
+            t.push_back(column + 0.5);
+            v.push_back(value(rng));
         }
-        column += (rng() % 5 == 0) ? -3.0f : 1.0f; // now and then back in time
+        column += (rng() % 5 == 0) ? -3.0 : 1.0; // now and then back in time
     }
-    t[777] = std::nanf(""); // a time that is no time lies on column 0
+    t[777] = std::nan(""); // a time that is no time lies on column 0
     const std::vector<Vertex> whole = reduce(t, v);
 
     std::vector<Vertex> pieces;

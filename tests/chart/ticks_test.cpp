@@ -1,10 +1,12 @@
 #include "chart/ticks.h"
 
+#include "chart/View.h"
 #include "chart/scale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <limits>
 #include <random>
@@ -41,7 +43,7 @@ TEST(TickLabel, AgreesWithAStreamWritingTheFloat) {
 TEST(LabelPrecision, LeastThatTellsNeighboursApart) {
     const struct {
         const char* name;
-        std::vector<float> values;
+        std::vector<double> values;
         int precision;
     } cases[] = {
         {"three digits suffice", {0.0f, 0.5f, 1.0f, 1.5f}, 3},
@@ -51,8 +53,25 @@ TEST(LabelPrecision, LeastThatTellsNeighboursApart) {
         {"equal values cannot be told apart and do not count", {7.0f, 7.0f, 8.0f}, 3},
         // 100000016 and 100000024 both read 1.0000002e+08 with eight digits.
         {"nine digits for floats one step apart", {100000016.0f, 100000024.0f}, 9},
+        {"no more than nine for floats", {1.0, 1.0 + 1e-12}, 9},
     };
     for (const auto& c : cases) EXPECT_EQ(label_precision(c.values), c.precision) << c.name;
+}
+
+TEST(LabelPrecision, TimesUpToFifteenDigits) {
+    const struct {
+        const char* name;
+        std::vector<double> values;
+        int precision;
+    } cases[] = {
+        {"whole seconds since 1970", {1700000000.0, 1700000002.0, 1700000004.0}, 10},
+        {"milliseconds since 1970", {1700000000.001, 1700000000.002}, 13},
+        {"ten microseconds since 1970", {1700000000.00001, 1700000000.00002}, 15},
+        {"no more than fifteen", {1700000000.000001, 1700000000.000002}, 15},
+        {"small times", {0.25, 0.5}, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(label_precision(c.values, time_label_max_precision), c.precision) << c.name;
 }
 
 struct TickCase {
@@ -154,7 +173,8 @@ const std::vector<TickCase> tick_cases = {
 TEST(AxisTicks, PositionsAndLabels) {
     for (const auto& c : tick_cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Tick> ticks = axis_ticks(c.min, c.max, c.length, c.label_zero);
+        const std::vector<Tick> ticks =
+            axis_ticks({c.min, c.max}, c.length, c.label_zero, TickKind::values);
         ASSERT_FALSE(ticks.empty());
         EXPECT_EQ(ticks.front().index, c.first_index);
         std::vector<int> positions;
@@ -184,8 +204,11 @@ TEST(AxisTicks, NoneWhereNothingCanBeDrawn) {
         {"step below the smallest float", 0.0f, 1e-45f * 8, 640},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(axis_ticks(c.min, c.max, c.length, true).empty()) << c.name;
-    EXPECT_FALSE(axis_ticks(0.0f, 10.0f, 20, true).empty()); // the shortest axis with ticks
+        for (TickKind kind : {TickKind::values, TickKind::times})
+            EXPECT_TRUE(axis_ticks({c.min, c.max}, c.length, true, kind).empty()) << c.name;
+    // The shortest axis with ticks.
+    EXPECT_FALSE(axis_ticks({0.0, 10.0}, 20, true, TickKind::values).empty());
+    EXPECT_FALSE(axis_ticks({0.0, 10.0}, 20, true, TickKind::times).empty());
 }
 
 // Over arbitrary ranges: every tick lies where a sample of its value is drawn,
@@ -201,7 +224,7 @@ TEST(AxisTicks, ExactlyTheTicksThatFitTheAxis) {
         if (!(max > min)) continue; // narrower than the floats there
         const int l = length(rng);
         SCOPED_TRACE(testing::Message() << min << ".." << max << " on " << l);
-        const std::vector<Tick> ticks = axis_ticks(min, max, l, true);
+        const std::vector<Tick> ticks = axis_ticks({min, max}, l, true, TickKind::values);
         ASSERT_FALSE(ticks.empty());
         // 21 within the range, and at most one each side less than a pixel beyond it.
         ASSERT_LE(ticks.size(), 23u);
@@ -223,6 +246,113 @@ TEST(AxisTicks, ExactlyTheTicksThatFitTheAxis) {
             EXPECT_LE(t.position, l - 1);
             if (k > 0) {
                 EXPECT_GT(t.index, ticks[k - 1].index);
+                EXPECT_GE(t.position, ticks[k - 1].position);
+                EXPECT_NE(t.label, ticks[k - 1].label);
+            }
+        }
+    }
+}
+
+// Seconds since 1970: ticks every 2 s read as whole seconds.
+TEST(AxisTicks, EpochSecondsReadInFull) {
+    const std::vector<Tick> ticks = axis_ticks({1.7e9, 1.7e9 + 40.0}, 1024, false, TickKind::times);
+    ASSERT_EQ(ticks.size(), 21u);
+    std::vector<int> positions;
+    for (std::size_t k = 0; k < ticks.size(); ++k) {
+        EXPECT_EQ(ticks[k].value, 1.7e9 + 2.0 * k);
+        EXPECT_EQ(ticks[k].label, std::to_string(1700000000 + 2 * k));
+        positions.push_back(ticks[k].position);
+    }
+    EXPECT_EQ(ticks[1].label, "1700000002");
+    EXPECT_EQ(positions, every_51_15);
+}
+
+TEST(AxisTicks, NarrowTimeSpansAtEpochSecondsToldApart) {
+    const struct {
+        const char* name;
+        Span span;
+        int length;
+        std::vector<std::string> first_labels;
+    } cases[] = {
+        {"milliseconds",
+         {1.7e9, 1.7e9 + 0.02},
+         1024,
+         {"1700000000", "1700000000.001", "1700000000.002"}},
+        {"off the whole second",
+         {1.7e9 + 0.5, 1.7e9 + 0.52},
+         1024,
+         {"1700000000.5", "1700000000.501", "1700000000.502"}},
+        // About the narrowest showable span on a 320-pixel chart. 0.005 s
+        // after 1.7e9 is no double: the ticks fall on multiples of a
+        // twentieth of the span there is, 0.25000572 ms.
+        {"quarter milliseconds",
+         {1.7e9, 1.7e9 + 0.005},
+         320,
+         {"1700000000.0001", "1700000000.0003", "1700000000.0006"}},
+        {"a minute before 1970", {-60.0, 0.0}, 1024, {"-60", "-57", "-54"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Tick> ticks = axis_ticks(c.span, c.length, true, TickKind::times);
+        ASSERT_GE(ticks.size(), c.first_labels.size());
+        for (std::size_t k = 0; k < c.first_labels.size(); ++k)
+            EXPECT_EQ(ticks[k].label, c.first_labels[k]);
+        for (std::size_t k = 1; k < ticks.size(); ++k)
+            EXPECT_NE(ticks[k].label, ticks[k - 1].label);
+    }
+}
+
+TEST(AxisTicks, TimesCountInDoubleWhereValuesCountInFloat) {
+    // A step of 1/20 s is no float: the value axis rounds its ticks to floats,
+    // the time axis keeps the double.
+    const std::vector<Tick> values = axis_ticks({0.0, 1.0}, 1024, true, TickKind::values);
+    const std::vector<Tick> times = axis_ticks({0.0, 1.0}, 1024, true, TickKind::times);
+    ASSERT_EQ(values.size(), times.size());
+    EXPECT_EQ(values[3].value, static_cast<double>(static_cast<float>(3 * 0.05f)));
+    EXPECT_EQ(times[3].value, 3 * 0.05);
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        EXPECT_EQ(values[k].label, times[k].label);
+        EXPECT_EQ(values[k].position, times[k].position);
+    }
+}
+
+// Time spans anywhere a chart shows them: every tick lies where a sample of
+// its time is drawn, none that fits the axis is left out, and neighbouring
+// labels differ and read close to their ticks.
+TEST(AxisTicks, ExactlyTheTimeTicksThatFitTheAxis) {
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> length(21, 2000);
+    int spans = 0;
+    while (spans < 5000) {
+        const int l = length(rng);
+        const double centres[] = {unit(rng) * 2e3 - 1e3, 1.7e9 + unit(rng) * 1e8,
+                                  std::pow(10.0, unit(rng) * 30)};
+        const double centre = centres[spans % 3];
+        const double width = std::fabs(centre) * std::pow(10.0, -16 + unit(rng) * 16) + 1e-12;
+        const Span span{centre - width / 2, centre + width / 2};
+        if (!showable(span, l)) continue;
+        ++spans;
+        SCOPED_TRACE(testing::Message()
+                     << std::setprecision(17) << span.low << ".." << span.high << " on " << l);
+        const std::vector<Tick> ticks = axis_ticks(span, l, true, TickKind::times);
+        ASSERT_GE(ticks.size(), 20u);
+        ASSERT_LE(ticks.size(), 23u);
+
+        const float scale = pixel_scale(l, span.low, span.high);
+        const double step = (span.high - span.low) / 20.0;
+        auto value = [step](long long i) { return static_cast<double>(i) * step; };
+        EXPECT_LT(pixel_position(value(ticks.front().index - 1), span.low, scale), 0);
+        EXPECT_GT(pixel_position(value(ticks.back().index + 1), span.low, scale), l - 1);
+        for (size_t k = 0; k < ticks.size(); ++k) {
+            const Tick& t = ticks[k];
+            EXPECT_EQ(t.value, value(t.index));
+            EXPECT_EQ(t.position, pixel_position(t.value, span.low, scale));
+            EXPECT_GE(t.position, 0);
+            EXPECT_LE(t.position, l - 1);
+            EXPECT_NEAR(std::strtod(t.label.c_str(), nullptr), t.value, step) << t.label;
+            if (k > 0) {
+                EXPECT_EQ(t.index, ticks[k - 1].index + 1);
                 EXPECT_GE(t.position, ticks[k - 1].position);
                 EXPECT_NE(t.label, ticks[k - 1].label);
             }

@@ -1,5 +1,7 @@
 #include "items/Text.h"
 
+#include "items/Fonts.h"
+#include "items/font_path.h"
 #include "items/raster.h"
 #include "support/surfaces.h"
 
@@ -8,7 +10,10 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -97,17 +102,50 @@ TEST(Text, FontSizeSetsTheBox) {
     EXPECT_LT(small.get_surface()->h, standard.get_surface()->h);
 }
 
-TEST(Text, EveryDrawOpensAndClosesTheFont) {
-    Text text("Plot a: left");
+TEST(Text, LaterTextsOfASizeReuseItsOpenFont) {
+    // A size no other test uses, so that its font is opened here; its file
+    // stays open after the draw.
+    const int before = open_descriptors();
+    Text first("Plot a: left");
+    first.set_font_size(23);
+    first.draw();
+    ASSERT_NE(first.get_surface(), nullptr);
+    const int large_height = first.get_surface()->h;
+    const int descriptors = open_descriptors();
+    EXPECT_EQ(descriptors, before + 1);
+    Text second("Plot b: right");
+    second.set_font_size(23);
+    for (int i = 0; i < 50; ++i) second.draw();
+    ASSERT_NE(second.get_surface(), nullptr);
+    EXPECT_EQ(second.get_surface()->h, large_height);
+    for (int i = 0; i < 50; ++i) first.draw();
+    EXPECT_EQ(open_descriptors(), descriptors); // the font of size 23 opened once
+    EXPECT_EQ(Fonts::get(23), Fonts::get(23));
+
+    first.set_font_size(10);
+    first.draw();
+    ASSERT_NE(first.get_surface(), nullptr);
+    EXPECT_LT(first.get_surface()->h, large_height); // the latest rendering replaced the first
+}
+
+TEST(Text, SetTextAndTakeSurface) {
+    Text text("0.25");
     text.draw();
     ASSERT_NE(text.get_surface(), nullptr);
-    const int large_height = text.get_surface()->h;
-    const int descriptors = open_descriptors();
-    text.set_font_size(10);
-    for (int i = 0; i < 50; ++i) text.draw();
+    const int narrow = text.get_surface()->w;
+    text.set_text("1700000002");
+    EXPECT_EQ(text.get_text(), "1700000002");
+    EXPECT_EQ(text.get_surface()->w, narrow); // rendered at the next draw
+    text.draw();
     ASSERT_NE(text.get_surface(), nullptr);
-    EXPECT_LT(text.get_surface()->h, large_height); // the latest rendering replaced the first
-    EXPECT_EQ(open_descriptors(), descriptors);     // no font file left open
+    EXPECT_GT(text.get_surface()->w, narrow);
+    SDL_Surface* const rendered = text.get_surface();
+    Surface taken = text.take_surface();
+    EXPECT_EQ(taken.get(), rendered);
+    EXPECT_EQ(text.get_surface(), nullptr);
+    text.draw(); // renders anew
+    ASSERT_NE(text.get_surface(), nullptr);
+    EXPECT_NE(text.get_surface(), taken.get());
 }
 
 TEST(Text, UnrenderableTextIsReportedAndLeavesNoSurface) {
@@ -132,6 +170,47 @@ TEST(TextDeathTest, NoFontEndsTheProcessWithOneLine) {
             text.draw();
         },
         testing::ExitedWithCode(1), "^Failed to open font: Verdana!\n$");
+}
+
+// Looks up a copy of the font, draws a text, removes the copy, then draws
+// more texts of the same size. Exits with 0 when all were drawn.
+[[noreturn]] void draw_after_removing_the_font(const std::string& original) {
+    char folder[] = "/tmp/tavo-font-XXXXXX";
+    if (!mkdtemp(folder)) std::exit(2);
+    const std::string dir = folder;
+    const std::string copy = dir + "/font.ttf", config = dir + "/fonts.conf";
+    {
+        std::ifstream in(original, std::ios::binary);
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir
+                              << "</dir><cachedir>" << dir << "/cache</cachedir></fontconfig>\n";
+    }
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    if (font_path() != copy) {
+        std::fprintf(stderr, "font found: %s\n", font_path().c_str());
+        std::exit(3);
+    }
+    Text first("before");
+    first.draw();
+    std::filesystem::remove_all(dir);
+    int drawn = first.get_surface() ? 1 : 0;
+    for (const char* words : {"after", "Plot b: V2", "0123456789"}) {
+        Text later(words);
+        later.draw();
+        drawn += later.get_surface() && later.get_surface()->w > 0;
+    }
+    std::fprintf(stderr, "%d of 4 drawn\n", drawn);
+    std::exit(drawn == 4 ? 0 : 4);
+}
+
+// Fonts stay open: a font file removed after its first use does not stop
+// later texts of that size. In a fresh process, which has not looked up the
+// font yet.
+TEST(TextDeathTest, RemovedFontFileDoesNotStopLaterDraws) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string original = find_font_path();
+    ASSERT_FALSE(original.empty());
+    EXPECT_EXIT(draw_after_removing_the_font(original), testing::ExitedWithCode(0), "4 of 4 drawn");
 }
 
 } // namespace

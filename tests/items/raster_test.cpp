@@ -151,7 +151,7 @@ TEST(BlitSurface, PlacesTheBottomLeftCorner) {
 
     Surface moved = make_surface(50, 100);
     blit_surface(7, 30, source.get(), moved.get());
-    const Extent b = box_not(moved.get());
+    const Bounds b = box_not(moved.get());
     EXPECT_EQ(b.x0, 7);
     EXPECT_EQ(b.y0, 30);
     EXPECT_EQ(b.x1, 10);

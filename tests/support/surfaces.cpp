@@ -34,8 +34,8 @@ std::set<std::pair<int, int>> pixels_not(SDL_Surface* s, Uint32 background) {
     return set;
 }
 
-Extent box_not(SDL_Surface* s, Uint32 background) {
-    Extent b{s->w, s->h, -1, -1};
+Bounds box_not(SDL_Surface* s, Uint32 background) {
+    Bounds b{s->w, s->h, -1, -1};
     for (const auto& [x, y] : pixels_not(s, background)) {
         b.x0 = std::min(b.x0, x);
         b.y0 = std::min(b.y0, y);

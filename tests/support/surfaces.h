@@ -22,9 +22,9 @@ Uint32 pixel_at(SDL_Surface* s, int x, int y);
 std::set<std::pair<int, int>> pixels_not(SDL_Surface* s, Uint32 background = 0);
 
 // Bounding box of the pixels that differ from `background`: {x0, y0, x1, y1},
-// inclusive; x0 > x1 when there are none.
-struct Extent {
+// inclusive; x0 > x1 when there are none. (Not items/Box.h's Box, which is
+// corner and size: tests of the axis use both.)
+struct Bounds {
     int x0, y0, x1, y1;
 };
-Extent box_not(SDL_Surface* s, Uint32 background = 0);
-
+Bounds box_not(SDL_Surface* s, Uint32 background = 0);
