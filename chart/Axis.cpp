@@ -81,8 +81,11 @@ void Axis::draw() {
         if (tick.label.empty()) continue;
         SDL_Surface* text = label_surface(tick.label);
         if (!text) continue;
-        // Above the tick, or centred under it; moved inward to be whole.
-        const Box at = vertical ? Box{16, std::min(p + 1, h - text->h), text->w, text->h}
+        // Above the tick, or centred under it; moved inward to be whole: a
+        // value label with no room above its tick goes just under it, so
+        // that its box leaves the tick whole.
+        const Box at = vertical ? Box{16, p + 1 + text->h <= h ? p + 1 : std::max(0, p - text->h),
+                                      text->w, text->h}
                                 : Box{std::clamp(p - text->w / 2, 0, std::max(0, w - text->w)), 1,
                                       text->w, text->h};
         const bool clear = std::none_of(taken.begin(), taken.end(), [&](const Box& b) {

@@ -156,10 +156,8 @@ TEST(Axis, DrawsLineAndTicksAtTheirPositionsWithinTheSurface) {
     }
 }
 
-// FAILS at present: the top value label, moved down to be whole, is blitted
-// after its tick and its opaque box blanks the tick from column 16 over the
-// label's width (0..10 on 640 rows: the label "10" at (16, 627), 12 × 13,
-// leaves row 639 black in columns 16..27).
+// The top value label has no room above its tick: it goes just under it, and
+// its opaque box leaves the tick whole.
 TEST(Axis, TopValueLabelLeavesItsTickWhole) {
     Surface screen = make_surface(1024, 640);
     for (const Span span : {Span{0.0, 10.0}, Span{-5.0, 5.0}, Span{-7.0, -3.0}}) {
@@ -167,7 +165,7 @@ TEST(Axis, TopValueLabelLeavesItsTickWhole) {
         DrawnAxis d(value_axis, span, 640, screen.get());
         ASSERT_FALSE(d.axis.label_boxes().empty());
         const Box top = d.axis.label_boxes().back();
-        ASSERT_EQ(top.y + top.h, 640); // the top label, moved down over row 639
+        ASSERT_EQ(top.y + top.h, 639); // the top label, just under the tick on row 639
         EXPECT_TRUE(tick_drawn(d.surface(), value_axis, 639));
         EXPECT_TRUE(has_text(d.surface(), top));
     }
@@ -311,11 +309,11 @@ TEST(Axis, OutermostLabelsMoveInwardToBeWhole) {
     SDL_Surface* v = value.surface();
     const Rendered top = render("10", 10), bottom = render("0", 10);
     ASSERT_LT(16 + top.w, 30) << "the top label would lie under the title";
-    expect_text_at(v, top, 16, 640 - top.h, {16, 622, 29, 639});
+    expect_text_at(v, top, 16, 639 - top.h, {16, 620, 29, 638});
     expect_text_at(v, bottom, 16, 1, {16, 0, 60, 20});
     const std::vector<Box>& rows = value.axis.label_boxes();
     ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows.back().y, 640 - top.h);
+    EXPECT_EQ(rows.back().y, 639 - top.h);
     EXPECT_EQ(rows.back().w, top.w);
     EXPECT_EQ(rows.front().y, 1);
 }
