@@ -26,6 +26,8 @@ constexpr std::size_t longest_line = std::size_t{16} << 20;
 constexpr std::size_t shortest_sample = 6;
 // Samples asked for at once while parsing into the store.
 constexpr std::size_t most_room = std::size_t{1} << 22;
+// Samples whose memory the reading threads make ready ahead of the appending.
+constexpr std::size_t prepare_ahead_samples = std::size_t{1} << 21;
 // What a sample costs in memory: a time, two values, and their indexes.
 constexpr double bytes_per_sample = 16.3;
 
@@ -85,6 +87,7 @@ struct MeasurementFile::Block {
     std::vector<double> times;
     std::vector<float> first, second;
     std::size_t samples = 0;
+    PieceSummary summary;
     ParseState end_state;
     ParseResult result{};
 };
@@ -332,6 +335,8 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
         b.result = parse_text(b.text.data(), b.text.data() + b.length, b.final, s, out);
         b.end_state = s;
         b.samples = out.size;
+        if (out.size > 0)
+            b.summary = summary_of(b.times.data(), b.first.data(), b.second.data(), out.size);
     };
 
     // In file order, one block at a time.
@@ -341,7 +346,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
         const bool guess_holds =
             b.guessed && !state.in_header && state.numbers == 0 && pending.empty();
         if (guess_holds &&
-            store->append(b.times.data(), b.first.data(), b.second.data(), b.samples)) {
+            store->append(b.times.data(), b.first.data(), b.second.data(), b.samples, &b.summary)) {
             const long long base = state.line;
             if (b.result.stop != ParseStop::none) {
                 stopped = {reason_of(b.result.stop), base + b.result.stop_line};
@@ -368,6 +373,8 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
         if (b.final) final_taken = true;
         if (stopped.reason == ReadStop::Reason::none && b.ends_with_line_feed && pending.empty())
             mark_line_end(b.end_offset, state);
+        // Room (address space made usable, not memory) for what the threads prepare.
+        [[maybe_unused]] const Samples::Room ahead = store->room(prepare_ahead_samples);
     };
 
     auto work = [&](Block& b) {
@@ -384,6 +391,8 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
             }
             b.guessed = b.clean_start;
             if (b.guessed) guess(b);
+            // While the other thread appends: fresh memory ahead of it, touched here.
+            store->prepare_ahead(prepare_ahead_samples);
             std::unique_lock<std::mutex> lock(mutex);
             turn.wait(lock, [&] { return committed == number; });
             lock.unlock();

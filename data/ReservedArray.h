@@ -31,6 +31,11 @@ public:
     [[nodiscard]] bool reserve(std::size_t n) {
         return n <= max_size() && memory.commit(n * sizeof(T));
     }
+    // Has elements [from, to) made ready for writing, from any thread (see
+    // ReservedMemory::populate).
+    void populate(std::size_t from, std::size_t to) const {
+        memory.populate(from * sizeof(T), to * sizeof(T));
+    }
     // Takes in elements already written into the room after the last.
     void grow_by(std::size_t n) { count += n; }
     [[nodiscard]] bool append(const T* first, std::size_t n) {

@@ -75,14 +75,14 @@ ReservedMemory::~ReservedMemory() {
 
 ReservedMemory::ReservedMemory(ReservedMemory&& other) noexcept
     : base(std::exchange(other.base, nullptr)), reserved(std::exchange(other.reserved, 0)),
-      committed(std::exchange(other.committed, 0)) {}
+      committed(other.committed.exchange(0)) {}
 
 ReservedMemory& ReservedMemory::operator=(ReservedMemory&& other) noexcept {
     if (this != &other) {
         release();
         base = std::exchange(other.base, nullptr);
         reserved = std::exchange(other.reserved, 0);
-        committed = std::exchange(other.committed, 0);
+        committed = other.committed.exchange(0);
     }
     return *this;
 }
@@ -90,26 +90,37 @@ ReservedMemory& ReservedMemory::operator=(ReservedMemory&& other) noexcept {
 void ReservedMemory::release() {
     if (base) munmap(base, reserved);
     base = nullptr;
-    reserved = committed = 0;
+    reserved = 0;
+    committed = 0;
 }
 
 bool ReservedMemory::commit(std::size_t bytes) {
-    if (bytes <= committed) return true;
+    const std::size_t now = committed.load();
+    if (bytes <= now) return true;
     if (bytes > reserved) return false;
-    auto make_usable = [this](std::size_t upto) {
-        auto* from = static_cast<char*>(base) + committed;
-        if (mprotect(from, upto - committed, PROT_READ | PROT_WRITE) != 0) return false;
+    auto make_usable = [this, now](std::size_t upto) {
+        auto* from = static_cast<char*>(base) + now;
+        if (mprotect(from, upto - now, PROT_READ | PROT_WRITE) != 0) return false;
 #ifdef MADV_HUGEPAGE
-        madvise(from, upto - committed, MADV_HUGEPAGE);
+        madvise(from, upto - now, MADV_HUGEPAGE);
 #endif
-        committed = upto;
+        committed.store(upto, std::memory_order_release);
         return true;
     };
     // Generously first; exactly what is asked for when the system refuses that.
     const std::size_t generous = std::min(
-        reserved, round_up(std::max({bytes, committed + committed / 2, committed + least_growth}),
-                           huge_page));
+        reserved, round_up(std::max({bytes, now + now / 2, now + least_growth}), huge_page));
     return make_usable(generous) || make_usable(std::min(reserved, round_up(bytes, huge_page)));
+}
+
+void ReservedMemory::populate(std::size_t from, std::size_t to) const {
+    to = std::min(to, committed_bytes());
+    constexpr std::size_t page = 4096;
+    from = from / page * page;
+    if (from >= to) return;
+#ifdef MADV_POPULATE_WRITE
+    madvise(static_cast<char*>(base) + from, to - from, MADV_POPULATE_WRITE);
+#endif
 }
 
 std::size_t memory_budget() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 // A block of address space reserved up front and made usable from its start
@@ -25,19 +26,24 @@ public:
 
     void* data() const { return base; }
     std::size_t max_bytes() const { return reserved; }
-    std::size_t committed_bytes() const { return committed; }
+    std::size_t committed_bytes() const { return committed.load(std::memory_order_acquire); }
 
     // Makes at least the first `bytes` usable (readable, writable, zero until
     // written). False when that is beyond the reservation or the system
     // refuses the memory; what was usable stays usable.
     [[nodiscard]] bool commit(std::size_t bytes);
+    // Has the system provide the usable pages of [from, to) now, without
+    // changing what they hold: the first touch of fresh memory is dear, and
+    // this lets another thread pay for it ahead of the writer. Safe beside
+    // writes to the same memory; beyond what is usable it does nothing.
+    void populate(std::size_t from, std::size_t to) const;
 
 private:
     void release();
 
     void* base = nullptr;
     std::size_t reserved = 0;
-    std::size_t committed = 0;
+    std::atomic<std::size_t> committed{0}; // grown by one thread, read by any
 };
 
 // How many bytes of memory the sample arrays may take in all: what the system

@@ -22,49 +22,84 @@ Samples::Room Samples::room(std::size_t n) {
             second_array.data() + sums.size, n};
 }
 
-bool Samples::add(std::size_t n) {
+PieceSummary summary_of(const double* t, const float* a, const float* b, std::size_t n) {
+    PieceSummary p;
+    p.first_time = t[0];
+    p.last_time = t[n - 1];
+    bool sorted = true;
+    for (std::size_t i = 1; i < n; ++i) sorted &= t[i - 1] <= t[i];
+    p.times_sorted = sorted;
+    if (sorted) {
+        p.time_low = t[0];
+        p.time_high = t[n - 1];
+    } else {
+        p.time_low = p.time_high = t[0];
+        for (std::size_t i = 1; i < n; ++i) {
+            p.time_low = t[i] < p.time_low ? t[i] : p.time_low;
+            p.time_high = t[i] > p.time_high ? t[i] : p.time_high;
+        }
+    }
+    p.first = extremes_of(a, n);
+    p.second = extremes_of(b, n);
+    return p;
+}
+
+bool Samples::add(std::size_t n, const PieceSummary* known) {
     if (n == 0) return true;
     const std::size_t from = sums.size, to = from + n;
     if (!first_extremes.extend(first_array.data(), to) ||
         !second_extremes.extend(second_array.data(), to))
         return false;
-
-    const double* t = time_array.data();
-    bool sorted = sums.times_sorted && (from == 0 || t[from - 1] <= t[from]);
-    double low = from == 0 ? t[0] : sums.time_low, high = from == 0 ? t[0] : sums.time_high;
-    if (sorted) {
-        for (std::size_t i = from + 1; i < to; ++i) sorted &= t[i - 1] <= t[i];
-    }
-    if (sorted) {
-        low = std::min(low, t[from]);
-        high = std::max(high, t[to - 1]);
+    const PieceSummary p = known ? *known
+                                 : summary_of(time_array.data() + from, first_array.data() + from,
+                                              second_array.data() + from, n);
+    SampleSummary next;
+    next.size = to;
+    const float v_low = std::min(p.first.low, p.second.low);
+    const float v_high = std::max(p.first.high, p.second.high);
+    if (from == 0) {
+        next.times_sorted = p.times_sorted;
+        next.time_low = p.time_low;
+        next.time_high = p.time_high;
+        next.value_low = v_low;
+        next.value_high = v_high;
     } else {
-        for (std::size_t i = from; i < to; ++i) {
-            low = t[i] < low ? t[i] : low;
-            high = t[i] > high ? t[i] : high;
-        }
+        next.times_sorted =
+            sums.times_sorted && p.times_sorted && time_array.data()[from - 1] <= p.first_time;
+        next.time_low = std::min(sums.time_low, p.time_low);
+        next.time_high = std::max(sums.time_high, p.time_high);
+        next.value_low = std::min(sums.value_low, v_low);
+        next.value_high = std::max(sums.value_high, v_high);
     }
-    const Extremes a = extremes_of(first_array.data() + from, n);
-    const Extremes b = extremes_of(second_array.data() + from, n);
-    float v_low = std::min(a.low, b.low), v_high = std::max(a.high, b.high);
-    if (from > 0) {
-        v_low = std::min(v_low, sums.value_low);
-        v_high = std::max(v_high, sums.value_high);
-    }
-
     time_array.grow_by(n);
     first_array.grow_by(n);
     second_array.grow_by(n);
-    sums = {to, sorted, low, high, v_low, v_high};
+    sums = next;
+    taken.store(to, std::memory_order_release);
     return true;
 }
 
-bool Samples::append(const double* times, const float* first, const float* second, std::size_t n) {
+void Samples::prepare_ahead(std::size_t ahead) {
+    constexpr std::size_t step = std::size_t{1} << 18; // samples a thread takes on at once
+    const std::size_t want = taken.load(std::memory_order_acquire) + ahead;
+    std::size_t from = prepared.load();
+    while (from < want) {
+        const std::size_t to = std::min(want, from + step);
+        if (!prepared.compare_exchange_weak(from, to)) continue;
+        time_array.populate(from, to);
+        first_array.populate(from, to);
+        second_array.populate(from, to);
+        from = to;
+    }
+}
+
+bool Samples::append(const double* times, const float* first, const float* second, std::size_t n,
+                     const PieceSummary* piece) {
     const Room r = room(n);
     if (r.size < n) return false;
     if (n == 0) return true;
     std::memcpy(r.times, times, n * sizeof(double));
     std::memcpy(r.first, first, n * sizeof(float));
     std::memcpy(r.second, second, n * sizeof(float));
-    return add(n);
+    return add(n, piece);
 }

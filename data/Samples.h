@@ -3,6 +3,7 @@
 #include "data/MinMaxIndex.h"
 #include "data/ReservedArray.h"
 
+#include <atomic>
 #include <cstddef>
 
 // What the samples taken in so far are like.
@@ -14,6 +15,18 @@ struct SampleSummary {
     float value_low = 0.0f; // lowest and highest value of both channels, when size > 0
     float value_high = 0.0f;
 };
+
+// What a piece of samples is like: worked out where the piece is made, while
+// it is in the cache, and added to the store's summary as the piece is.
+struct PieceSummary {
+    bool times_sorted = true; // within the piece
+    double first_time = 0.0, last_time = 0.0;
+    double time_low = 0.0, time_high = 0.0;
+    Extremes first{0.0f, 0.0f}, second{0.0f, 0.0f};
+};
+// The summary of n > 0 samples.
+[[nodiscard]] PieceSummary summary_of(const double* times, const float* first, const float* second,
+                                      std::size_t n);
 
 // The samples of a measurement: one array of times (seconds, in file order)
 // shared by both channels, the two arrays of values, and a min/max index of
@@ -35,12 +48,18 @@ public:
         std::size_t size;
     };
     [[nodiscard]] Room room(std::size_t n);
-    // Takes in the next `n` samples written into the room. False when memory
-    // for their index runs out: then none of them is taken.
-    [[nodiscard]] bool add(std::size_t n);
+    // Takes in the next `n` samples written into the room (`piece`: their
+    // summary, when known). False when memory for their index runs out: then
+    // none of them is taken.
+    [[nodiscard]] bool add(std::size_t n, const PieceSummary* piece = nullptr);
     // Copies in `n` samples; false (and none taken) when memory runs out.
     [[nodiscard]] bool append(const double* times, const float* first, const float* second,
-                              std::size_t n);
+                              std::size_t n, const PieceSummary* piece = nullptr);
+    // From any thread: has the memory for the next `ahead` samples after the
+    // last taken made ready for writing (as far as room was made), so that
+    // the thread that appends does not pay for the first touch of fresh
+    // memory. Threads share the work.
+    void prepare_ahead(std::size_t ahead);
 
     // Everything below describes the samples taken in so far; a thread other
     // than the one that appends reads only samples handed over to it.
@@ -59,6 +78,8 @@ private:
     MinMaxIndex first_extremes;
     MinMaxIndex second_extremes;
     SampleSummary sums;
+    std::atomic<std::size_t> taken{0};    // sums.size, for other threads
+    std::atomic<std::size_t> prepared{0}; // samples whose memory is made ready
 };
 
 // One channel as the chart reads it: its first `size` samples.
