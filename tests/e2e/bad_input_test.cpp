@@ -312,7 +312,7 @@ TEST_P(BadInputTest, EndsAsPredicted) {
                 EXPECT_NE(s.at(p.x, p.y), p.color);
             }
         }
-        if (HasFailure()) s.save_png(testing::TempDir() + "bad_input_" + c.name + ".png");
+        if (HasFailure()) s.save_png(picture_path("bad_input_" + c.name + ".png"));
 
         tavo.key("q");
         expected_out += "Goodbye!\n";

@@ -20,7 +20,6 @@ TEST(Chart, SampleMeasurement) {
     TavoRun tavo(x, read_source_file("examples/TAVO.DAT"));
     ASSERT_NE(tavo.wait_for_window(), 0u);
     const Screenshot shot = tavo.wait_for_picture(shows_both_graphs);
-    shot.save_png(testing::TempDir() + "tavo_sample.png");
     if (const char* docs = std::getenv("TAVO_UPDATE_SCREENSHOT"); docs && *docs == '1')
         shot.save_png(std::string(TAVO_SOURCE_DIR) + "/docs/screenshot.png");
     EXPECT_TRUE(shows_both_graphs(shot));

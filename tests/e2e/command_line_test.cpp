@@ -145,7 +145,7 @@ TEST(CommandLine, PngExportIsTheWindowsFirstPicture) {
                                     "Saved TAVO-1.png\nSaved TAVO-2.png\nGoodbye!\n");
         EXPECT_TRUE(png_pixels(window.folder() + "/TAVO-1.png").rows == picture.rows);
         EXPECT_TRUE(png_pixels(window.folder() + "/TAVO-2.png").rows == picture.rows);
-        if (HasFailure()) shown.save_png(testing::TempDir() + "command_line_window.png");
+        if (HasFailure()) shown.save_png(picture_path("command_line_window.png"));
     }
 
     // A picture that cannot be written, and a file that cannot be read.

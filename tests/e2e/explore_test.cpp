@@ -181,7 +181,7 @@ TEST_F(Explore, ZoomedViewIsDrawnExactlyAsItsSamplesLieInIt) {
     const Screenshot s = tavo->wait_for_picture(
         [&](const Screenshot& s) { return compare_graph(s, want, graph_region).empty(); }, 10);
     EXPECT_EQ(compare_graph(s, want, graph_region), "");
-    if (HasFailure()) s.save_png(testing::TempDir() + "explore_zoomed.png");
+    if (HasFailure()) s.save_png(picture_path("explore_zoomed.png"));
 
     // Shift+wheel: the value range, about the pointer's row.
     ASSERT_EQ(tavo->xdotool(to(400, 200) + "keydown shift click 4 keyup shift"), 0);
@@ -191,7 +191,17 @@ TEST_F(Explore, ZoomedViewIsDrawnExactlyAsItsSamplesLieInIt) {
     const Screenshot sv = tavo->wait_for_picture(
         [&](const Screenshot& s) { return compare_graph(s, want_v, graph_region).empty(); }, 10);
     EXPECT_EQ(compare_graph(sv, want_v, graph_region), "");
-    if (HasFailure()) sv.save_png(testing::TempDir() + "explore_zoomed_values.png");
+    if (HasFailure()) sv.save_png(picture_path("explore_zoomed_values.png"));
+
+    // The README's second picture: this view with both graphs and the readout.
+    if (const char* docs = std::getenv("TAVO_UPDATE_SCREENSHOT"); docs && *docs == '1') {
+        tavo->key("b");
+        ASSERT_EQ(tavo->xdotool(to(600, 300) + to(612, 300)), 0);
+        const Screenshot readout = tavo->wait_for_picture(
+            [](const Screenshot& s) { return count_in(s, 10, 600, 300, 630, white) > 50; }, 10);
+        readout.save_png(std::string(TAVO_SOURCE_DIR) + "/docs/zoomed.png");
+        leave();
+    }
 }
 
 TEST_F(Explore, ResetAfterZoomPanBoxAndFitGivesTheFirstPictureBack) {
@@ -214,7 +224,7 @@ TEST_F(Explore, ResetAfterZoomPanBoxAndFitGivesTheFirstPictureBack) {
     const Screenshot back =
         tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == first.rows; }, 10);
     EXPECT_TRUE(back.rows == first.rows) << "r gives the first picture back";
-    if (HasFailure()) back.save_png(testing::TempDir() + "explore_reset.png");
+    if (HasFailure()) back.save_png(picture_path("explore_reset.png"));
 
     tavo->key("minus"); // nothing wider than the whole file: no change
     tavo->key("Left");  // nor left of it
@@ -268,7 +278,7 @@ TEST_F(Explore, ResizedWindowIsLaidOutForItsNewSize) {
     for (int x = 0; x < 800; x += 40) EXPECT_EQ(s.at(x, 15), white) << x;
     EXPECT_TRUE(legend_at(s, 800, 500));
     EXPECT_GT(graph_pixels(s, color_a), 100);
-    if (HasFailure()) s.save_png(testing::TempDir() + "explore_resized.png");
+    if (HasFailure()) s.save_png(picture_path("explore_resized.png"));
 }
 
 } // namespace

@@ -121,7 +121,7 @@ void key_storm(int pairs) {
     EXPECT_TRUE(final_state(s)) << "shown: a " << (s.at(800, 479) == color_a) << ", b "
                                 << (s.at(800, 239) == color_b);
     if (!final_state(s))
-        s.save_png(testing::TempDir() + "faults_key_storm_" + std::to_string(pairs) + ".png");
+        s.save_png(picture_path("faults_key_storm_" + std::to_string(pairs) + ".png"));
 
     tavo.key("q");
     EXPECT_EQ(tavo.wait_exit(seconds), 0);

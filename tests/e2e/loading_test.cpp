@@ -187,7 +187,7 @@ TEST(Loading, FollowsAFileAppendedToAndReplacedWhileShown) {
     };
     s = tavo.wait_for_picture(replaced, 10);
     EXPECT_TRUE(replaced(s));
-    if (HasFailure()) s.save_png(testing::TempDir() + "loading_follow.png");
+    if (HasFailure()) s.save_png(picture_path("loading_follow.png"));
     tavo.key("q");
     EXPECT_EQ(tavo.wait_exit(seconds), 0);
     EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");

@@ -78,6 +78,16 @@ void Screenshot::save_png(const std::string& path) const {
     std::remove(raw.c_str());
 }
 
+std::string picture_path(const std::string& name) {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/tavo-e2e-pictures-XXXXXX";
+        return std::string(mkdtemp(pattern) ? pattern : "/tmp");
+    }();
+    const std::string path = folder + "/" + name;
+    std::fprintf(stderr, "picture: %s\n", path.c_str());
+    return path;
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

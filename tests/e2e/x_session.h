@@ -110,6 +110,9 @@ private:
 // Path of the tavo program under test and of the measurement generator.
 std::string tavo_binary();
 std::string make_measurement_binary();
+// Where to keep a picture of a failed check: a file `name` in a folder of
+// this test run's own (made once, with mkdtemp, and kept), said on stderr.
+std::string picture_path(const std::string& name);
 // The bytes of a file; empty when it cannot be read.
 std::string read_file(const std::string& path);
 // Runs a shell command; its exit status.
