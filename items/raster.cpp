@@ -2,65 +2,111 @@
 
 #include "items/Surface.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <cstdlib>
+#include <cstdint>
 #include <iostream>
-#include <utility>
+
+namespace {
+
+using i64 = std::int64_t;
+
+// floor((a * b + c) / d) and its remainder, for a, b, c >= 0 and d > 0. For end
+// points across the whole int range a * b reaches 2^65, so it is taken in 128 bits.
+struct Division {
+    i64 quotient, remainder;
+};
+Division mul_add_div(i64 a, i64 b, i64 c, i64 d) {
+    __extension__ using u128 = unsigned __int128;
+    const u128 n = static_cast<u128>(a) * static_cast<u128>(b) + static_cast<u128>(c);
+    const u128 q = n / static_cast<u128>(d);
+    return {static_cast<i64>(q), static_cast<i64>(n - q * static_cast<u128>(d))};
+}
+
+} // namespace
 
 void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 color) {
-    int dx = x1 - x0;
-    int dy = y1 - y0;
-    // Steep (45 degrees and zero length included): walk along y instead.
-    const bool steep = std::abs(dy) >= std::abs(dx);
-    if (steep) {
-        std::swap(x0, y0);
-        std::swap(x1, y1);
-        dx = x1 - x0;
-        dy = y1 - y0;
+    // Walk along the major axis u one pixel a step; the minor axis v advances
+    // by 0 or 1. Steep (45 degrees and zero length included): u is y.
+    const i64 dx = i64{x1} - x0;
+    const i64 dy = i64{y1} - y0;
+    const bool steep = (dy < 0 ? -dy : dy) >= (dx < 0 ? -dx : dx);
+    const i64 u0 = steep ? y0 : x0;
+    const i64 v0 = steep ? x0 : y0;
+    const i64 du_signed = steep ? dy : dx;
+    const i64 dv_signed = steep ? dx : dy;
+    const i64 su = du_signed < 0 ? -1 : 1;
+    const i64 sv = dv_signed < 0 ? -1 : 1;
+    const i64 du = su * du_signed;
+    const i64 dv = sv * dv_signed;
+    if (du == 0) return;
+    const i64 u_size = steep ? surface->h : surface->w;
+    const i64 v_size = steep ? surface->w : surface->h;
+
+    // Step k, 0 <= k < du, sets (u0 + su k, v0 + sv m_k), m_k counting the minor
+    // advances before it. The loop's error term err_k = 2dv (k + 1) - du - 2du m_k
+    // starts at 2dv - du and stays in (2dv - 2du, 2dv], which fixes
+    //   m_k = floor((2dv k + du - 1) / 2du),
+    // the ideal line rounded to nearest with halves down, and m_k >= m (m >= 1)
+    // exactly from step floor(du (2m - 1) / 2dv) + 1 on.
+
+    // Steps whose major coordinate is on the surface.
+    i64 k_first = std::max<i64>(su > 0 ? -u0 : u0 - (u_size - 1), 0);
+    i64 k_last = std::min<i64>(su > 0 ? u_size - 1 - u0 : u0, du - 1);
+    // Minor advances that keep v on the surface; m_k never exceeds dv.
+    const i64 m_low = std::max<i64>(sv > 0 ? -v0 : v0 - (v_size - 1), 0);
+    const i64 m_high = std::min<i64>(sv > 0 ? v_size - 1 - v0 : v0, dv);
+    if (k_first > k_last || m_low > m_high) return;
+    // m_k grows with k, so the steps with m_low <= m_k <= m_high are one run.
+    if (m_low > 0)
+        k_first = std::max(k_first, mul_add_div(du, 2 * m_low - 1, 0, 2 * dv).quotient + 1);
+    if (m_high < dv) k_last = std::min(k_last, mul_add_div(du, 2 * m_high + 1, 0, 2 * dv).quotient);
+    if (k_first > k_last) return;
+
+    // Enter the loop at k_first with the minor coordinate and error term the
+    // whole line has there: err = r + 2dv - 2du + 1, r the remainder of m_k.
+    i64 m = 0;
+    i64 err = 2 * dv - du;
+    if (k_first > 0) {
+        const Division entry = mul_add_div(2 * dv, k_first, du - 1, 2 * du);
+        m = entry.quotient;
+        err = entry.remainder + 2 * dv - 2 * du + 1;
     }
-    int xstep = 1;
-    if (dx < 0) {
-        xstep = -1;
-        dx = -dx;
-    }
-    int ystep = 1;
-    if (dy < 0) {
-        ystep = -1;
-        dy = -dy;
-    }
-    const int straight = 2 * dy;
-    const int diagonal = 2 * dy - 2 * dx;
-    int err = 2 * dy - dx;
+    const i64 straight = 2 * dv;
+    const i64 diagonal = 2 * dv - 2 * du;
+    const i64 u = u0 + su * k_first;
+    const i64 v = v0 + sv * m;
 
     SurfaceLock lock(surface);
-    // A shallow line wholly inside the surface (every pixel lies in the box of
-    // its end points) cannot have a pixel refused: write along its rows
-    // straight away, as put_pixel would. Measured: about four times faster
-    // for long shallow lines; for steep ones, which step a whole row at every
-    // pixel, direct writes measured slower than put_pixel, so they keep it.
-    if (!steep && x0 >= 0 && x0 < surface->w && x1 >= 0 && x1 < surface->w && y0 >= 0 &&
-        y0 < surface->h && y1 >= 0 && y1 < surface->h) {
-        const std::ptrdiff_t pitch = surface->pitch;
-        Uint8* row = static_cast<Uint8*>(surface->pixels) + (surface->h - 1 - y0) * pitch;
-        for (int x = x0; x != x1; x += xstep) {
-            reinterpret_cast<Uint32*>(row)[x] = color;
+    // Every pixel from here on is inside. Steep lines keep put_pixel, one pixel
+    // a step: on the chart's 1024-pixel rows (a pitch of 4096 bytes) a column's
+    // pixels share one cache set, and direct writes down it measured about
+    // three times slower in a whole series redraw.
+    if (steep) {
+        for (i64 n = k_last - k_first + 1, row = u, column = v; n > 0; --n, row += su) {
+            put_pixel(surface, static_cast<int>(column), static_cast<int>(row), color);
             if (err > 0) {
                 err += diagonal;
-                row -= ystep * pitch; // SDL stores the top row first
+                column += sv;
             } else {
                 err += straight;
             }
         }
         return;
     }
-    for (int x = x0, y = y0; x != x1; x += xstep) {
-        if (steep)
-            put_pixel(surface, y, x, color);
-        else
-            put_pixel(surface, x, y, color);
+    // Shallow: straight along the rows. SDL stores the top row first and rows
+    // may be padded, so a row up is a pitch back.
+    const std::ptrdiff_t pitch = surface->pitch;
+    auto* const pixels = static_cast<Uint8*>(surface->pixels);
+    std::ptrdiff_t at = (surface->h - 1 - v) * pitch + u * 4;
+    const std::ptrdiff_t row_step = -sv * pitch;
+    const std::ptrdiff_t column_step = su * 4;
+    for (i64 n = k_last - k_first + 1; n > 0; --n) {
+        *reinterpret_cast<Uint32*>(pixels + at) = color;
+        at += column_step;
         if (err > 0) {
             err += diagonal;
-            y += ystep;
+            at += row_step;
         } else {
             err += straight;
         }

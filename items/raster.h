@@ -6,10 +6,13 @@
 // bottom-left corner of a surface, y growing upwards, columns and rows both
 // counted from 0. The surfaces written to are 32 bits per pixel.
 
-// Bresenham line from (x0, y0) towards (x1, y1). The end point is left out, so
-// a line has max(|x1 - x0|, |y1 - y0|) pixels and one of length zero has none.
-// At err = 0 the minor coordinate does not advance, so A→B and B→A may differ.
-// Pixels outside the surface are refused one by one by put_pixel.
+// Bresenham line from (x0, y0) towards (x1, y1), any int end points. The end
+// point is left out, so a line has max(|x1 - x0|, |y1 - y0|) pixels and one of
+// length zero has none. At err = 0 the minor coordinate does not advance, so
+// A→B and B→A may differ. Clipped to the surface: exactly the pixels of the
+// whole line that lie inside are set; those outside are left out without a
+// report (a zoomed series runs far off the surface), and cost nothing however
+// far outside the ends lie.
 void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 color);
 
 // Writes the raw 32-bit pixel value `color` at (x, y) when 0 <= x < w and
