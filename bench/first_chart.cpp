@@ -1,0 +1,63 @@
+// first_chart [SAMPLES] [RUNS] [back-and-forth]
+// Whole-process time from starting the real program in a private Xvfb to its
+// first chart on screen (the legend is drawn with the chart, never before),
+// and its peak memory, for a generated file of SAMPLES rows (default 10M),
+// RUNS times (default 5) after one run that warms the page cache. Prints each
+// run and the median. The time includes reading, drawing and showing; polling
+// the screen costs about a millisecond.
+#include "generated_measurement.h"
+#include "tests/e2e/chart_picture.h"
+#include "tests/e2e/x_session.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const long long samples = argc > 1 ? std::atoll(argv[1]) : 10'000'000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const bool back = argc > 3 && std::string(argv[3]) == "back-and-forth";
+    const std::string& file =
+        generated_measurement(samples, back ? Times::back_and_forth : Times::in_order);
+
+    XServer x;
+    std::vector<double> seconds, megabytes;
+    for (int run = 0; run <= runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        TavoRun tavo(x, std::nullopt,
+                     {.wrapper = {"/usr/bin/time", "-f", "%M", "-o", "peak.txt"},
+                      .prepare = [&](const std::string& folder) {
+                          if (symlink(file.c_str(), (folder + "/TAVO.DAT").c_str()) != 0)
+                              std::abort();
+                      }});
+        if (!tavo.wait_for_window(600)) return 1;
+        // Only the legend's corner, often: the whole window is slow to fetch.
+        for (;;) {
+            const Screenshot corner = tavo.screenshot_rows(570, 70);
+            if (corner.w > 0 && count_in(corner, 880, 10, 1013, 59, color_a) > 20) break;
+            if (std::chrono::steady_clock::now() - start > std::chrono::minutes(10)) return 1;
+            usleep(1000);
+        }
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        tavo.key("q");
+        tavo.wait_exit(600);
+        const double mb = std::atof(read_file(tavo.folder() + "/peak.txt").c_str()) / 1024;
+        if (run == 0) continue; // the page cache is warm from here on
+        std::printf("run %d: first chart %.3f s, peak memory %.0f MB\n", run, s, mb);
+        seconds.push_back(s);
+        megabytes.push_back(mb);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::sort(megabytes.begin(), megabytes.end());
+    std::printf("%lld samples%s: first chart median %.3f s (min %.3f, max %.3f), peak memory "
+                "median %.0f MB\n",
+                samples, back ? " (times back and forth)" : "", seconds[seconds.size() / 2],
+                seconds.front(), seconds.back(), megabytes[megabytes.size() / 2]);
+    return 0;
+}
