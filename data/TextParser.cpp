@@ -253,7 +253,8 @@ inline bool learn_layout(const char* p, Layout& layout) {
 // it). After the long way: false when the double lies half-way, for the
 // general way to decide.
 inline bool quick_float(std::uint64_t mantissa, int fraction_digits, bool long_way, float& value) {
-    const double quotient = static_cast<double>(mantissa) / double_powers_of_ten[fraction_digits];
+    const double quotient = static_cast<double>(static_cast<std::int64_t>(mantissa)) /
+                            double_powers_of_ten[fraction_digits];
     value = static_cast<float>(quotient);
     if (!long_way) return true;
     std::uint64_t bits;
@@ -261,12 +262,15 @@ inline bool quick_float(std::uint64_t mantissa, int fraction_digits, bool long_w
     return (bits & 0x1FFFFFFFu) != 0x10000000u;
 }
 
+constexpr double double_signs[] = {1.0, -1.0};
+constexpr float float_signs[] = {1.0f, -1.0f};
+
 // Where the next token starts after a number that ends at `end`, at white
 // space; counts the line feeds passed. Usually one byte lies between.
 inline const char* next_token(const char* end, const char* last, long long& lines) {
     lines += *end == '\n';
-    const char* p = end + 1;
-    if (p != last && static_cast<unsigned char>(*p) <= ' ') {
+    const char* p = end + 1; // before last: quick_margin follows the number's start
+    if (static_cast<unsigned char>(*p) <= ' ') {
         for (; p != last && is_white_space(*p); ++p) lines += *p == '\n';
     }
     return p;
@@ -278,9 +282,10 @@ inline const char* next_token(const char* end, const char* last, long long& line
 // of the time, the first and the second value. Returns where it stopped: the
 // start of the first sample it did not take, or where white space after the
 // last one taken ends.
-const char* quick_samples(const char* p, const char* limit, const char* last,
-                          const SampleOutput& out, std::size_t& size, std::size_t size_limit,
-                          long long& line, Layout* layouts) {
+[[gnu::noinline]] const char* quick_samples(const char* p, const char* limit, const char* last,
+                                            const SampleOutput& out, std::size_t& size,
+                                            std::size_t size_limit, long long& line,
+                                            Layout* layouts) {
     double* const times = out.times;
     float* const first_values = out.first;
     float* const second_values = out.second;
@@ -310,10 +315,12 @@ const char* quick_samples(const char* p, const char* limit, const char* last,
             break;
         }
         // Times are at most 2^53 here: well inside the range of a float.
-        const double time = static_cast<double>(t_digits) / double_powers_of_ten[t_fraction];
-        times[size] = t_negative ? -time : time;
-        first_values[size] = a_negative ? -first : first;
-        second_values[size] = b_negative ? -second : second;
+        // Signs by multiplication: they change too often to branch on.
+        const double time = static_cast<double>(static_cast<std::int64_t>(t_digits)) /
+                            double_powers_of_ten[t_fraction];
+        times[size] = time * double_signs[t_negative];
+        first_values[size] = first * float_signs[a_negative];
+        second_values[size] = second * float_signs[b_negative];
         ++size;
         p = next_token(b_end, last, lines);
         line += lines;
