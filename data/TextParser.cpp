@@ -64,7 +64,7 @@ Token<float> general_value(const char* p, const char* last, bool final) {
 
 // ---- The quick way: whole samples of usual numbers, far from the end ----
 //
-// A usual number is an optional minus, 1 to 16 digits, optionally a point and
+// A usual number is an optional sign, 1 to 16 digits, optionally a point and
 // 1 to 16 more (19 in all), with white space after it. Numbers of up to 8
 // digits and 9 characters are read 8 bytes at a time, as the layout learnt
 // from the number before in the same column says: where the point is and how
@@ -291,29 +291,29 @@ inline const char* next_token(const char* end, const char* last, long long& line
     float* const second_values = out.second;
     while (p < limit && size < size_limit) {
         long long lines = 0;
-        const bool t_negative = *p == '-';
+        const bool t_negative = *p == '-', t_signed = t_negative | (*p == '+');
         std::uint64_t t_digits = 0, a_digits = 0, b_digits = 0;
         int t_fraction = 0, a_fraction = 0, b_fraction = 0;
         bool long_way = false; // for any of the three
         const char* const t_end =
-            quick_number(p + t_negative, layouts[0], t_digits, t_fraction, long_way);
+            quick_number(p + t_signed, layouts[0], t_digits, t_fraction, long_way);
         if (!t_end) break;
         const char* const a = next_token(t_end, last, lines);
         if (a >= limit) break;
-        const bool a_negative = *a == '-';
+        const bool a_negative = *a == '-', a_signed = a_negative | (*a == '+');
         const char* const a_end =
-            quick_number(a + a_negative, layouts[1], a_digits, a_fraction, long_way);
+            quick_number(a + a_signed, layouts[1], a_digits, a_fraction, long_way);
         if (!a_end) break;
         const char* const b = next_token(a_end, last, lines);
         if (b >= limit) break;
-        const bool b_negative = *b == '-';
+        const bool b_negative = *b == '-', b_signed = b_negative | (*b == '+');
         const char* const b_end =
-            quick_number(b + b_negative, layouts[2], b_digits, b_fraction, long_way);
+            quick_number(b + b_signed, layouts[2], b_digits, b_fraction, long_way);
+        if (!b_end) break;
         float first = 0.0f, second = 0.0f;
-        if (!b_end || !(quick_float(a_digits, a_fraction, long_way, first) &
-                        quick_float(b_digits, b_fraction, long_way, second))) {
-            break;
-        }
+        const bool first_exact = quick_float(a_digits, a_fraction, long_way, first);
+        const bool second_exact = quick_float(b_digits, b_fraction, long_way, second);
+        if (!(first_exact && second_exact)) break;
         // Times are at most 2^53 here: well inside the range of a float.
         // Signs by multiplication: they change too often to branch on.
         const double time = static_cast<double>(static_cast<std::int64_t>(t_digits)) /

@@ -627,8 +627,8 @@ TEST(TextParser, AgreesWithTheStreamOnRandomTexts) {
 // there, layouts that change, other separators; in random pieces with random
 // room for samples.
 TEST(TextParser, AgreesWithTheStreamOnLongRegularTexts) {
-    const std::vector<const char*> formats = {"%.4f", "%.5f", "%.0f", "%.1f",  "%.7f",
-                                              "%.8f", "%.3f", "%g",   "%.10f", "%f"};
+    const std::vector<const char*> formats = {"%.4f", "%.5f", "%.0f",  "%.1f", "%.7f",  "%.8f",
+                                              "%.3f", "%g",   "%.10f", "%f",   "%+.5f", "%+.2f"};
     const std::vector<std::string> odd = {
         "-",          "+1",          "5.",       ".5",         "1e5",        "1E-3",
         "x",          "1-",          "--1",      "-.",         "1.2.3",      "0x1",
