@@ -64,8 +64,8 @@ Token<float> general_value(const char* p, const char* last, bool final) {
 
 // ---- The quick way: whole samples of usual numbers, far from the end ----
 //
-// A usual number is an optional sign, 1 to 16 digits, optionally a point and
-// 1 to 16 more (19 in all), with white space after it. Numbers of up to 8
+// A usual number is an optional sign, 1 to 15 digits, optionally a point and
+// 1 to 15 more (19 in all), with white space after it. Numbers of up to 8
 // digits and 9 characters are read 8 bytes at a time, as the layout learnt
 // from the number before in the same column says: where the point is and how
 // many digits there are. In files written by a program the layout of a column
@@ -97,22 +97,25 @@ inline int leading_digits(std::uint64_t w) {
     return non_digits ? __builtin_ctzll(non_digits) >> 3 : 8;
 }
 
-// The value of the first n (1 to 8) characters of w, all digits.
-inline std::uint64_t digits_value(std::uint64_t w, int n) {
-    // The digits move to the top bytes, zeros before them; then pairs,
-    // quads and the eight are combined by multiplication.
-    std::uint64_t v = (w - ascii_zeros) << (64 - 8 * n);
+// The number that 8 digit values (0 to 9), the first in the lowest byte,
+// spell: pairs, then quads and the eight are combined by multiplication.
+inline std::uint64_t eight_digits(std::uint64_t v) {
     v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-         (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-        32;
-    return v;
+    return (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
+// The value of the first n (1 to 8) characters of w, all digits: they move
+// to the top bytes, zeros before them.
+inline std::uint64_t digits_value(std::uint64_t w, int n) {
+    return eight_digits((w - ascii_zeros) << (64 - 8 * n));
 }
 
 constexpr std::uint64_t integer_powers_of_ten[] = {
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
-// Reads 1 to 16 digits at p into m (m * 10^count + their value) and moves p
+// Reads 1 to 15 digits at p into m (m * 10^count + their value) and moves p
 // past them; false when there are none or more.
 inline bool quick_digits(const char*& p, std::uint64_t& m, int& count) {
     std::uint64_t w = load8(p);
@@ -150,12 +153,12 @@ const char* long_quick_number(const char* p, std::uint64_t& mantissa, int& fract
     return p;
 }
 
+constexpr std::uint64_t top_bits = 0x8080808080808080u;
+
 // The layout of a usual number of at most 8 digits and 9 characters (after
 // its sign), learnt from one number to read the next ones of a column with
 // fewer steps: the characters are checked against it, the point is taken out
 // by masks, and the digits, padded to eight, are read at once.
-constexpr std::uint64_t top_bits = 0x8080808080808080u;
-
 struct Layout {
     std::uint64_t before = 0;      // 0xFF in the bytes before the point: all 8 for an integer
     std::uint64_t point = 0;       // '.' in the point's byte, 0 for an integer
@@ -184,11 +187,7 @@ inline std::uint64_t non_digit_flags(std::uint64_t x) {
     const std::uint64_t w = load8(p);
     // Bytes before the point from w, those after it from one byte on.
     const std::uint64_t x = ((w & layout.before) | (load8(p + 1) & ~layout.before)) ^ ascii_zeros;
-    std::uint64_t v = x & layout.digits;
-    v = v * 10 + (v >> 8);
-    mantissa = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-                (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-               32;
+    mantissa = eight_digits(x & layout.digits);
     return ((non_digit_flags(x) & layout.digit_flags) | ((w & layout.point_byte) ^ layout.point)) ==
                0 &&
            is_white_space(p[layout.length]);
