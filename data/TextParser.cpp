@@ -64,8 +64,8 @@ Token<float> general_value(const char* p, const char* last, bool final) {
 
 // ---- The quick way: whole samples of usual numbers, far from the end ----
 //
-// A usual number is an optional minus, 1 to 16 digits, optionally a point and
-// 1 to 16 more (19 in all), with white space after it. Numbers of up to 8
+// A usual number is an optional sign, 1 to 15 digits, optionally a point and
+// 1 to 15 more (19 in all), with white space after it. Numbers of up to 8
 // digits and 9 characters are read 8 bytes at a time, as the layout learnt
 // from the number before in the same column says: where the point is and how
 // many digits there are. In files written by a program the layout of a column
@@ -97,22 +97,25 @@ inline int leading_digits(std::uint64_t w) {
     return non_digits ? __builtin_ctzll(non_digits) >> 3 : 8;
 }
 
-// The value of the first n (1 to 8) characters of w, all digits.
-inline std::uint64_t digits_value(std::uint64_t w, int n) {
-    // The digits move to the top bytes, zeros before them; then pairs,
-    // quads and the eight are combined by multiplication.
-    std::uint64_t v = (w - ascii_zeros) << (64 - 8 * n);
+// The number that 8 digit values (0 to 9), the first in the lowest byte,
+// spell: pairs, then quads and the eight are combined by multiplication.
+inline std::uint64_t eight_digits(std::uint64_t v) {
     v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-         (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-        32;
-    return v;
+    return (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
+// The value of the first n (1 to 8) characters of w, all digits: they move
+// to the top bytes, zeros before them.
+inline std::uint64_t digits_value(std::uint64_t w, int n) {
+    return eight_digits((w - ascii_zeros) << (64 - 8 * n));
 }
 
 constexpr std::uint64_t integer_powers_of_ten[] = {
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
-// Reads 1 to 16 digits at p into m (m * 10^count + their value) and moves p
+// Reads 1 to 15 digits at p into m (m * 10^count + their value) and moves p
 // past them; false when there are none or more.
 inline bool quick_digits(const char*& p, std::uint64_t& m, int& count) {
     std::uint64_t w = load8(p);
@@ -150,12 +153,12 @@ const char* long_quick_number(const char* p, std::uint64_t& mantissa, int& fract
     return p;
 }
 
+constexpr std::uint64_t top_bits = 0x8080808080808080u;
+
 // The layout of a usual number of at most 8 digits and 9 characters (after
 // its sign), learnt from one number to read the next ones of a column with
 // fewer steps: the characters are checked against it, the point is taken out
 // by masks, and the digits, padded to eight, are read at once.
-constexpr std::uint64_t top_bits = 0x8080808080808080u;
-
 struct Layout {
     std::uint64_t before = 0;      // 0xFF in the bytes before the point: all 8 for an integer
     std::uint64_t point = 0;       // '.' in the point's byte, 0 for an integer
@@ -184,11 +187,7 @@ inline std::uint64_t non_digit_flags(std::uint64_t x) {
     const std::uint64_t w = load8(p);
     // Bytes before the point from w, those after it from one byte on.
     const std::uint64_t x = ((w & layout.before) | (load8(p + 1) & ~layout.before)) ^ ascii_zeros;
-    std::uint64_t v = x & layout.digits;
-    v = v * 10 + (v >> 8);
-    mantissa = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-                (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-               32;
+    mantissa = eight_digits(x & layout.digits);
     return ((non_digit_flags(x) & layout.digit_flags) | ((w & layout.point_byte) ^ layout.point)) ==
                0 &&
            is_white_space(p[layout.length]);
@@ -253,7 +252,8 @@ inline bool learn_layout(const char* p, Layout& layout) {
 // it). After the long way: false when the double lies half-way, for the
 // general way to decide.
 inline bool quick_float(std::uint64_t mantissa, int fraction_digits, bool long_way, float& value) {
-    const double quotient = static_cast<double>(mantissa) / double_powers_of_ten[fraction_digits];
+    const double quotient = static_cast<double>(static_cast<std::int64_t>(mantissa)) /
+                            double_powers_of_ten[fraction_digits];
     value = static_cast<float>(quotient);
     if (!long_way) return true;
     std::uint64_t bits;
@@ -261,12 +261,15 @@ inline bool quick_float(std::uint64_t mantissa, int fraction_digits, bool long_w
     return (bits & 0x1FFFFFFFu) != 0x10000000u;
 }
 
+constexpr double double_signs[] = {1.0, -1.0};
+constexpr float float_signs[] = {1.0f, -1.0f};
+
 // Where the next token starts after a number that ends at `end`, at white
 // space; counts the line feeds passed. Usually one byte lies between.
 inline const char* next_token(const char* end, const char* last, long long& lines) {
     lines += *end == '\n';
-    const char* p = end + 1;
-    if (p != last && static_cast<unsigned char>(*p) <= ' ') {
+    const char* p = end + 1; // before last: quick_margin follows the number's start
+    if (static_cast<unsigned char>(*p) <= ' ') {
         for (; p != last && is_white_space(*p); ++p) lines += *p == '\n';
     }
     return p;
@@ -278,42 +281,45 @@ inline const char* next_token(const char* end, const char* last, long long& line
 // of the time, the first and the second value. Returns where it stopped: the
 // start of the first sample it did not take, or where white space after the
 // last one taken ends.
-const char* quick_samples(const char* p, const char* limit, const char* last,
-                          const SampleOutput& out, std::size_t& size, std::size_t size_limit,
-                          long long& line, Layout* layouts) {
+[[gnu::noinline]] const char* quick_samples(const char* p, const char* limit, const char* last,
+                                            const SampleOutput& out, std::size_t& size,
+                                            std::size_t size_limit, long long& line,
+                                            Layout* layouts) {
     double* const times = out.times;
     float* const first_values = out.first;
     float* const second_values = out.second;
     while (p < limit && size < size_limit) {
         long long lines = 0;
-        const bool t_negative = *p == '-';
+        const bool t_negative = *p == '-', t_signed = t_negative | (*p == '+');
         std::uint64_t t_digits = 0, a_digits = 0, b_digits = 0;
         int t_fraction = 0, a_fraction = 0, b_fraction = 0;
         bool long_way = false; // for any of the three
         const char* const t_end =
-            quick_number(p + t_negative, layouts[0], t_digits, t_fraction, long_way);
+            quick_number(p + t_signed, layouts[0], t_digits, t_fraction, long_way);
         if (!t_end) break;
         const char* const a = next_token(t_end, last, lines);
         if (a >= limit) break;
-        const bool a_negative = *a == '-';
+        const bool a_negative = *a == '-', a_signed = a_negative | (*a == '+');
         const char* const a_end =
-            quick_number(a + a_negative, layouts[1], a_digits, a_fraction, long_way);
+            quick_number(a + a_signed, layouts[1], a_digits, a_fraction, long_way);
         if (!a_end) break;
         const char* const b = next_token(a_end, last, lines);
         if (b >= limit) break;
-        const bool b_negative = *b == '-';
+        const bool b_negative = *b == '-', b_signed = b_negative | (*b == '+');
         const char* const b_end =
-            quick_number(b + b_negative, layouts[2], b_digits, b_fraction, long_way);
+            quick_number(b + b_signed, layouts[2], b_digits, b_fraction, long_way);
+        if (!b_end) break;
         float first = 0.0f, second = 0.0f;
-        if (!b_end || !(quick_float(a_digits, a_fraction, long_way, first) &
-                        quick_float(b_digits, b_fraction, long_way, second))) {
-            break;
-        }
+        const bool first_exact = quick_float(a_digits, a_fraction, long_way, first);
+        const bool second_exact = quick_float(b_digits, b_fraction, long_way, second);
+        if (!(first_exact && second_exact)) break;
         // Times are at most 2^53 here: well inside the range of a float.
-        const double time = static_cast<double>(t_digits) / double_powers_of_ten[t_fraction];
-        times[size] = t_negative ? -time : time;
-        first_values[size] = a_negative ? -first : first;
-        second_values[size] = b_negative ? -second : second;
+        // Signs by multiplication: they change too often to branch on.
+        const double time = static_cast<double>(static_cast<std::int64_t>(t_digits)) /
+                            double_powers_of_ten[t_fraction];
+        times[size] = time * double_signs[t_negative];
+        first_values[size] = first * float_signs[a_negative];
+        second_values[size] = second * float_signs[b_negative];
         ++size;
         p = next_token(b_end, last, lines);
         line += lines;

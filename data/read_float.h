@@ -53,54 +53,55 @@ inline constexpr double double_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  
                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The correctly rounded float of mantissa / 10^fraction_digits, when one
-// operation on exact operands gives it; false otherwise.
-[[nodiscard]] inline bool exact_float_quotient(std::uint64_t mantissa, int fraction_digits,
-                                               float& value) {
-    if (mantissa <= (std::uint64_t{1} << 24) && fraction_digits <= 10) {
-        value = static_cast<float>(mantissa) / float_powers_of_ten[fraction_digits];
-        return true;
-    }
-    if (mantissa <= (std::uint64_t{1} << 53) && fraction_digits <= 22) {
-        // The correctly rounded double, rounded again to float, is the
-        // correctly rounded float unless the double lies exactly half-way
-        // between two floats: every such half-way point is a double, so the
-        // exact quotient lies on the same side of it as the double. Here the
-        // quotient is 0 or at least 1e-22, a normal float, whose half-way
-        // points have the low 29 bits of the double's fraction 1000...0.
-        const double quotient =
-            static_cast<double>(mantissa) / double_powers_of_ten[fraction_digits];
-        std::uint64_t bits;
-        std::memcpy(&bits, &quotient, sizeof bits);
-        if ((bits & 0x1FFFFFFFu) == 0x10000000u) return false;
-        value = static_cast<float>(quotient);
-        return true;
-    }
-    return false;
+// The correctly rounded double of mantissa * 10^power, when one operation on
+// exact operands gives it; false otherwise.
+[[nodiscard]] inline bool exact_double_power(std::uint64_t mantissa, int power, double& value) {
+    if (mantissa > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
+    const auto m = static_cast<double>(static_cast<std::int64_t>(mantissa));
+    value = power < 0 ? m / double_powers_of_ten[-power] : m * double_powers_of_ten[power];
+    return true;
 }
 
-// The correctly rounded double of mantissa / 10^fraction_digits, when one
-// operation on exact operands gives it; false otherwise.
-[[nodiscard]] inline bool exact_double_quotient(std::uint64_t mantissa, int fraction_digits,
-                                                double& value) {
-    if (mantissa > (std::uint64_t{1} << 53) || fraction_digits > 22) return false;
-    value = static_cast<double>(mantissa) / double_powers_of_ten[fraction_digits];
+// The correctly rounded float of mantissa * 10^power, when one operation on
+// exact operands gives it; false otherwise.
+[[nodiscard]] inline bool exact_float_power(std::uint64_t mantissa, int power, float& value) {
+    if (mantissa <= (std::uint64_t{1} << 24) && power >= -10 && power <= 10) {
+        const auto m = static_cast<float>(mantissa);
+        value = power < 0 ? m / float_powers_of_ten[-power] : m * float_powers_of_ten[power];
+        return true;
+    }
+    // The correctly rounded double, rounded again to float, is the correctly
+    // rounded float unless the double lies exactly half-way between two
+    // floats: every such half-way point is a double, so the exact value lies
+    // on the same side of it as the double. Here the value is 0 or between
+    // 1e-22 and 1e38, a normal float, whose half-way points have the low 29
+    // bits of the double's fraction 1000...0.
+    double as_double;
+    if (!exact_double_power(mantissa, power, as_double)) return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &as_double, sizeof bits);
+    if ((bits & 0x1FFFFFFFu) == 0x10000000u) return false;
+    value = static_cast<float>(as_double);
     return true;
 }
 
 namespace read_float_detail {
 
 // The characters of one number as scan_float and scan_double take them; the
-// value of the digits is meaningful while digits <= 19.
+// value of the digits is meaningful while digits <= 19, the power of ten it
+// is scaled by while the exponent has digits.
 struct Scanned {
     const char* end;
     std::uint64_t mantissa;
-    int digits, fraction_digits; // capped at a large count
-    bool negative, has_exponent;
+    int digits; // capped at a large count
+    int power;  // exponent - digits after the point, capped at a large size
+    bool negative;
+    bool has_exponent;  // an exponent mark was taken
+    bool exponent_ends; // it is followed by digits
 };
 
 [[nodiscard]] inline Scanned scan_characters(const char* first, const char* last) {
-    Scanned s{first, 0, 0, 0, false, false};
+    Scanned s{first, 0, 0, 0, false, false, false};
     const char* p = first;
     s.negative = p != last && *p == '-';
     if (p != last && (*p == '+' || *p == '-')) ++p;
@@ -113,15 +114,23 @@ struct Scanned {
         fraction_digits = p - fraction_start;
         digits += fraction_digits;
     }
+    constexpr std::ptrdiff_t cap = 100000;
+    std::ptrdiff_t exponent = 0;
     if (digits > 0 && p != last && (*p == 'e' || *p == 'E')) {
         s.has_exponent = true;
         ++p;
+        const bool negative_exponent = p != last && *p == '-';
         if (p != last && (*p == '+' || *p == '-')) ++p;
-        while (p != last && is_decimal_digit(*p)) ++p;
+        const char* const exponent_start = p;
+        for (; p != last && is_decimal_digit(*p); ++p) {
+            if (exponent < cap) exponent = exponent * 10 + (*p - '0');
+        }
+        s.exponent_ends = p != exponent_start;
+        if (negative_exponent) exponent = -exponent;
     }
-    constexpr std::ptrdiff_t cap = 1000;
     s.digits = static_cast<int>(digits < cap ? digits : cap);
-    s.fraction_digits = static_cast<int>(fraction_digits < cap ? fraction_digits : cap);
+    if (fraction_digits > cap) fraction_digits = cap;
+    s.power = static_cast<int>(exponent - fraction_digits);
     s.end = p;
     return s;
 }
@@ -137,10 +146,10 @@ struct Scanned {
 // Inline: loading a file calls it for every number.
 [[nodiscard]] inline FloatRead scan_float(const char* first, const char* last) {
     const read_float_detail::Scanned s = read_float_detail::scan_characters(first, last);
-    // Most numbers in measurement files are short plain decimals.
+    // Most numbers in measurement files are short.
     float value;
-    if (!s.has_exponent && s.digits > 0 && s.digits <= 19 &&
-        exact_float_quotient(s.mantissa, s.fraction_digits, value)) {
+    if (s.digits > 0 && s.digits <= 19 && s.has_exponent == s.exponent_ends &&
+        exact_float_power(s.mantissa, s.power, value)) {
         return {FloatRead::Status::ok, s.negative ? -value : value, s.end};
     }
     if (s.end == first) return {FloatRead::Status::not_a_number, 0.0f, s.end};
@@ -152,8 +161,8 @@ struct Scanned {
 [[nodiscard]] inline DoubleRead scan_double(const char* first, const char* last) {
     const read_float_detail::Scanned s = read_float_detail::scan_characters(first, last);
     double value;
-    if (!s.has_exponent && s.digits > 0 && s.digits <= 19 &&
-        exact_double_quotient(s.mantissa, s.fraction_digits, value)) {
+    if (s.digits > 0 && s.digits <= 19 && s.has_exponent == s.exponent_ends &&
+        exact_double_power(s.mantissa, s.power, value)) {
         return {DoubleRead::Status::ok, s.negative ? -value : value, s.end};
     }
     if (s.end == first) return {DoubleRead::Status::not_a_number, 0.0, s.end};

@@ -504,47 +504,6 @@ TEST(TextParser, ConvertsEveryNumberExactly) {
     }
 }
 
-// The one-operation conversions against the exact ones on their edges.
-TEST(TextParser, ExactQuotientsAgreeWithTheExactConversion) {
-    std::mt19937_64 rng(3);
-    for (int i = 0; i < 1000000; ++i) {
-        const std::uint64_t r = rng();
-        std::uint64_t mantissa;
-        switch (i % 4) {
-        case 0:
-            mantissa = r >> (11 + r % 40);
-            break;
-        case 1: // around 2^24 and 2^53
-            mantissa = ((i & 4) ? std::uint64_t{1} << 24 : std::uint64_t{1} << 53) + r % 7 - 3;
-            break;
-        case 2: // odd multiples of a power of two: half-way between floats
-            mantissa = ((r >> 40) | 1) << (r % 30);
-            break;
-        default:
-            mantissa = r % 100000000;
-            break;
-        }
-        const int fraction_digits = static_cast<int>((r >> 56) % 24);
-        std::string text = std::to_string(mantissa);
-        if (fraction_digits > 0) {
-            if (text.size() <= static_cast<std::size_t>(fraction_digits)) {
-                text.insert(0, fraction_digits + 1 - text.size(), '0');
-            }
-            text.insert(text.size() - fraction_digits, ".");
-        }
-        const char* const b = text.data();
-        const char* const e = b + text.size();
-        float f;
-        if (exact_float_quotient(mantissa, fraction_digits, f)) {
-            ASSERT_EQ(bits(f), bits(convert_float(b, e).value)) << text;
-        }
-        double d;
-        if (exact_double_quotient(mantissa, fraction_digits, d)) {
-            ASSERT_EQ(bits(d), bits(convert_double(b, e).value)) << text;
-        }
-    }
-}
-
 // Random texts of numbers, refused tokens and odd white space, cut into
 // random pieces with random room for samples.
 TEST(TextParser, AgreesWithTheStreamOnRandomTexts) {
@@ -627,8 +586,8 @@ TEST(TextParser, AgreesWithTheStreamOnRandomTexts) {
 // there, layouts that change, other separators; in random pieces with random
 // room for samples.
 TEST(TextParser, AgreesWithTheStreamOnLongRegularTexts) {
-    const std::vector<const char*> formats = {"%.4f", "%.5f", "%.0f", "%.1f",  "%.7f",
-                                              "%.8f", "%.3f", "%g",   "%.10f", "%f"};
+    const std::vector<const char*> formats = {"%.4f", "%.5f", "%.0f",  "%.1f", "%.7f",  "%.8f",
+                                              "%.3f", "%g",   "%.10f", "%f",   "%+.5f", "%+.2f"};
     const std::vector<std::string> odd = {
         "-",          "+1",          "5.",       ".5",         "1e5",        "1E-3",
         "x",          "1-",          "--1",      "-.",         "1.2.3",      "0x1",

@@ -383,4 +383,49 @@ TEST(ReadDouble, AgreesWithTheStreamOnRandomNumbers) {
     }
 }
 
+// The one-operation conversions against the exact ones on their edges:
+// mantissas around 2^24 and 2^53, half-way points between floats, powers of
+// ten around the exact ones, written with a point or an exponent.
+TEST(ReadFloat, ExactPowersAgreeWithTheExactConversion) {
+    std::mt19937_64 rng(3);
+    for (int i = 0; i < 1000000; ++i) {
+        const std::uint64_t r = rng();
+        std::uint64_t mantissa;
+        switch (i % 4) {
+        case 0:
+            mantissa = r >> (11 + r % 40);
+            break;
+        case 1: // around 2^24 and 2^53
+            mantissa = ((i & 4) ? std::uint64_t{1} << 24 : std::uint64_t{1} << 53) + r % 7 - 3;
+            break;
+        case 2: // odd multiples of a power of two: half-way between floats
+            mantissa = ((r >> 40) | 1) << (r % 30);
+            break;
+        default:
+            mantissa = r % 100000000;
+            break;
+        }
+        const int power = static_cast<int>((r >> 56) % 51) - 25;
+        std::string text = std::to_string(mantissa);
+        if (power < 0 && (r & 1)) {
+            const auto fraction_digits = static_cast<std::size_t>(-power);
+            if (text.size() <= fraction_digits)
+                text.insert(0, fraction_digits + 1 - text.size(), '0');
+            text.insert(text.size() - fraction_digits, ".");
+        } else {
+            text += "e" + std::to_string(power);
+        }
+        const char* const b = text.data();
+        const char* const e = b + text.size();
+        float f;
+        if (exact_float_power(mantissa, power, f)) {
+            ASSERT_EQ(bits(f), bits(convert_float(b, e).value)) << text;
+        }
+        double d;
+        if (exact_double_power(mantissa, power, d)) {
+            ASSERT_EQ(bits(d), bits(convert_double(b, e).value)) << text;
+        }
+    }
+}
+
 } // namespace
