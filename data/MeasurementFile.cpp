@@ -287,6 +287,14 @@ const char* MeasurementFile::parse_into_store(const char* first, const char* las
     }
 }
 
+void MeasurementFile::finish(const std::vector<char>& rest) {
+    // The text ends: a number that reaches the end is whole, and a sample
+    // begun is incomplete.
+    const char nothing = '\0';
+    const char* first = rest.empty() ? &nothing : rest.data();
+    parse_into_store(first, first + rest.size(), true, state);
+}
+
 bool MeasurementFile::read_sequential(Splitter& splitter) {
     Block b;
     std::vector<char> pending; // the start of a number that goes on in the next block
@@ -309,7 +317,7 @@ bool MeasurementFile::read_sequential(Splitter& splitter) {
     }
     if (splitter.failed()) return false;
     if (!final_taken && stopped.reason == ReadStop::Reason::none && !cancelled())
-        parse_into_store(pending.data(), pending.data() + pending.size(), true, state);
+        finish(pending);
     return true;
 }
 
@@ -410,7 +418,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
 
     if (splitter.failed()) return false;
     if (!final_taken && stopped.reason == ReadStop::Reason::none && !cancelled())
-        parse_into_store(pending.data(), pending.data() + pending.size(), true, state);
+        finish(pending);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -103,6 +104,8 @@ private:
     // (before a token that may go on, unless `final`).
     const char* parse_into_store(const char* first, const char* last, bool final,
                                  ParseState& state);
+    // Takes the end of the text, after `rest`, the last of it.
+    void finish(const std::vector<char>& rest);
     // After a piece that ended with a line feed at file offset `offset`.
     void mark_line_end(std::uint64_t offset, const ParseState& state);
     void start_store();

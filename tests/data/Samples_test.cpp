@@ -82,6 +82,9 @@ TEST(Samples, RoomEndsAtTheLimit) {
 // Under a data limit, committing memory is refused instead of the process
 // being killed, and the budget shrinks to what the limit leaves.
 TEST(ReservedMemory, DataLimitRefusesCommitsAndShrinksTheBudget) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's own memory does not fit a data limit";
+#endif
     const pid_t child = fork();
     if (child == 0) {
         const rlimit limit{256u << 20, 256u << 20};
