@@ -5,12 +5,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -141,6 +143,38 @@ TEST(Loading, SparseFileOfTwoTerabytes) {
     EXPECT_EQ(tavo.wait_exit(seconds), 0);
     EXPECT_EQ(tavo.out(),
               banner + "Stopped reading TAVO.DAT at line 5002: not a number\nGoodbye!\n");
+}
+
+// A pipe fed without end stops where the memory available when reading began
+// runs out (here a data limit of 600 MB): the samples before are shown, and
+// the stop is said.
+TEST(Loading, EndlessPipeStopsWhereMemoryEnds) {
+    XServer x;
+    TavoRun tavo(x, std::nullopt,
+                 {.wrapper = {"prlimit", "--data=600000000:600000000", "--"},
+                  .prepare = [](const std::string& folder) {
+                      ASSERT_EQ(mkfifo((folder + "/TAVO.DAT").c_str(), 0600), 0);
+                  }});
+    const pid_t yes = fork();
+    if (yes == 0) {
+        const int w = open((tavo.folder() + "/TAVO.DAT").c_str(), O_WRONLY);
+        dup2(w, 1);
+        execlp("yes", "yes", "1 2 3", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_NE(tavo.wait_for_window(seconds), 0u);
+    const Screenshot s = tavo.wait_for_picture(legend_drawn, 120);
+    kill(yes, SIGKILL);
+    waitpid(yes, nullptr, 0);
+    EXPECT_TRUE(legend_drawn(s));
+    tavo.key("q");
+    EXPECT_EQ(tavo.wait_exit(seconds), 0);
+    const std::string out = tavo.out();
+    const std::string stop = "Stopped reading TAVO.DAT at line ";
+    ASSERT_EQ(out.rfind(banner + stop, 0), 0u) << out;
+    const long long line = std::atoll(out.c_str() + banner.size() + stop.size());
+    EXPECT_GT(line, 5'000'000); // tens of millions of samples fit
+    EXPECT_NE(out.find(": out of memory\nGoodbye!\n"), std::string::npos) << out;
 }
 
 // `tavo | head -1`: a standard output that nobody reads neither ends the

@@ -72,6 +72,7 @@ public:
     TavoRun& operator=(const TavoRun&) = delete;
 
     const std::string& folder() const { return folder_; }
+    pid_t pid() const { return pid_; }
 
     // The top-level window with the program's caption, once it exists; 0 on timeout.
     XWindow wait_for_window(double seconds = 20);
