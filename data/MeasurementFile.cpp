@@ -228,6 +228,8 @@ void MeasurementFile::start_store() {
     line_end_offset = 0;
     line_end_state = {};
     samples_at_line_end = 0;
+    untaken.clear();
+    text_ended = false;
     bytes.store(0);
 }
 
@@ -236,7 +238,9 @@ bool MeasurementFile::read() {
     Splitter splitter(*this);
     const bool parallel = regular && known_size.load() >= options.parallel_from &&
                           std::thread::hardware_concurrency() >= 2;
-    return parallel ? read_parallel(splitter) : read_sequential(splitter);
+    if (!(parallel ? read_parallel(splitter) : read_sequential(splitter))) return false;
+    if (!text_ended && stopped.reason == ReadStop::Reason::none && !cancelled()) finish();
+    return true;
 }
 
 bool MeasurementFile::followable() const {
@@ -287,38 +291,41 @@ const char* MeasurementFile::parse_into_store(const char* first, const char* las
     }
 }
 
-void MeasurementFile::finish(const std::vector<char>& rest) {
+void MeasurementFile::parse_block(const Block& b) {
+    const char* first = b.text.data();
+    const char* last = first + b.length;
+    if (!untaken.empty()) {
+        untaken.insert(untaken.end(), first, last);
+        first = untaken.data();
+        last = first + untaken.size();
+    }
+    const char* end = parse_into_store(first, last, b.final, state);
+    std::vector<char> rest(end, last);
+    untaken.swap(rest);
+}
+
+void MeasurementFile::block_taken(const Block& b) {
+    if (b.final) text_ended = true;
+    if (stopped.reason == ReadStop::Reason::none && b.ends_with_line_feed && untaken.empty())
+        mark_line_end(b.end_offset, state);
+}
+
+void MeasurementFile::finish() {
     // The text ends: a number that reaches the end is whole, and a sample
     // begun is incomplete.
     const char nothing = '\0';
-    const char* first = rest.empty() ? &nothing : rest.data();
-    parse_into_store(first, first + rest.size(), true, state);
+    const char* first = untaken.empty() ? &nothing : untaken.data();
+    parse_into_store(first, first + untaken.size(), true, state);
 }
 
 bool MeasurementFile::read_sequential(Splitter& splitter) {
     Block b;
-    std::vector<char> pending; // the start of a number that goes on in the next block
-    bool final_taken = false;
     while (stopped.reason == ReadStop::Reason::none && !cancelled() &&
            splitter.next(b, stream_read_bytes)) {
-        const char* first = b.text.data();
-        const char* last = first + b.length;
-        if (!pending.empty()) {
-            pending.insert(pending.end(), first, last);
-            first = pending.data();
-            last = first + pending.size();
-        }
-        const char* end = parse_into_store(first, last, b.final, state);
-        std::vector<char> rest(end, last);
-        pending.swap(rest);
-        if (b.final) final_taken = true;
-        if (stopped.reason == ReadStop::Reason::none && b.ends_with_line_feed && pending.empty())
-            mark_line_end(b.end_offset, state);
+        parse_block(b);
+        block_taken(b);
     }
-    if (splitter.failed()) return false;
-    if (!final_taken && stopped.reason == ReadStop::Reason::none && !cancelled())
-        finish(pending);
-    return true;
+    return !splitter.failed();
 }
 
 bool MeasurementFile::read_parallel(Splitter& splitter) {
@@ -326,8 +333,6 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
     std::condition_variable turn;
     std::uint64_t next_block = 0, committed = 0;
     bool reading_done = false;
-    bool final_taken = false;
-    std::vector<char> pending;
 
     auto guess = [](Block& b) {
         ParseState s;
@@ -352,7 +357,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
         if (stopped.reason != ReadStop::Reason::none || cancelled()) return;
         const char* const text_end = b.text.data() + b.length;
         const bool guess_holds =
-            b.guessed && !state.in_header && state.numbers == 0 && pending.empty();
+            b.guessed && !state.in_header && state.numbers == 0 && untaken.empty();
         if (guess_holds &&
             store->append(b.times.data(), b.first.data(), b.second.data(), b.samples, &b.summary)) {
             const long long base = state.line;
@@ -363,24 +368,13 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
             state = b.end_state;
             state.line += base;
             state.sample_line += base;
-            pending.assign(b.result.end, text_end);
+            untaken.assign(b.result.end, text_end);
         } else {
             // The guess does not hold (or its samples do not fit: then this
             // finds the exact sample that does not).
-            const char* first = b.text.data();
-            const char* last = text_end;
-            if (!pending.empty()) {
-                pending.insert(pending.end(), first, last);
-                first = pending.data();
-                last = first + pending.size();
-            }
-            const char* end = parse_into_store(first, last, b.final, state);
-            std::vector<char> rest(end, last);
-            pending.swap(rest);
+            parse_block(b);
         }
-        if (b.final) final_taken = true;
-        if (stopped.reason == ReadStop::Reason::none && b.ends_with_line_feed && pending.empty())
-            mark_line_end(b.end_offset, state);
+        block_taken(b);
         // Room (address space made usable, not memory) for what the threads prepare.
         [[maybe_unused]] const Samples::Room ahead = store->room(prepare_ahead_samples);
     };
@@ -416,10 +410,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
     work(mine);
     helper.join();
 
-    if (splitter.failed()) return false;
-    if (!final_taken && stopped.reason == ReadStop::Reason::none && !cancelled())
-        finish(pending);
-    return true;
+    return !splitter.failed();
 }
 
 MeasurementFile::Change MeasurementFile::follow() {

@@ -104,8 +104,13 @@ private:
     // (before a token that may go on, unless `final`).
     const char* parse_into_store(const char* first, const char* last, bool final,
                                  ParseState& state);
-    // Takes the end of the text, after `rest`, the last of it.
-    void finish(const std::vector<char>& rest);
+    // Parses a block on from where reading stands, after what the block
+    // before left untaken.
+    void parse_block(const Block& b);
+    // After a block was taken: where following can take up.
+    void block_taken(const Block& b);
+    // Takes the end of the text: what is left untaken is its last.
+    void finish();
     // After a piece that ended with a line feed at file offset `offset`.
     void mark_line_end(std::uint64_t offset, const ParseState& state);
     void start_store();
@@ -120,7 +125,9 @@ private:
 
     std::shared_ptr<Samples> store;
     ReadStop stopped;
-    ParseState state; // where reading stands
+    ParseState state;          // where reading stands
+    std::vector<char> untaken; // the start of a number that may go on in the next block
+    bool text_ended = false;   // the last block was taken
     // The state after the last line feed taken, for following: its file
     // offset, and the samples taken after it (from an unfinished last line).
     std::uint64_t line_end_offset = 0;
