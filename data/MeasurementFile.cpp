@@ -249,10 +249,11 @@ bool MeasurementFile::followable() const {
             stopped.reason == ReadStop::Reason::incomplete_sample);
 }
 
-void MeasurementFile::mark_line_end(std::uint64_t offset, const ParseState& s) {
+void MeasurementFile::mark_line_end(std::uint64_t offset, const ParseState& s,
+                                    std::size_t samples) {
     line_end_offset = offset;
     line_end_state = s;
-    samples_at_line_end = store->size();
+    samples_at_line_end = samples;
 }
 
 const char* MeasurementFile::parse_into_store(const char* first, const char* last, bool final,
@@ -304,10 +305,10 @@ void MeasurementFile::parse_block(const Block& b) {
     untaken.swap(rest);
 }
 
-void MeasurementFile::block_taken(const Block& b) {
+void MeasurementFile::block_taken(const Block& b, std::size_t samples) {
     if (b.final) text_ended = true;
     if (stopped.reason == ReadStop::Reason::none && b.ends_with_line_feed && untaken.empty())
-        mark_line_end(b.end_offset, state);
+        mark_line_end(b.end_offset, state, samples);
 }
 
 void MeasurementFile::finish() {
@@ -323,16 +324,27 @@ bool MeasurementFile::read_sequential(Splitter& splitter) {
     while (stopped.reason == ReadStop::Reason::none && !cancelled() &&
            splitter.next(b, stream_read_bytes)) {
         parse_block(b);
-        block_taken(b);
+        block_taken(b, store->size());
     }
     return !splitter.failed();
 }
 
 bool MeasurementFile::read_parallel(Splitter& splitter) {
+    // Each block goes through its steps: read, in file order under the lock;
+    // guessed, on any thread; decided in file order (whether the guess holds,
+    // and where its samples go); copied into the store on any thread; and
+    // published in file order. Only reading, deciding and publishing wait for
+    // the blocks before; guessing and copying overlap.
     std::mutex mutex;
     std::condition_variable turn;
-    std::uint64_t next_block = 0, committed = 0;
-    bool reading_done = false;
+    std::uint64_t next_block = 0, decided = 0, published = 0; // guarded by `mutex`
+    bool reading_done = false;                                // guarded by `mutex`
+    std::atomic<bool> halt{false};                            // a stop: read no more
+    // Touched only while deciding, in file order.
+    std::size_t claimed = 0; // samples in the store or on their way there
+    ReadStop stop_ahead;     // a stop in a guessed block, whose samples before it go in
+    // Touched only while publishing, in file order.
+    long long unpublished_line = 0; // where a block that could not be published starts
 
     auto guess = [](Block& b) {
         ParseState s;
@@ -351,32 +363,58 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
         if (out.size > 0)
             b.summary = summary_of(b.times.data(), b.first.data(), b.second.data(), out.size);
     };
+    auto wait_for = [&](const std::uint64_t& counter, std::uint64_t value) {
+        std::unique_lock<std::mutex> lock(mutex);
+        turn.wait(lock, [&] { return counter == value; });
+    };
+    auto step_done = [&](std::uint64_t& counter) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++counter;
+        }
+        turn.notify_all();
+    };
 
-    // In file order, one block at a time.
-    auto commit = [&](Block& b) {
-        if (stopped.reason != ReadStop::Reason::none || cancelled()) return;
-        const char* const text_end = b.text.data() + b.length;
+    struct Decision {
+        Samples::Room room{nullptr, nullptr, nullptr, 0}; // where the guessed samples go
+        long long line = 0;                               // where the block starts
+    };
+    // In file order. A block whose guess does not hold is parsed into the
+    // store here, from the true state.
+    auto decide = [&](Block& b, std::uint64_t number) -> Decision {
+        Decision d;
+        d.line = state.line;
+        if (stopped.reason != ReadStop::Reason::none ||
+            stop_ahead.reason != ReadStop::Reason::none || cancelled())
+            return d;
         const bool guess_holds =
             b.guessed && !state.in_header && state.numbers == 0 && untaken.empty();
-        if (guess_holds &&
-            store->append(b.times.data(), b.first.data(), b.second.data(), b.samples, &b.summary)) {
+        if (guess_holds) d.room = store->room_at(claimed, b.samples);
+        if (guess_holds && d.room.size == b.samples) {
+            claimed += b.samples;
             const long long base = state.line;
             if (b.result.stop != ParseStop::none) {
-                stopped = {reason_of(b.result.stop), base + b.result.stop_line};
-                return;
+                stop_ahead = {reason_of(b.result.stop), base + b.result.stop_line};
+                halt = true;
+                return d;
             }
             state = b.end_state;
             state.line += base;
             state.sample_line += base;
-            untaken.assign(b.result.end, text_end);
-        } else {
-            // The guess does not hold (or its samples do not fit: then this
-            // finds the exact sample that does not).
-            parse_block(b);
+            untaken.assign(b.result.end, static_cast<const char*>(b.text.data()) + b.length);
+            block_taken(b, claimed);
+            return d;
         }
-        block_taken(b);
-        // Room (address space made usable, not memory) for what the threads prepare.
-        [[maybe_unused]] const Samples::Room ahead = store->room(prepare_ahead_samples);
+        // The guess does not hold, or its samples do not all fit (this then
+        // finds the exact sample that does not): once every block before is
+        // in the store, parse on from the true state into it.
+        d.room = {nullptr, nullptr, nullptr, 0};
+        wait_for(published, number);
+        parse_block(b);
+        block_taken(b, store->size());
+        claimed = store->size();
+        if (stopped.reason != ReadStop::Reason::none) halt = true;
+        return d;
     };
 
     auto work = [&](Block& b) {
@@ -384,7 +422,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
             std::uint64_t number;
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (reading_done || stopped.reason != ReadStop::Reason::none || cancelled()) return;
+                if (reading_done || halt || cancelled()) return;
                 if (!splitter.next(b, options.block_bytes)) {
                     reading_done = true;
                     return;
@@ -393,15 +431,27 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
             }
             b.guessed = b.clean_start;
             if (b.guessed) guess(b);
-            // While the other thread appends: fresh memory ahead of it, touched here.
+            // Fresh memory ahead of the copies, touched while the other thread works.
             store->prepare_ahead(prepare_ahead_samples);
-            std::unique_lock<std::mutex> lock(mutex);
-            turn.wait(lock, [&] { return committed == number; });
-            lock.unlock();
-            commit(b);
-            lock.lock();
-            ++committed;
-            turn.notify_all();
+
+            wait_for(decided, number);
+            const Decision d = decide(b, number);
+            step_done(decided);
+
+            const std::size_t n = d.room.size;
+            if (n > 0) {
+                std::memcpy(d.room.times, b.times.data(), n * sizeof(double));
+                std::memcpy(d.room.first, b.first.data(), n * sizeof(float));
+                std::memcpy(d.room.second, b.second.data(), n * sizeof(float));
+            }
+
+            wait_for(published, number);
+            // The room included the index's, so this takes them in.
+            if (n > 0 && unpublished_line == 0 && !store->add(n, &b.summary)) {
+                unpublished_line = d.line;
+                halt = true;
+            }
+            step_done(published);
         }
     };
 
@@ -409,7 +459,9 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
     std::thread helper(work, std::ref(theirs));
     work(mine);
     helper.join();
-
+    if (stopped.reason == ReadStop::Reason::none && unpublished_line > 0)
+        stopped = {ReadStop::Reason::out_of_memory, unpublished_line};
+    if (stopped.reason == ReadStop::Reason::none) stopped = stop_ahead;
     return !splitter.failed();
 }
 
@@ -468,7 +520,8 @@ MeasurementFile::Change MeasurementFile::follow() {
     parse_into_store(first, last, false, s);
     state = s;
     if (stopped.reason == ReadStop::Reason::none)
-        mark_line_end(line_end_offset + static_cast<std::uint64_t>(last - text.data()), s);
+        mark_line_end(line_end_offset + static_cast<std::uint64_t>(last - text.data()), s,
+                      store->size());
     bytes.store(size);
     return store->size() != before || stopped.reason != ReadStop::Reason::none ? Change::grown
                                                                                : Change::none;

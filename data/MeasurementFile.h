@@ -107,12 +107,12 @@ private:
     // Parses a block on from where reading stands, after what the block
     // before left untaken.
     void parse_block(const Block& b);
-    // After a block was taken: where following can take up.
-    void block_taken(const Block& b);
+    // After a block was taken, `samples` in all: where following can take up.
+    void block_taken(const Block& b, std::size_t samples);
     // Takes the end of the text: what is left untaken is its last.
     void finish();
     // After a piece that ended with a line feed at file offset `offset`.
-    void mark_line_end(std::uint64_t offset, const ParseState& state);
+    void mark_line_end(std::uint64_t offset, const ParseState& state, std::size_t samples);
     void start_store();
 
     std::string path;

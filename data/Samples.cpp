@@ -8,18 +8,19 @@ Samples::Samples(std::size_t max_samples)
       first_extremes(max_samples), second_extremes(max_samples) {}
 
 Samples::Room Samples::room(std::size_t n) {
+    return room_at(sums.size, n);
+}
+
+Samples::Room Samples::room_at(std::size_t from, std::size_t n) {
     const std::size_t most =
-        std::min({time_array.max_size(), first_array.max_size(), second_array.max_size()}) -
-        sums.size;
-    n = std::min(n, most);
+        std::min({time_array.max_size(), first_array.max_size(), second_array.max_size()});
+    n = from < most ? std::min(n, most - from) : 0;
     // Ask for less when the system refuses the whole.
-    while (n > 0 &&
-           !(time_array.reserve(sums.size + n) && first_array.reserve(sums.size + n) &&
-             second_array.reserve(sums.size + n) && first_extremes.reserve(sums.size + n) &&
-             second_extremes.reserve(sums.size + n)))
+    while (n > 0 && !(time_array.reserve(from + n) && first_array.reserve(from + n) &&
+                      second_array.reserve(from + n) && first_extremes.reserve(from + n) &&
+                      second_extremes.reserve(from + n)))
         n /= 2;
-    return {time_array.data() + sums.size, first_array.data() + sums.size,
-            second_array.data() + sums.size, n};
+    return {time_array.data() + from, first_array.data() + from, second_array.data() + from, n};
 }
 
 PieceSummary summary_of(const double* t, const float* a, const float* b, std::size_t n) {

@@ -48,6 +48,11 @@ public:
         std::size_t size;
     };
     [[nodiscard]] Room room(std::size_t n);
+    // The same for up to `n` samples from sample `from` (at or after the
+    // last): room for samples that add() takes in later, when every sample
+    // before them is there. The arrays never move, so another thread may
+    // write into this room meanwhile.
+    [[nodiscard]] Room room_at(std::size_t from, std::size_t n);
     // Takes in the next `n` samples written into the room (`piece`: their
     // summary, when known). False when memory for their index runs out: then
     // none of them is taken.
