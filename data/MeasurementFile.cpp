@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,7 +28,7 @@ constexpr std::size_t shortest_sample = 6;
 // Samples asked for at once while parsing into the store.
 constexpr std::size_t most_room = std::size_t{1} << 22;
 // Samples whose memory the reading threads make ready ahead of the appending.
-constexpr std::size_t prepare_ahead_samples = std::size_t{1} << 21;
+constexpr std::size_t prepare_ahead_samples = std::size_t{1} << 19;
 // What a sample costs in memory: a time, two values, and their indexes.
 constexpr double bytes_per_sample = 16.3;
 
@@ -84,8 +85,11 @@ struct MeasurementFile::Block {
     // The guess of the parallel reader: the block parsed as if a sample
     // started at its first line, lines counted from 0.
     bool guessed = false;
-    std::vector<double> times;
-    std::vector<float> first, second;
+    // Room for the guessed samples, as many as the text could hold; left
+    // uninitialised, so that only what is written takes memory.
+    std::unique_ptr<double[]> times;
+    std::unique_ptr<float[]> first, second;
+    std::size_t capacity = 0;
     std::size_t samples = 0;
     PieceSummary summary;
     ParseState end_state;
@@ -351,17 +355,18 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
         s.in_header = false;
         s.line = 0;
         const std::size_t room = b.length / shortest_sample + 1;
-        if (b.times.size() < room) {
-            b.times.resize(room);
-            b.first.resize(room);
-            b.second.resize(room);
+        if (b.capacity < room) {
+            b.times.reset(new double[room]);
+            b.first.reset(new float[room]);
+            b.second.reset(new float[room]);
+            b.capacity = room;
         }
-        SampleOutput out{b.times.data(), b.first.data(), b.second.data(), room, 0};
+        SampleOutput out{b.times.get(), b.first.get(), b.second.get(), room, 0};
         b.result = parse_text(b.text.data(), b.text.data() + b.length, b.final, s, out);
         b.end_state = s;
         b.samples = out.size;
         if (out.size > 0)
-            b.summary = summary_of(b.times.data(), b.first.data(), b.second.data(), out.size);
+            b.summary = summary_of(b.times.get(), b.first.get(), b.second.get(), out.size);
     };
     auto wait_for = [&](const std::uint64_t& counter, std::uint64_t value) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -440,9 +445,9 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
 
             const std::size_t n = d.room.size;
             if (n > 0) {
-                std::memcpy(d.room.times, b.times.data(), n * sizeof(double));
-                std::memcpy(d.room.first, b.first.data(), n * sizeof(float));
-                std::memcpy(d.room.second, b.second.data(), n * sizeof(float));
+                std::memcpy(d.room.times, b.times.get(), n * sizeof(double));
+                std::memcpy(d.room.first, b.first.get(), n * sizeof(float));
+                std::memcpy(d.room.second, b.second.get(), n * sizeof(float));
             }
 
             wait_for(published, number);

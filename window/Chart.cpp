@@ -101,6 +101,18 @@ Box Chart::legend_box() const {
     return {lines.second.x, lines.second.y, w, lines.first.y + h - lines.second.y};
 }
 
+void Chart::prepare_texts() {
+    if (texts_ready) return;
+    texts_ready = true;
+    if (!legend_a.get_surface()) legend_a.draw();
+    if (!legend_b.get_surface()) legend_b.draw();
+    for (Axis* axis : {&time_axis, &value_axis}) [[maybe_unused]] const Box b = axis->title_box();
+    // The labels' size.
+    Text label("0");
+    label.set_font_size(10);
+    label.draw();
+}
+
 void Chart::draw() {
     if (surface && (surface.get()->w != width() || surface.get()->h != height()))
         surface = Surface();
@@ -122,8 +134,7 @@ void Chart::draw() {
         blit_surface(0, 0, plot->get_surface(), s);
     }
 
-    if (!legend_a.get_surface()) legend_a.draw();
-    if (!legend_b.get_surface()) legend_b.draw();
+    prepare_texts();
     const Box legend = legend_box();
     Box notice_at;
     if (const SDL_Surface* n = notice.get_surface())

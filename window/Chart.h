@@ -58,6 +58,9 @@ public:
     const Axis& get_time_axis() const { return time_axis; }
     const Axis& get_value_axis() const { return value_axis; }
 
+    // Renders the texts that every picture has (and so opens the fonts).
+    void prepare_texts();
+
     // Composes the picture into the chart's surface. Series are redrawn only
     // when the view, the size or the samples changed, and only while shown.
     void draw() override;
@@ -79,4 +82,5 @@ private:
     Text legend_a;
     Text legend_b;
     Text notice;
+    bool texts_ready = false;
 };

@@ -67,6 +67,10 @@ Tavo::Tavo(SDL_Surface* screen, Loader& l, const char* name, int w, int h, int d
     color = 0;
     readout.set_font_size(readout_size);
     readout.set_color(readout_text_color);
+    // Finding and opening the fonts takes a while: done while the file is read.
+    chart.prepare_texts();
+    readout.set_text("t");
+    readout.draw();
 }
 
 void Tavo::ignore_unused_events() {

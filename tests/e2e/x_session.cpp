@@ -101,6 +101,8 @@ int run(const std::string& command) {
 }
 
 std::string tavo_binary() {
+    // Benchmarks may time another build side by side.
+    if (const char* other = std::getenv("TAVO_PROGRAM")) return other;
     return TAVO_BINARY;
 }
 std::string make_measurement_binary() {

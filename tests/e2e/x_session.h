@@ -108,7 +108,8 @@ private:
     std::optional<int> exit_code_;
 };
 
-// Path of the tavo program under test and of the measurement generator.
+// Path of the tavo program under test ($TAVO_PROGRAM where set, for timing
+// another build) and of the measurement generator.
 std::string tavo_binary();
 std::string make_measurement_binary();
 // Where to keep a picture of a failed check: a file `name` in a folder of
