@@ -237,7 +237,12 @@ TEST_F(PngFile, LocksASurfaceThatMustBeLocked) {
             SDL_SetColorKey(s.get(), SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
         Surface target = make_surface(8, 6);
         SDL_BlitSurface(s.get(), nullptr, target.get(), nullptr); // encodes it
-        ASSERT_TRUE(SDL_MUSTLOCK(s.get()));
+        // SDL 1.2 then holds the pixels only encoded until the surface is
+        // locked. Its compatibility layer on SDL 2 (versions 1.2.50 and up)
+        // keeps them readable and says that nothing need be locked.
+        if (SDL_Linked_Version()->patch < 50) {
+            ASSERT_TRUE(SDL_MUSTLOCK(s.get()));
+        }
         ASSERT_EQ(save_png(s.get(), path("rle.png")), "");
         EXPECT_EQ(s.get()->locked, 0) << "left locked";
         expect_pattern(decode(file_bytes(path("rle.png"))), 8, 6, *f.colours);
