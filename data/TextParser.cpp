@@ -331,7 +331,9 @@ ParseResult parse(const char* first, const char* last, bool final, ParseState& s
                   SampleOutput& out) {
     const char* p = first;
     if (state.in_header) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', last - p));
+        // An empty range may be two null pointers, which memchr must not get.
+        const auto* lf =
+            p == last ? nullptr : static_cast<const char*>(std::memchr(p, '\n', last - p));
         if (!lf) return {last, ParseStop::none, 0};
         p = lf + 1;
         state.in_header = false;
