@@ -21,8 +21,14 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 step "Unit and component tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON -DTAVO_E2E=OFF -DTAVO_BENCH=OFF
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+# SDL 1.2's compatibility layer on SDL 2 (versions 1.2.50 and up) leaks its
+# dummy screen; tests/lsan.supp tells those leaks apart by SDL_SetVideoMode in
+# their stacks, which only the slow unwinder follows through SDL 2.
+asan_options=detect_leaks=1:abort_on_error=1
+sdl_version=$(pkg-config --modversion sdl)
+[ "${sdl_version##*.}" -ge 50 ] && asan_options+=:fast_unwind_on_malloc=0
+ASAN_OPTIONS=$asan_options LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+    UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 fuzz_seconds=${TAVO_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then

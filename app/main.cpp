@@ -28,17 +28,27 @@ constexpr int color_depth = 32;
 // Starts SDL's video on a graphical display. Where the user chose no video
 // driver, only drivers that open a real display are tried: SDL would
 // otherwise fall back to drawing the chart as text in the terminal. The
-// reason of the first failure on false.
+// names are SDL 1.2's and, for the compatibility layer, SDL 2's; each
+// library fails at once on the names it lacks. The reason of the first
+// failure on false.
 bool start_video(std::string& reason) {
     if (std::getenv("SDL_VIDEODRIVER")) {
         if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
         reason = SDL_GetError();
         return false;
     }
-    for (const char* driver : {"x11", "wayland", "kmsdrm", "dga", "fbcon", "directfb"}) {
-        setenv("SDL_VIDEODRIVER", driver, 1);
+    for (const std::string driver : {"x11", "wayland", "kmsdrm", "dga", "fbcon", "directfb"}) {
+        // Wayland clients are told their display; probing without one only
+        // makes libwayland complain on standard error.
+        if (driver == "wayland" && !std::getenv("WAYLAND_DISPLAY") &&
+            !std::getenv("WAYLAND_SOCKET"))
+            continue;
+        setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
         if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
         if (reason.empty()) reason = SDL_GetError();
+        // The compatibility layer counts a failed start as started, and would
+        // let the next driver "succeed" without video.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     unsetenv("SDL_VIDEODRIVER");
     return false;

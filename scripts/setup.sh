@@ -3,19 +3,25 @@
 #   scripts/setup.sh          what building and running need
 #   scripts/setup.sh --test   that, and what the tests, benchmarks and the
 #                             Debian package add
+#   --compat (with either)    also SDL 2's library, which SDL 1.2's
+#                             compatibility layer runs on (scripts/test-compat.sh
+#                             unpacks the layer itself into its build folder)
 # Idempotent: asks apt only for what is missing, and updates the package
 # lists at most once per machine. Works as root or through sudo.
 set -euo pipefail
 
 with_tests=false
-case "${1:-}" in
-"") ;;
---test) with_tests=true ;;
-*)
-    echo "usage: scripts/setup.sh [--test]" >&2
-    exit 2
-    ;;
-esac
+with_sdl2=false
+for option in "$@"; do
+    case "$option" in
+    --test) with_tests=true ;;
+    --compat) with_sdl2=true ;;
+    *)
+        echo "usage: scripts/setup.sh [--test] [--compat]" >&2
+        exit 2
+        ;;
+    esac
+done
 
 installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true) == "install ok installed" ]]; }
 # Has apt a version of the package to install (not merely a name another provides)?
@@ -68,6 +74,7 @@ if $with_tests; then
         dpkg-dev file
     )
 fi
+$with_sdl2 && packages+=(libsdl2-2.0-0)
 
 missing=()
 for p in "${packages[@]}"; do

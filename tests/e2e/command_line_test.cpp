@@ -101,10 +101,13 @@ TEST(CommandLine, HelpVersionAndMistakesNeedNoDisplay) {
 }
 
 // Without any display (and no video driver chosen) the window cannot open:
-// the set-up message and exit code 1, never a picture drawn as text.
+// the set-up message and exit code 1, never a picture drawn as text, and
+// SDL's reason first on standard error.
 TEST(CommandLine, NoDisplayIsACleanFailure) {
     XServer x;
-    TavoRun tavo(x, predictable, {.unset = {"SDL_VIDEODRIVER"}, .display = false});
+    TavoRun tavo(
+        x, predictable,
+        {.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}, .display = false});
     EXPECT_EQ(tavo.wait_exit(seconds), 1);
     EXPECT_EQ(tavo.out(), banner + "Failed to setup SDL!\n");
     EXPECT_EQ(tavo.err().rfind("SDL: ", 0), 0u) << tavo.err();

@@ -11,6 +11,10 @@ namespace {
 // One whole session of the real program under memcheck: load the sample
 // file, a, b, a, q. Any invalid access, use of an uninitialised value or
 // definite leak (outside what valgrind.supp lists) makes valgrind exit 99.
+// Libraries that SDL unloads again (SDL 2 under the compatibility layer,
+// Mesa's driver) keep their names in the stacks, so that the suppressions can
+// name them. A system library's child process, forked only to run another
+// program, is not the session: it stays out of the log.
 TEST(Valgrind, WholeSessionHasNoMemoryErrorsOrLeaks) {
     if (run("command -v valgrind >/dev/null") != 0) GTEST_SKIP() << "valgrind is not installed";
     XServer x;
@@ -18,6 +22,7 @@ TEST(Valgrind, WholeSessionHasNoMemoryErrorsOrLeaks) {
     TavoRun tavo(x, read_source_file("examples/TAVO.DAT"),
                  {.wrapper = {"valgrind", "--error-exitcode=99", "--leak-check=full",
                               "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
+                              "--keep-debuginfo=yes", "--child-silent-after-fork=yes",
                               "--suppressions=" + source + "/tests/e2e/valgrind.supp",
                               "--log-file=valgrind.log"}});
     constexpr double slow = 180; // seconds: memcheck runs the program many times slower

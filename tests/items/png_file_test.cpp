@@ -131,14 +131,6 @@ void expect_pattern(const Png& png, int w, int h, const std::vector<Rgb>& colour
     EXPECT_EQ(wrong, 0);
 }
 
-// A surface in memory of its own, with rows `pitch` bytes apart.
-Surface surface_from(int w, int h, int depth, int pitch, Uint32 r, Uint32 g, Uint32 b, Uint32 a) {
-    void* memory = std::calloc(size_t(pitch) * h, 1);
-    Surface s = Surface::owned(SDL_CreateRGBSurfaceFrom(memory, w, h, depth, pitch, r, g, b, a));
-    s.get()->flags &= ~SDL_PREALLOC; // SDL frees the memory with the surface
-    return s;
-}
-
 struct Format {
     const char* name;
     int depth;
@@ -163,11 +155,13 @@ const std::vector<Format> formats = {
     {"8-bit palette", 8, 0, 0, 0, 0, 0, &full},
 };
 
-Surface make(const Format& f, int w, int h, bool opaque = false) {
+OwnedSurface make(const Format& f, int w, int h, bool opaque = false) {
     const int pitch = w * ((f.depth + 7) / 8) + f.extra;
-    Surface s = f.extra != 0 ? surface_from(w, h, f.depth, pitch, f.r, f.g, f.b, f.a)
-                             : Surface::owned(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f.depth,
-                                                                   f.r, f.g, f.b, f.a));
+    OwnedSurface s =
+        f.extra != 0
+            ? surface_over_memory(w, h, f.depth, pitch, f.r, f.g, f.b, f.a)
+            : OwnedSurface{nullptr, Surface::owned(SDL_CreateRGBSurface(
+                                        SDL_SWSURFACE, w, h, f.depth, f.r, f.g, f.b, f.a))};
     if (f.depth == 8) {
         std::vector<SDL_Color> palette;
         for (const Rgb& c : *f.colours) palette.push_back({c.r, c.g, c.b, 0});
@@ -193,7 +187,7 @@ protected:
 TEST_F(PngFile, EveryPixelOfEveryFormatThroughAPath) {
     for (const Format& f : formats) {
         SCOPED_TRACE(f.name);
-        const Surface s = make(f, 7, 5);
+        const OwnedSurface s = make(f, 7, 5);
         ASSERT_TRUE(s);
         ASSERT_EQ(save_png(s.get(), path("chart.png")), "");
         expect_pattern(decode(file_bytes(path("chart.png"))), 7, 5, *f.colours);
@@ -203,7 +197,7 @@ TEST_F(PngFile, EveryPixelOfEveryFormatThroughAPath) {
 TEST_F(PngFile, EveryPixelThroughAStreamThatStaysOpen) {
     for (const Format& f : formats) {
         SCOPED_TRACE(f.name);
-        const Surface s = make(f, 9, 4);
+        const OwnedSurface s = make(f, 9, 4);
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
         ASSERT_EQ(save_png(s.get(), out), "");
@@ -217,7 +211,7 @@ TEST_F(PngFile, SizesFromOnePixelToWideAndTall) {
     const Format& f = formats[0];
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {1, 300}, {3000, 2}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        const Surface s = make(f, w, h);
+        const OwnedSurface s = make(f, w, h);
         ASSERT_EQ(save_png(s.get(), path("size.png")), "");
         expect_pattern(decode(file_bytes(path("size.png"))), w, h, *f.colours);
     }
@@ -230,14 +224,19 @@ TEST_F(PngFile, LocksASurfaceThatMustBeLocked) {
     for (const bool alpha : {false, true}) {
         SCOPED_TRACE(alpha ? "per-pixel alpha" : "colour key");
         const Format& f = alpha ? formats[5] : formats[0];
-        Surface s = make(f, 8, 6, true);
+        OwnedSurface s = make(f, 8, 6, true);
         if (alpha)
             SDL_SetAlpha(s.get(), SDL_SRCALPHA | SDL_RLEACCEL, 255);
         else
             SDL_SetColorKey(s.get(), SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
         Surface target = make_surface(8, 6);
         SDL_BlitSurface(s.get(), nullptr, target.get(), nullptr); // encodes it
-        ASSERT_TRUE(SDL_MUSTLOCK(s.get()));
+        // SDL 1.2 then holds the pixels only encoded until the surface is
+        // locked. Its compatibility layer on SDL 2 (versions 1.2.50 and up)
+        // keeps them readable and says that nothing need be locked.
+        if (SDL_Linked_Version()->patch < 50) {
+            ASSERT_TRUE(SDL_MUSTLOCK(s.get()));
+        }
         ASSERT_EQ(save_png(s.get(), path("rle.png")), "");
         EXPECT_EQ(s.get()->locked, 0) << "left locked";
         expect_pattern(decode(file_bytes(path("rle.png"))), 8, 6, *f.colours);
@@ -249,7 +248,7 @@ TEST_F(PngFile, ReplacesALongerFileWhole) {
         std::ofstream old(path("old.png"), std::ios::binary);
         old << std::string(100000, 'z');
     }
-    const Surface s = make(formats[0], 7, 5);
+    const OwnedSurface s = make(formats[0], 7, 5);
     ASSERT_EQ(save_png(s.get(), path("old.png")), "");
     expect_pattern(decode(file_bytes(path("old.png"))), 7, 5, full);
 }
@@ -260,7 +259,7 @@ bool exists(const std::string& path) {
 }
 
 TEST_F(PngFile, FilesThatCannotBeCreated) {
-    const Surface s = make(formats[0], 7, 5);
+    const OwnedSurface s = make(formats[0], 7, 5);
     EXPECT_EQ(save_png(s.get(), path("missing/chart.png")), "No such file or directory");
     EXPECT_FALSE(exists(path("missing")));
     EXPECT_EQ(save_png(s.get(), dir), "Is a directory");
@@ -272,7 +271,7 @@ TEST_F(PngFile, FilesThatCannotBeCreated) {
 
 // Writes that fail only when the buffer is flushed must not pass for success.
 TEST_F(PngFile, AFullDeviceIsReported) {
-    const Surface s = make(formats[0], 7, 5);
+    const OwnedSurface s = make(formats[0], 7, 5);
     EXPECT_EQ(save_png(s.get(), std::string("/dev/full")), "No space left on device");
     struct stat st;
     ASSERT_EQ(stat("/dev/full", &st), 0) << "a device is never removed";
@@ -284,7 +283,7 @@ TEST_F(PngFile, AFullDeviceIsReported) {
     std::fclose(out);
 
     // A picture larger than the stream's buffer fails in the middle instead.
-    const Surface big = make(formats[0], 1000, 1000);
+    const OwnedSurface big = make(formats[0], 1000, 1000);
     out = std::fopen("/dev/full", "wb");
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(save_png(big.get(), out), "No space left on device");
@@ -292,7 +291,7 @@ TEST_F(PngFile, AFullDeviceIsReported) {
 }
 
 TEST_F(PngFile, AStreamOpenForReadingOnly) {
-    const Surface s = make(formats[0], 7, 5);
+    const OwnedSurface s = make(formats[0], 7, 5);
     { std::ofstream(path("read-only.png")) << "x"; }
     std::FILE* in = std::fopen(path("read-only.png").c_str(), "rb");
     ASSERT_NE(in, nullptr);
@@ -318,7 +317,7 @@ TEST_F(PngFile, APartlyWrittenFileIsRemoved) {
             std::signal(SIGXFSZ, handler);
         }
     };
-    const Surface s = make(formats[0], 1000, 1000);
+    const OwnedSurface s = make(formats[0], 1000, 1000);
     std::string reason;
     {
         Limit limit;

@@ -89,7 +89,7 @@ TEST(DrawLine, SetsExactlyTheExpectedPixels) {
     for (const auto& c : line_cases) {
         SCOPED_TRACE(c.name);
         for (int pad : {0, 3}) {
-            Surface s = make_surface(20, 16, 0, pad);
+            const OwnedSurface s = make_padded_surface(20, 16, pad);
             testing::internal::CaptureStdout();
             draw_line(s.get(), c.x0, c.y0, c.x1, c.y1, ink);
             // Pixels outside are left out, not reported.
@@ -101,7 +101,7 @@ TEST(DrawLine, SetsExactlyTheExpectedPixels) {
 }
 
 TEST(DrawLine, LeavesRowPaddingAlone) {
-    Surface s = make_surface(10, 8, 0, 2);
+    const OwnedSurface s = make_padded_surface(10, 8, 2);
     testing::internal::CaptureStdout();
     // Across the whole surface, rows left to right and columns top to bottom.
     for (int y = 0; y < 8; ++y) draw_line(s.get(), -1, y, 11, y, ink);
@@ -310,9 +310,9 @@ const TestSurface test_surfaces[] = {{37, 23, 0}, {37, 23, 3}, {23, 37, 1},
 template <class Next, class Reference>
 void compare_lines(int count, Next next, Reference reference) {
     int failures = 0;
-    std::vector<std::pair<Surface, Picture>> surfaces;
+    std::vector<std::pair<OwnedSurface, Picture>> surfaces;
     for (const auto& t : test_surfaces)
-        surfaces.emplace_back(make_surface(t.w, t.h, 0, t.pad), Picture(t.w, t.h, t.pad));
+        surfaces.emplace_back(make_padded_surface(t.w, t.h, t.pad), Picture(t.w, t.h, t.pad));
     testing::internal::CaptureStdout();
     for (int i = 0; i < count && failures < 5; ++i) {
         const std::size_t which = static_cast<std::size_t>(i) % surfaces.size();
@@ -391,7 +391,7 @@ TEST(DrawLine, MatchesTheRoundedLineForFarStarts) {
 // From a billion (or the end of int) on one side to the other: drawn at once,
 // with the pixels a hand can check. A stepping line would take seconds here.
 TEST(DrawLine, CrossesFromOneFarSideToTheOtherAtOnce) {
-    Surface s = make_surface(37, 23, 0, 3);
+    const OwnedSurface s = make_padded_surface(37, 23, 3);
     Pixels row, column, diagonal;
     for (int x = 0; x < 37; ++x) row.insert({x, 11});
     for (int y = 0; y < 23; ++y) column.insert({30, y}), diagonal.insert({y, y});

@@ -1,24 +1,26 @@
 #include "support/surfaces.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-Surface make_surface(int w, int h, Uint32 fill, int pad) {
-    Surface s;
-    if (pad == 0) {
-        s = Surface::owned(
-            SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0));
-    } else {
-        // Rows longer than the surface is wide, as SDL may give for hardware surfaces.
-        const int pitch = (w + pad) * 4;
-        void* memory = std::calloc(static_cast<size_t>(pitch) * h, 1);
-        s = Surface::owned(
-            SDL_CreateRGBSurfaceFrom(memory, w, h, 32, pitch, 0xFF0000, 0x00FF00, 0x0000FF, 0));
-        // SDL does not free pixels it did not allocate; hand them over.
-        s.get()->flags &= ~SDL_PREALLOC;
-    }
+Surface make_surface(int w, int h, Uint32 fill) {
+    Surface s = Surface::owned(
+        SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0));
     SDL_FillRect(s.get(), nullptr, fill);
     return s;
+}
+
+OwnedSurface surface_over_memory(int w, int h, int depth, int pitch, Uint32 r, Uint32 g, Uint32 b,
+                                 Uint32 a) {
+    OwnedSurface s;
+    s.memory = std::make_unique<Uint8[]>(static_cast<size_t>(pitch) * h);
+    s.surface =
+        Surface::owned(SDL_CreateRGBSurfaceFrom(s.memory.get(), w, h, depth, pitch, r, g, b, a));
+    return s;
+}
+
+OwnedSurface make_padded_surface(int w, int h, int pad) {
+    if (pad == 0) return {nullptr, make_surface(w, h)};
+    return surface_over_memory(w, h, 32, (w + pad) * 4, 0xFF0000, 0x00FF00, 0x0000FF, 0);
 }
 
 Uint32 pixel_at(SDL_Surface* s, int x, int y) {

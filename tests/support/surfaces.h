@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,8 +14,23 @@
 // bottom-left corner, y up, columns and rows counted from 0.
 
 // A w × h surface of 32 bits per pixel, 0x00RRGGBB, filled with `fill`.
-// `pad` adds that many unused pixels at the end of every row.
-Surface make_surface(int w, int h, Uint32 fill = 0, int pad = 0);
+Surface make_surface(int w, int h, Uint32 fill = 0);
+
+// A surface and, where it was made over pixel memory of the test's own, that
+// memory: SDL frees only the pixels it allocated itself. The memory is
+// declared first, so that it outlives the surface.
+struct OwnedSurface {
+    std::unique_ptr<Uint8[]> memory;
+    Surface surface;
+    SDL_Surface* get() const { return surface.get(); }
+    explicit operator bool() const { return static_cast<bool>(surface); }
+};
+// A w × h surface whose rows are `pitch` bytes apart, over zeroed memory.
+OwnedSurface surface_over_memory(int w, int h, int depth, int pitch, Uint32 r, Uint32 g, Uint32 b,
+                                 Uint32 a);
+// make_surface's surface, black, with `pad` unused pixels at the end of every
+// row (as SDL may give for hardware surfaces).
+OwnedSurface make_padded_surface(int w, int h, int pad);
 
 Uint32 pixel_at(SDL_Surface* s, int x, int y);
 
