@@ -383,6 +383,7 @@ void Tavo::resize(int w, int h) {
     height = h;
     chart.resize(w, h);
     overlay_boxes.clear();
+    progress_shown = false; // a new screen, to be cleared
     chart_changed = true;
 }
 
@@ -479,7 +480,8 @@ std::string Tavo::readout_text(int column) const {
 }
 
 void Tavo::draw_progress() {
-    SDL_FillRect(target, nullptr, 0);
+    // The screen is cleared once; then only the bar and its line change, so
+    // that the display takes little from the threads that read.
     const std::uint64_t done = loader->bytes_read(), size = loader->size();
     const int bar_w = std::min(400, width - 40), bar_h = 16;
     const int x = (width - bar_w) / 2, y = height / 2;
@@ -491,6 +493,10 @@ void Tavo::draw_progress() {
                    static_cast<Uint16>(bw), static_cast<Uint16>(bh)};
         SDL_FillRect(target, &r, c);
     };
+    if (!progress_shown) SDL_FillRect(target, nullptr, 0);
+    const int text_h = 24; // room for the line under the bar
+    const Box area{0, y - text_h - 8, width, bar_h + text_h + 8};
+    rect(area.x, area.y, area.w, area.h, 0);
     rect(x, y, bar_w, bar_h, white);
     rect(x + 1, y + 1, bar_w - 2, bar_h - 2, 0);
     std::string text = "Reading " + filename + ": " + byte_count(done);
@@ -509,5 +515,9 @@ void Tavo::draw_progress() {
     caption.draw();
     if (const SDL_Surface* s = caption.get_surface())
         blit_surface((width - s->w) / 2, y - s->h - 8, caption.get_surface(), target);
-    SDL_UpdateRect(target, 0, 0, 0, 0);
+    if (progress_shown)
+        update_boxes({area});
+    else
+        SDL_UpdateRect(target, 0, 0, 0, 0);
+    progress_shown = true;
 }

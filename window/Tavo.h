@@ -118,4 +118,5 @@ private:
     Text readout;
     Uint32 load_started = 0;
     Uint32 progress_drawn = 0;
+    bool progress_shown = false; // the screen was cleared for the bar
 };
