@@ -36,10 +36,10 @@ double cpu_seconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The highest row holding graph a in column 1000.
+// The highest row holding graph a in column 600, left of the legend.
 int top_of_a(const Screenshot& s) {
     for (int y = s.h - 1; y >= 0; --y)
-        if (s.at(1000, y) == color_a) return y;
+        if (s.at(600, y) == color_a) return y;
     return -1;
 }
 
