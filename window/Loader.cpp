@@ -48,7 +48,7 @@ void Loader::publish(Update::Kind kind) {
     const ReadStop& now = file.stop();
     pending.stop = now;
     if (now.reason != said.reason || now.line != said.line) {
-        pending.new_stop = now.reason != ReadStop::Reason::none;
+        if (now.reason != ReadStop::Reason::none) pending.new_stop = true;
         said = now;
     }
     waiting = true;

@@ -34,13 +34,21 @@ std::size_t nearest_sample(const Channel& c, double t) {
     return best;
 }
 
-// `values[i]` with as many digits as it takes to tell it from its neighbours.
-template <class T> std::string told_apart(const T* values, std::size_t n, std::size_t i, int most) {
+// `values[i]` with as many digits as it takes to tell it from its neighbours,
+// and at least `least`.
+template <class T>
+std::string told_apart(const T* values, std::size_t n, std::size_t i, int most, int least = 0) {
     std::vector<double> around;
     if (i > 0) around.push_back(values[i - 1]);
     around.push_back(values[i]);
     if (i + 1 < n) around.push_back(values[i + 1]);
-    return tick_label(values[i], label_precision(around, most));
+    return tick_label(values[i], std::min(most, std::max(least, label_precision(around, most))));
+}
+
+// Digits before the point: a time reads whole, 1700000030 rather than 1.7e+09.
+int whole_digits(double v) {
+    const double magnitude = std::fabs(v);
+    return magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 1;
 }
 
 // Mega- or gigabytes with one decimal.
@@ -56,12 +64,16 @@ std::string byte_count(std::uint64_t bytes) {
 } // namespace
 
 Tavo::Tavo(SDL_Surface* screen, const char* filename, int width, int height, int bpp)
-    : Tavo(screen, *new Loader(filename), filename, width, height, bpp) {
-    own_loader.reset(loader);
-}
+    : Tavo(screen, std::make_unique<Loader>(filename), nullptr, filename, width, height, bpp) {}
 
-Tavo::Tavo(SDL_Surface* screen, Loader& l, const char* name, int w, int h, int depth)
-    : width(w), height(h), bpp(depth), filename(name), loader(&l), chart(w, h) {
+Tavo::Tavo(SDL_Surface* screen, Loader& loader, const char* filename, int width, int height,
+           int bpp)
+    : Tavo(screen, nullptr, &loader, filename, width, height, bpp) {}
+
+Tavo::Tavo(SDL_Surface* screen, std::unique_ptr<Loader> owned, Loader* used, const char* name,
+           int w, int h, int depth)
+    : width(w), height(h), bpp(depth), filename(name), own_loader(std::move(owned)),
+      loader(used ? used : own_loader.get()), chart(w, h) {
     surface = Surface::borrowed(screen);
     target = screen;
     color = 0;
@@ -474,7 +486,8 @@ std::string Tavo::readout_text(int column) const {
     const Channel& b = chart.second_channel();
     if (a.size == 0) return "";
     const std::size_t i = nearest_sample(a, chart.get_view().time_at(column));
-    return "t = " + told_apart(a.times, a.size, i, time_label_max_precision) +
+    return "t = " +
+           told_apart(a.times, a.size, i, time_label_max_precision, whole_digits(a.times[i])) +
            " s   V1 = " + told_apart(a.values, a.size, i, float_label_max_precision) +
            "   V2 = " + told_apart(b.values, b.size, i, float_label_max_precision);
 }

@@ -68,6 +68,8 @@ public:
     [[nodiscard]] std::string readout_text(int column) const;
 
 private:
+    Tavo(SDL_Surface* screen, std::unique_ptr<Loader> owned, Loader* used, const char* filename,
+         int width, int height, int bpp);
     // Handles one event; false once the loop is to end.
     bool react(const SDL_Event& event);
     bool react_to_key(SDLKey key);

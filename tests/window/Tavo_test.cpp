@@ -437,6 +437,21 @@ TEST_F(TavoRun, ReadoutShowsTheNearestSampleAfterThePointerMoved) {
     EXPECT_TRUE(screen_pixels(screen) == first);
 }
 
+// Seconds since 1970 read whole, with as many decimals as it takes to tell
+// the sample from its neighbours (20.25 beside 20.5 reads 20.2).
+TEST_F(TavoRun, ReadoutReadsEpochSecondsWhole) {
+    write("t V1 V2\n1700000000 1 2\n1700000010 2 3\n1700000020.25 1.5 2.5\n"
+          "1700000020.5 3 1\n");
+    Tavo window(screen, path.c_str(), 1024, 640, 32);
+    load(window);
+    const View& view = window.get_chart().get_view();
+    EXPECT_EQ(window.readout_text(view.column_of(1700000009.0)),
+              "t = 1700000010 s   V1 = 2   V2 = 3");
+    EXPECT_EQ(window.readout_text(view.column_of(1700000020.3)),
+              "t = 1700000020.2 s   V1 = 1.5   V2 = 2.5");
+    EXPECT_EQ(run(window), "Goodbye!\n");
+}
+
 TEST_F(TavoRun, ResizeLaysTheChartOutForTheNewSizeWithTheSameView) {
     write(sine_file());
     Tavo window(screen, path.c_str(), 1024, 640, 32);
