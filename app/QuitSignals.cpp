@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include <pthread.h>
@@ -11,6 +12,8 @@
 namespace {
 
 std::atomic<bool> got_one{false};
+std::mutex pushing; // held while a quit event is pushed
+bool sdl_there = false; // guarded by `pushing`
 
 sigset_t quit_signals() {
     sigset_t set;
@@ -28,18 +31,29 @@ void QuitSignals::block() {
 }
 
 void QuitSignals::watch() {
+    {
+        std::lock_guard<std::mutex> lock(pushing);
+        sdl_there = true;
+    }
     std::thread([] {
         const sigset_t set = quit_signals();
         for (;;) {
             int signal = 0;
             if (sigwait(&set, &signal) != 0) continue;
             got_one = true;
+            std::lock_guard<std::mutex> lock(pushing);
+            if (!sdl_there) continue;
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             // From this thread, as SDL allows; the window thread says goodbye.
             SDL_PushEvent(&quit);
         }
     }).detach();
+}
+
+void QuitSignals::unwatch() {
+    std::lock_guard<std::mutex> lock(pushing);
+    sdl_there = false;
 }
 
 bool QuitSignals::received() {

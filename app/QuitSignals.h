@@ -9,8 +9,10 @@ public:
     // Blocks both signals in the calling thread and in every thread it starts
     // from now on; until watch() they wait. Call before any thread is started.
     static void block();
-    // Starts the thread that takes them; SDL must be initialised.
+    // Starts the thread that takes them; SDL must be initialised. It pushes
+    // quit events until unwatch(), which must run before SDL is shut down.
     static void watch();
+    static void unwatch();
     // Whether one came: then nobody sits at the console to be asked for a key.
     static bool received();
 };

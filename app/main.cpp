@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     std::atexit(SDL_Quit);
     Tavo::ignore_unused_events();
     QuitSignals::watch();
+    std::atexit(QuitSignals::unwatch); // runs before SDL_Quit
 
     if (TTF_Init() == -1) fail("Failed to setup SDL_ttf!");
     std::atexit(TTF_Quit);

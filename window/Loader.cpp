@@ -20,6 +20,20 @@ Loader::~Loader() {
     thread.join();
 }
 
+void Loader::start_events() {
+    std::lock_guard<std::mutex> lock(handoff);
+    events_stopped = false;
+    if (waiting && !event_queued) push_event();
+}
+
+void Loader::push_event() {
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    e.user.code = event_code;
+    // From this thread, as SDL allows; the window thread handles it.
+    event_queued = SDL_PushEvent(&e) == 0;
+}
+
 void Loader::stop_events() {
     std::lock_guard<std::mutex> lock(handoff);
     events_stopped = true;
@@ -53,13 +67,7 @@ void Loader::publish(Update::Kind kind) {
     }
     waiting = true;
     waiting_flag = true;
-    if (!event_queued && !events_stopped) {
-        SDL_Event e{};
-        e.type = SDL_USEREVENT;
-        e.user.code = event_code;
-        // From this thread, as SDL allows; the window thread handles it.
-        event_queued = SDL_PushEvent(&e) == 0;
-    }
+    if (!event_queued && !events_stopped) push_event();
 }
 
 void Loader::run() {

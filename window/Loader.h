@@ -56,12 +56,15 @@ public:
     std::uint64_t bytes_read() const { return file.bytes_read(); }
     std::uint64_t size() const { return file.size_hint(); }
 
-    // From now on no events are pushed: call before SDL is shut down.
+    // Events are pushed only between these two: SDL must be initialised, and
+    // not yet shut down. start_events() pushes one for what is waiting.
+    void start_events();
     void stop_events();
 
 private:
     void run();
     void publish(Update::Kind kind);
+    void push_event(); // with `handoff` held
 
     std::string path;
     MeasurementFile file;
@@ -72,7 +75,7 @@ private:
     bool waiting = false;                  // an update is pending
     std::atomic<bool> waiting_flag{false}; // the same, read without the lock
     bool event_queued = false;             // its event is in SDL's queue
-    bool events_stopped = false;
+    bool events_stopped = true; // until SDL is there to take them
     ReadStop said; // the last stop handed over
 
     std::thread thread; // last: starts once everything above is ready

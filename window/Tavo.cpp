@@ -83,6 +83,7 @@ Tavo::Tavo(SDL_Surface* screen, std::unique_ptr<Loader> owned, Loader* used, con
     chart.prepare_texts();
     readout.set_text("t");
     readout.draw();
+    loader->start_events();
 }
 
 void Tavo::ignore_unused_events() {
