@@ -27,6 +27,8 @@ constexpr std::size_t longest_line = std::size_t{16} << 20;
 constexpr std::size_t shortest_sample = 6;
 // Samples asked for at once while parsing into the store.
 constexpr std::size_t most_room = std::size_t{1} << 22;
+// Appended text is read this much at a time while following.
+constexpr std::size_t follow_piece_bytes = std::size_t{16} << 20;
 // Samples whose memory the reading threads make ready ahead of the appending.
 constexpr std::size_t prepare_ahead_samples = std::size_t{1} << 19;
 // What a sample costs in memory: a time, two values, and their indexes.
@@ -471,6 +473,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
 }
 
 MeasurementFile::Change MeasurementFile::follow() {
+    more_appended = false;
     if (!followable()) return Change::none;
     struct stat now {};
     if (stat(path.c_str(), &now) != 0) return Change::none; // gone for the moment
@@ -483,19 +486,28 @@ MeasurementFile::Change MeasurementFile::follow() {
     known_size.store(size);
     if (size <= line_end_offset) return Change::none;
 
-    std::vector<char> text(size - line_end_offset);
+    // What was appended, a piece at a time, so that a large append needs
+    // bounded memory; the piece grows only where a line is longer.
+    std::vector<char> text;
+    const char* lf = nullptr;
     std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = pread(fd, text.data() + got, text.size() - got,
-                                static_cast<off_t>(line_end_offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Change::failed;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    for (std::size_t want = follow_piece_bytes; !lf; want *= 4) {
+        want = static_cast<std::size_t>(std::min<std::uint64_t>(want, size - line_end_offset));
+        text.resize(want);
+        while (got < text.size()) {
+            const ssize_t n = pread(fd, text.data() + got, text.size() - got,
+                                    static_cast<off_t>(line_end_offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return Change::failed;
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        // Only complete lines: a line still being written waits for its line feed.
+        lf = static_cast<const char*>(memrchr(text.data(), '\n', got));
+        if (got < want || want == size - line_end_offset) break;
     }
-    // Only complete lines: a line still being written waits for its line feed.
-    const char* lf = static_cast<const char*>(memrchr(text.data(), '\n', got));
     if (!lf) return Change::none;
+    more_appended = line_end_offset + got < size;
     const char* first = text.data();
     const char* last = lf + 1;
 

@@ -81,6 +81,9 @@ public:
     // such a line by read() is kept when the line ends as it was read, and
     // the file is read again from its start otherwise.
     [[nodiscard]] Change follow();
+    // After follow(): more was appended than it took at once; call it again
+    // without waiting.
+    bool more_to_follow() const { return more_appended; }
 
     // Progress, from any thread: bytes read so far, and the size of the file
     // when it is known (0 otherwise).
@@ -133,6 +136,8 @@ private:
     std::uint64_t line_end_offset = 0;
     ParseState line_end_state;
     std::size_t samples_at_line_end = 0;
+
+    bool more_appended = false;
 
     std::atomic<std::uint64_t> bytes{0};
     std::atomic<std::uint64_t> known_size{0};

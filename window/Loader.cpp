@@ -83,7 +83,7 @@ void Loader::run() {
     FileWatch watch(path);
     auto last = std::chrono::steady_clock::now();
     while (file.followable()) {
-        watch.wait(file.cancel_fd());
+        if (!file.more_to_follow()) watch.wait(file.cancel_fd());
         if (file.cancelled()) return;
         const MeasurementFile::Change change = file.follow();
         if (change == MeasurementFile::Change::none) continue;

@@ -354,6 +354,29 @@ TEST(MeasurementFile, KeepsASampleOfAnUnfinishedLineOnlyIfTheLineEndsAsRead) {
     }
 }
 
+// A large append is taken a piece at a time, every sample of it.
+TEST(MeasurementFile, FollowsALargeAppendInPieces) {
+    using Change = MeasurementFile::Change;
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    write_file(path, "t a b\n");
+    MeasurementFile f(path);
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.read());
+    std::string lines;
+    for (int i = 0; i < 1'500'000; ++i) lines += std::to_string(i) + " 1 2\n"; // ~20 MB
+    append_file(path, lines);
+    int calls = 0;
+    do {
+        ASSERT_EQ(f.follow(), Change::grown);
+        ++calls;
+    } while (f.more_to_follow());
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(f.samples()->size(), 1'500'000u);
+    EXPECT_EQ(f.samples()->times()[1'499'999], 1'499'999.0);
+    EXPECT_EQ(f.follow(), Change::none);
+}
+
 TEST(MeasurementFile, ReadsAgainAFileThatIsReplacedOrCutShort) {
     using Change = MeasurementFile::Change;
     TempFolder folder;
