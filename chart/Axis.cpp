@@ -44,8 +44,7 @@ SDL_Surface* Axis::label_surface(const std::string& text) {
 }
 
 void Axis::draw() {
-    if (surface && (surface.get()->w != rect.w || surface.get()->h != rect.h)) surface = Surface();
-    create_surface();
+    fit_surface();
     SDL_Surface* s = surface.get();
     drawn_labels.clear();
     if (!s) return;

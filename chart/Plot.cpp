@@ -31,9 +31,7 @@ Plot::Plot() {
 }
 
 void Plot::draw() {
-    const bool resized = surface && (surface.get()->w != rect.w || surface.get()->h != rect.h);
-    if (resized) surface = Surface();
-    create_surface();
+    fit_surface();
     SDL_Surface* s = surface.get();
     if (!s) return;
     const Frame frame = view ? frame_of(*view) : Frame{};

@@ -4,6 +4,11 @@ void SDL_Item::draw() {
     create_surface();
 }
 
+void SDL_Item::fit_surface() {
+    if (surface && (surface.get()->w != rect.w || surface.get()->h != rect.h)) surface = Surface();
+    create_surface();
+}
+
 void SDL_Item::create_surface() {
     if (surface) return;
     // Always 0x00RRGGBB whatever the screen's depth: colours are written as raw

@@ -21,6 +21,9 @@ public:
     // Makes the item's surface, rect.w × rect.h, on first use; later calls keep
     // the first surface even when the rectangle has changed since.
     void create_surface();
+    // The same, but a surface of another size than rect.w × rect.h is made
+    // again: for items that follow a window's size.
+    void fit_surface();
 
     SDL_Surface* get_surface() const { return surface.get(); }
     // The rectangle, for change in place: x and y are where the owner blits the

@@ -26,21 +26,16 @@ Chart::Chart(int width, int height) : view(width, height, {0.0, 1.0}, {0.0, 1.0}
     legend_b.set_color(plot_b_color);
     notice.set_color(notice_color);
     update_whole_spans();
-    view = View(width, height, whole_t, whole_v);
 }
 
 void Chart::resize(int width, int height) {
-    const bool whole_time = shows_whole_time(), whole_value = shows_whole_value();
     view.resize(width, height);
     rect.w = static_cast<Uint16>(width);
     rect.h = static_cast<Uint16>(height);
     update_whole_spans();
-    if (whole_time) view.set_time(whole_t);
-    if (whole_value) view.set_value(whole_v);
 }
 
 void Chart::set_samples(const Samples& samples, const SampleSummary& summary) {
-    const bool whole_time = shows_whole_time(), whole_value = shows_whole_value();
     data = summary;
     const Channel a{samples.times(), samples.first(), summary.size, summary.times_sorted,
                     &samples.first_index()};
@@ -49,11 +44,11 @@ void Chart::set_samples(const Samples& samples, const SampleSummary& summary) {
     plot_a.set_channel(a);
     plot_b.set_channel(b);
     update_whole_spans();
-    if (whole_time) view.set_time(whole_t);
-    if (whole_value) view.set_value(whole_v);
 }
 
 void Chart::update_whole_spans() {
+    // The view follows the whole file on each axis where it showed it.
+    const bool whole_time = shows_whole_time(), whole_value = shows_whole_value();
     // One value range and one time span for both channels, made of the data
     // alone; 0..1 for both without samples. Empty ones are widened before
     // anything divides by them.
@@ -66,6 +61,8 @@ void Chart::update_whole_spans() {
     values = drawable_range(values.low, values.high, view.height());
     whole_v = {values.low, values.high};
     whole_t = drawable_span(times.low, times.high, view.width());
+    if (whole_time) view.set_time(whole_t);
+    if (whole_value) view.set_value(whole_v);
 }
 
 void Chart::show_whole_file() {
@@ -114,9 +111,7 @@ void Chart::prepare_texts() {
 }
 
 void Chart::draw() {
-    if (surface && (surface.get()->w != width() || surface.get()->h != height()))
-        surface = Surface();
-    create_surface();
+    fit_surface();
     SDL_Surface* s = surface.get();
     if (!s) return;
     SDL_SetColorKey(s, 0, 0); // the picture is opaque
@@ -151,8 +146,8 @@ void Chart::draw() {
     v.h = static_cast<Uint16>(height());
     v.x = static_cast<Sint16>(value_axis_x(view.column_of(0.0), width()));
     v.y = 0;
-    // Numbers keep clear of the titles, the legend, the notice, and the time
-    // axis's of the value axis's.
+    // Numbers keep clear of the titles, the legend and the notice; the time
+    // axis's also of the value axis's.
     const Box time_title = time_axis.title_box(), value_title = value_axis.title_box();
     value_axis.set_keep_clear({legend, notice_at, time_title});
     for (Axis* axis : {&value_axis, &time_axis}) {

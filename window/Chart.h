@@ -66,6 +66,8 @@ public:
     void draw() override;
 
 private:
+    // The whole file's spans for the data and size now; the view follows
+    // them where it showed them.
     void update_whole_spans();
     Legend legend_lines() const;
     Box legend_box() const;
