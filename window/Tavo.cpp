@@ -163,17 +163,10 @@ bool Tavo::react(const SDL_Event& e) {
         const bool has_moved = pointer.known && (x != pointer.x || y != pointer.y);
         pointer = {x, y, true, pointer.moved || has_moved, true};
         overlays_changed = true;
-        if (drag == Drag::pan && has_data) {
-            const int dx = pointer.x - drag_x, dy = pointer.y - drag_y;
-            View& view = chart.get_view();
-            if (drag_time_scale > 0.0f)
-                view.set_time(
-                    kept_inside(moved(drag_time, -dx / static_cast<double>(drag_time_scale)),
-                                chart.whole_time()));
-            if (drag_value_scale > 0.0f)
-                view.set_value(moved(drag_value, -dy / static_cast<double>(drag_value_scale)));
-            chart_changed = true;
-        }
+        // The data follows the pointer: the view moves the other way.
+        if (drag == Drag::pan && has_data)
+            pan_from(drag_time, drag_time_scale, drag_x - pointer.x, drag_value, drag_value_scale,
+                     drag_y - pointer.y);
         return true;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -226,11 +219,14 @@ bool Tavo::react_to_key(SDLKey key) {
     switch (key) {
     case SDLK_LEFT:
     case SDLK_RIGHT:
-        pan_time((key == SDLK_RIGHT ? 0.1 : -0.1) * (view.width() - 1));
+        pan_from(view.time(), view.time_scale(),
+                 (key == SDLK_RIGHT ? 0.1 : -0.1) * (view.width() - 1), view.value(),
+                 view.value_scale(), 0);
         break;
     case SDLK_UP:
     case SDLK_DOWN:
-        pan_value((key == SDLK_UP ? 0.1 : -0.1) * (view.height() - 1));
+        pan_from(view.time(), view.time_scale(), 0, view.value(), view.value_scale(),
+                 (key == SDLK_UP ? 0.1 : -0.1) * (view.height() - 1));
         break;
     case SDLK_PLUS:
     case SDLK_EQUALS:
@@ -300,19 +296,15 @@ void Tavo::react_to_button(const SDL_MouseButtonEvent& b, bool down) {
     }
 }
 
-void Tavo::pan_time(double columns) {
+void Tavo::pan_from(Span time, float time_scale, double columns, Span value, float value_scale,
+                    double rows) {
     View& view = chart.get_view();
-    if (view.time_scale() == 0.0f) return;
-    view.set_time(kept_inside(moved(view.time(), columns / view.time_scale()), chart.whole_time()));
-    chart_changed = true;
-}
-
-void Tavo::pan_value(double rows) {
-    View& view = chart.get_view();
-    if (view.value_scale() == 0.0f) return;
-    const Span v = moved(view.value(), rows / view.value_scale());
-    if (!showable(v, view.height())) return;
-    view.set_value(v);
+    if (time_scale > 0.0f)
+        view.set_time(kept_inside(moved(time, columns / time_scale), chart.whole_time()));
+    if (value_scale > 0.0f) {
+        const Span v = moved(value, rows / value_scale);
+        if (showable(v, view.height())) view.set_value(v);
+    }
     chart_changed = true;
 }
 

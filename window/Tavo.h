@@ -82,8 +82,11 @@ private:
     void draw_overlays(std::vector<Box>& drawn);
     void update_boxes(const std::vector<Box>& boxes);
 
-    void pan_time(double columns);
-    void pan_value(double rows);
+    // The view moved `columns` and `rows` on from the spans `time` and `value`
+    // shown at those scales: the time span stays inside the whole file, the
+    // value range within what can be shown.
+    void pan_from(Span time, float time_scale, double columns, Span value, float value_scale,
+                  double rows);
     void zoom_time(int column, double factor);
     void zoom_value(int row, double factor);
     void fit_values();
