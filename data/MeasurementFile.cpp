@@ -472,6 +472,10 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
     return !splitter.failed();
 }
 
+MeasurementFile::Change MeasurementFile::read_again() {
+    return open() && read() ? Change::restarted : Change::failed;
+}
+
 MeasurementFile::Change MeasurementFile::follow() {
     more_appended = false;
     if (!followable()) return Change::none;
@@ -480,8 +484,7 @@ MeasurementFile::Change MeasurementFile::follow() {
     const auto size = static_cast<std::uint64_t>(now.st_size);
     if (now.st_dev != device || now.st_ino != inode || size < line_end_offset) {
         // Replaced or cut short: read the whole file again.
-        if (!open()) return Change::failed;
-        return read() ? Change::restarted : Change::failed;
+        return read_again();
     }
     known_size.store(size);
     if (size <= line_end_offset) return Change::none;
@@ -526,10 +529,7 @@ MeasurementFile::Change MeasurementFile::follow() {
             std::equal(t.begin(), t.end(), store->times() + from) &&
             std::memcmp(a.data(), store->first() + from, taken * sizeof(float)) == 0 &&
             std::memcmp(b.data(), store->second() + from, taken * sizeof(float)) == 0;
-        if (!same) {
-            if (!open()) return Change::failed;
-            return read() ? Change::restarted : Change::failed;
-        }
+        if (!same) return read_again();
         first = r.end;
     }
     const std::size_t before = store->size();

@@ -117,6 +117,8 @@ private:
     // After a piece that ended with a line feed at file offset `offset`.
     void mark_line_end(std::uint64_t offset, const ParseState& state, std::size_t samples);
     void start_store();
+    // Opens and reads the file anew, into a new store.
+    Change read_again();
 
     std::string path;
     ReadOptions options;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <type_traits>
 
 // An array of trivially copyable elements in reserved memory: it grows
@@ -22,10 +21,6 @@ public:
     const T* data() const { return static_cast<const T*>(memory.data()); }
     std::size_t size() const { return count; }
     std::size_t max_size() const { return limit; }
-    // Elements that can be written after the last without committing more.
-    std::size_t room() const {
-        return std::min(limit, memory.committed_bytes() / sizeof(T)) - count;
-    }
 
     // Makes room for `n` elements in all; false when memory runs out.
     [[nodiscard]] bool reserve(std::size_t n) {
@@ -38,13 +33,6 @@ public:
     }
     // Takes in elements already written into the room after the last.
     void grow_by(std::size_t n) { count += n; }
-    [[nodiscard]] bool append(const T* first, std::size_t n) {
-        if (!reserve(count + n)) return false;
-        if (n > 0) std::memcpy(data() + count, first, n * sizeof(T));
-        count += n;
-        return true;
-    }
-    [[nodiscard]] bool push_back(const T& v) { return append(&v, 1); }
 
 private:
     ReservedMemory memory;

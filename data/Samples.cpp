@@ -26,7 +26,6 @@ Samples::Room Samples::room_at(std::size_t from, std::size_t n) {
 PieceSummary summary_of(const double* t, const float* a, const float* b, std::size_t n) {
     PieceSummary p;
     p.first_time = t[0];
-    p.last_time = t[n - 1];
     bool sorted = true;
     for (std::size_t i = 1; i < n; ++i) sorted &= t[i - 1] <= t[i];
     p.times_sorted = sorted;

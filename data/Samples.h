@@ -20,7 +20,7 @@ struct SampleSummary {
 // it is in the cache, and added to the store's summary as the piece is.
 struct PieceSummary {
     bool times_sorted = true; // within the piece
-    double first_time = 0.0, last_time = 0.0;
+    double first_time = 0.0;
     double time_low = 0.0, time_high = 0.0;
     Extremes first{0.0f, 0.0f}, second{0.0f, 0.0f};
 };
