@@ -75,8 +75,8 @@ private:
     bool waiting = false;                  // an update is pending
     std::atomic<bool> waiting_flag{false}; // the same, read without the lock
     bool event_queued = false;             // its event is in SDL's queue
-    bool events_stopped = true; // until SDL is there to take them
-    ReadStop said; // the last stop handed over
+    bool events_stopped = true;            // until SDL is there to take them
+    ReadStop said;                         // the last stop handed over
 
     std::thread thread; // last: starts once everything above is ready
 };
