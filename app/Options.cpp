@@ -46,15 +46,15 @@ std::string parse_size(const std::string& text, int& width, int& height) {
     const std::string bad = "bad size '" + text + "': ";
     size_t pos = 0;
     int w = 0, h = 0;
-    if (!read_side(text, pos, Options::max_side, w) || pos >= text.size() || text[pos] != 'x' ||
-        !read_side(text, ++pos, Options::max_side, h) || pos != text.size())
+    if (!read_side(text, pos, Geometry::max_side, w) || pos >= text.size() || text[pos] != 'x' ||
+        !read_side(text, ++pos, Geometry::max_side, h) || pos != text.size())
         return prefixed(bad + "expected WxH, such as 1024x640");
-    if (w > Options::max_side || h > Options::max_side)
-        return prefixed(bad + "at most " + std::to_string(Options::max_side) + "x" +
-                        std::to_string(Options::max_side));
-    if (w < Options::min_width || h < Options::min_height)
-        return prefixed(bad + "at least " + std::to_string(Options::min_width) + "x" +
-                        std::to_string(Options::min_height));
+    if (w > Geometry::max_side || h > Geometry::max_side)
+        return prefixed(bad + "at most " + std::to_string(Geometry::max_side) + "x" +
+                        std::to_string(Geometry::max_side));
+    if (w < Geometry::min_width || h < Geometry::min_height)
+        return prefixed(bad + "at least " + std::to_string(Geometry::min_width) + "x" +
+                        std::to_string(Geometry::min_height));
     width = w;
     height = h;
     return "";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/geometry.h"
+
 #include <optional>
 #include <string>
 
@@ -24,14 +26,10 @@ struct Options {
         version, // print version_line() on standard output, exit 0
         error,   // print `error` and the usage on standard error, exit 2
     };
-    static constexpr int min_width = 320;
-    static constexpr int min_height = 200;
-    static constexpr int max_side = 16384; // either side; keeps w * h * 4 within 32 bits
-
     Action action = Action::show;
-    std::string file = "TAVO.DAT";  // as given: relative to the current folder unless absolute
-    int width = 1024;               // pixels, window or picture
-    int height = 640;               // pixels
+    std::string file = "TAVO.DAT";       // as given: relative to the current folder unless absolute
+    int width = Geometry::default_width; // pixels, window or picture
+    int height = Geometry::default_height; // pixels
     std::optional<std::string> png; // --png OUT, never empty: the whole-file chart goes there
     std::string error;              // one line without a line feed, when action is error
 };

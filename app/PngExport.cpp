@@ -1,46 +1,40 @@
 #include "app/PngExport.h"
 
+#include "app/Console.h"
+#include "app/TrueType.h"
+#include "chart/Chart.h"
 #include "data/MeasurementFile.h"
-#include "items/Fonts.h"
+#include "data/Snapshot.h"
 #include "items/png_file.h"
-#include "window/Chart.h"
 
-#include <SDL_ttf.h>
-
-#include <iostream>
+#include <SDL.h>
 
 int export_png(const Options& options) {
+    Console console(options.file);
     MeasurementFile file(options.file);
     if (!file.open() || !file.read()) {
-        std::cout << "Failed to read: " << options.file << "!" << std::endl;
+        console.read_failed();
         return 1;
     }
-    const std::string stop = stop_message(file.stop(), options.file);
-    if (!stop.empty()) std::cout << stop << std::endl;
-    const SampleSummary& summary = file.samples()->summary();
-    const std::string no_samples = "No samples in " + options.file;
-    if (summary.size == 0) std::cout << no_samples << std::endl;
+    // Read on this thread: the snapshot is made where the samples were appended.
+    const Snapshot data = Snapshot::of(file.samples());
+    console.stopped(file.stop());
+    if (data.empty()) console.no_samples();
 
-    // Only text needs SDL_ttf; surfaces need no video at all.
-    if (TTF_Init() == -1) {
-        std::cout << "Failed to setup SDL_ttf!" << std::endl;
+    const TrueType text;
+    if (!text.started()) {
+        console.setup_failed(Console::Setup::ttf, SDL_GetError());
         return 1;
     }
-    int code = 0;
-    {
-        Chart chart(options.width, options.height);
-        chart.set_samples(*file.samples(), summary);
-        chart.set_notice(!stop.empty() ? stop : summary.size == 0 ? no_samples : "");
-        chart.draw();
-        const std::string error = save_png(chart.get_surface(), *options.png);
-        if (error.empty()) {
-            std::cout << "Saved " << *options.png << std::endl;
-        } else {
-            std::cout << "Failed to save " << *options.png << ": " << error << std::endl;
-            code = 1;
-        }
+    if (const std::string missing = text.open_chart_fonts(); !missing.empty()) {
+        console.font_failed(missing);
+        return 1;
     }
-    Fonts::close_all();
-    TTF_Quit();
-    return code;
+    Chart chart(options.width, options.height);
+    chart.set_notice(notice_line(file.stop(), data.size(), options.file));
+    chart.set_data(data);
+    chart.draw();
+    const std::string error = save_png(chart.get_surface(), *options.png);
+    console.saved({*options.png, error});
+    return error.empty() ? 0 : 1;
 }

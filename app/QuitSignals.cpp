@@ -1,19 +1,19 @@
 #include "app/QuitSignals.h"
 
-#include <SDL.h>
-
 #include <atomic>
 #include <csignal>
-#include <mutex>
-#include <thread>
+#include <cstdint>
+#include <utility>
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
 
 std::atomic<bool> got_one{false};
-std::mutex pushing; // held while a quit event is pushed
-bool sdl_there = false; // guarded by `pushing`
 
 sigset_t quit_signals() {
     sigset_t set;
@@ -30,32 +30,40 @@ void QuitSignals::block() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void QuitSignals::watch() {
-    {
-        std::lock_guard<std::mutex> lock(pushing);
-        sdl_there = true;
-    }
-    std::thread([] {
-        const sigset_t set = quit_signals();
-        for (;;) {
-            int signal = 0;
-            if (sigwait(&set, &signal) != 0) continue;
-            got_one = true;
-            std::lock_guard<std::mutex> lock(pushing);
-            if (!sdl_there) continue;
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            // From this thread, as SDL allows; the window thread says goodbye.
-            SDL_PushEvent(&quit);
-        }
-    }).detach();
-}
-
-void QuitSignals::unwatch() {
-    std::lock_guard<std::mutex> lock(pushing);
-    sdl_there = false;
-}
-
 bool QuitSignals::received() {
-    return got_one.load();
+    if (got_one.load()) return true;
+    sigset_t waiting;
+    sigemptyset(&waiting);
+    return sigpending(&waiting) == 0 &&
+           (sigismember(&waiting, SIGINT) == 1 || sigismember(&waiting, SIGTERM) == 1);
+}
+
+QuitSignals::QuitSignals(std::function<void()> f) : on_signal(std::move(f)) {
+    const sigset_t set = quit_signals();
+    signals_fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (signals_fd >= 0 && stop_fd >= 0) thread = std::thread(&QuitSignals::run, this);
+}
+
+QuitSignals::~QuitSignals() {
+    const std::uint64_t one = 1;
+    if (thread.joinable()) {
+        [[maybe_unused]] const ssize_t ignored = write(stop_fd, &one, sizeof one);
+        thread.join();
+    }
+    if (signals_fd >= 0) close(signals_fd);
+    if (stop_fd >= 0) close(stop_fd);
+}
+
+void QuitSignals::run() {
+    for (;;) {
+        pollfd fds[2] = {{signals_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) continue; // interrupted
+        if (fds[1].revents) return;
+        signalfd_siginfo info;
+        while (read(signals_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            got_one = true;
+            on_signal();
+        }
+    }
 }

@@ -1,18 +1,35 @@
 #pragma once
 
+#include <functional>
+#include <thread>
+
 // SIGINT and SIGTERM as a request to quit the window, like closing it: a
-// thread of its own waits for them and puts a quit event into SDL's queue, so
-// that the window thread ends the program as usual ("Goodbye!", exit code 0),
-// also while the file is still being read.
+// thread of its own takes them and calls the function it was given, which
+// puts a quit event into SDL's queue, so that the window ends the program as
+// usual ("Goodbye!", exit code 0), also while the file is still being read.
 class QuitSignals {
 public:
     // Blocks both signals in the calling thread and in every thread it starts
-    // from now on; until watch() they wait. Call before any thread is started.
+    // from now on; until a QuitSignals takes them they wait. Call before any
+    // thread is started.
     static void block();
-    // Starts the thread that takes them; SDL must be initialised. It pushes
-    // quit events until unwatch(), which must run before SDL is shut down.
-    static void watch();
-    static void unwatch();
-    // Whether one came: then nobody sits at the console to be asked for a key.
+    // Whether one came, taken or still waiting: then nobody sits at the
+    // console to be asked for a key.
     static bool received();
+
+    // Takes the signals from now on, calling `on_signal` on its thread for
+    // each. The destructor stops the thread and waits for it; signals that
+    // come later wait, unseen.
+    explicit QuitSignals(std::function<void()> on_signal);
+    ~QuitSignals();
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+private:
+    void run();
+
+    std::function<void()> on_signal;
+    int signals_fd = -1;
+    int stop_fd = -1;
+    std::thread thread;
 };

@@ -1,29 +1,23 @@
+#include "app/Console.h"
 #include "app/Options.h"
 #include "app/PngExport.h"
 #include "app/QuitSignals.h"
+#include "app/TrueType.h"
 #include "app/pause_at_exit.h"
-#include "window/Loader.h"
+#include "data/Loader.h"
+#include "window/Input.h"
+#include "window/Screen.h"
 #include "window/Tavo.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
-constexpr int color_depth = 32;
-
-// A set-up failure: the message on standard output, SDL's reason (such as no
-// display) on standard error, and exit code 1 through the exit handlers.
-[[noreturn]] void fail(const char* message, const std::string& reason = SDL_GetError()) {
-    std::cout << message << std::endl;
-    std::cerr << "SDL: " << reason << std::endl;
-    std::exit(1);
-}
 
 // Starts SDL's video on a graphical display. Where the user chose no video
 // driver, only drivers that open a real display are tried: SDL would
@@ -53,10 +47,77 @@ bool start_video(std::string& reason) {
     unsetenv("SDL_VIDEODRIVER");
     return false;
 }
+
+// SDL's video, shut down (closing the window) when this goes.
+struct Video {
+    bool started;
+    explicit Video(std::string& reason) : started(start_video(reason)) {}
+    ~Video() {
+        if (started) SDL_Quit();
+    }
+};
+
+// The window's whole life, after the banner: the exit code.
+int show_window(const Options& options, Console& console) {
+    // Reading starts at once, on its own thread, while the window is set up.
+    Loader loader(options.file);
+
+    // Video only: the viewer needs no sound, and asking for every subsystem
+    // fails on machines without an audio device.
+    std::string reason;
+    const Video video(reason);
+    if (!video.started) {
+        console.setup_failed(Console::Setup::sdl, reason);
+        return 1;
+    }
+    Input::select_events();
+    // Signals become quit events while SDL is there to take them.
+    const QuitSignals signals([] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+
+    const TrueType text;
+    if (!text.started()) {
+        console.setup_failed(Console::Setup::ttf, SDL_GetError());
+        return 1;
+    }
+    // Finding and opening the fonts takes a while: done while the file is read.
+    if (const std::string missing = text.open_chart_fonts(); !missing.empty()) {
+        console.font_failed(missing);
+        return 1;
+    }
+    std::optional<Screen> screen = Screen::open(options.width, options.height);
+    if (!screen) {
+        console.setup_failed(Console::Setup::window, SDL_GetError());
+        return 1;
+    }
+    screen->set_caption(version_line() + ": " + options.file);
+
+    Tavo::Ending ending;
+    {
+        Tavo window(*screen, loader, console, options.file);
+        ending = window.run();
+    }
+    // No thread reads on while the console has the last word.
+    loader.stop();
+    switch (ending) {
+    case Tavo::Ending::quit:
+        console.goodbye();
+        return 0;
+    case Tavo::Ending::read_failed:
+        console.read_failed();
+        return 1;
+    case Tavo::Ending::window_failed:
+        console.setup_failed(Console::Setup::window, SDL_GetError());
+        return 1;
+    }
+    return 1;
+}
+
 } // namespace
 
-// Exit handlers run in reverse order of registration: TTF_Quit, SDL_Quit
-// (closing the window), then the console pause, whichever way the process ends.
 int main(int argc, char** argv) {
     // A closed standard output must not end the program: failed writes are let go.
     std::signal(SIGPIPE, SIG_IGN);
@@ -77,42 +138,13 @@ int main(int argc, char** argv) {
     }
     if (options.png) return export_png(options);
 
-    std::atexit(pause_at_exit);
-    std::cout << version_line() << std::endl;
-    std::cout
-        << "Plots a two-channel measurement file. Keys: a and b show or hide a graph, q quits."
-        << std::endl;
-
-    // The series' default colours come from the pseudo-random generator.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-
+    Console console(options.file);
+    console.banner();
     // Before any thread starts, so that every thread leaves them to the one
-    // that watches for them.
+    // that takes them.
     QuitSignals::block();
-    // Reading starts at once, on its own thread, while the window is set up.
-    Loader loader(options.file);
-
-    // Video only: the viewer needs no sound, and asking for every subsystem
-    // fails on machines without an audio device.
-    std::string reason;
-    if (!start_video(reason)) fail("Failed to setup SDL!", reason);
-    std::atexit(SDL_Quit);
-    Tavo::ignore_unused_events();
-    QuitSignals::watch();
-    std::atexit(QuitSignals::unwatch); // runs before SDL_Quit
-
-    if (TTF_Init() == -1) fail("Failed to setup SDL_ttf!");
-    std::atexit(TTF_Quit);
-
-    SDL_Surface* screen =
-        SDL_SetVideoMode(options.width, options.height, color_depth, SDL_ANYFORMAT | SDL_RESIZABLE);
-    if (!screen) fail("Failed to setup SDL window!");
-
-    const std::string caption = version_line() + ": " + options.file;
-    SDL_WM_SetCaption(caption.c_str(), nullptr);
-
-    // The window is never destroyed: the process ends here with it alive.
-    Tavo window(screen, loader, options.file.c_str(), options.width, options.height, color_depth);
-    window.run();
-    std::exit(0);
+    const int code = show_window(options, console);
+    // The window is closed (SDL is shut down) before the console waits.
+    pause_at_exit();
+    return code;
 }

@@ -36,8 +36,8 @@ struct Series {
         if (!samples.add(static_cast<std::size_t>(n))) std::abort();
         const SampleSummary& s = samples.summary();
         view = View(1024, 640, {s.time_low, s.time_high}, {s.value_low, s.value_high});
-        plot.set_channel(
-            {samples.times(), samples.first(), s.size, s.times_sorted, &samples.first_index()});
+        plot.set_channel({samples.times(), samples.first(), s.size, s.times_sorted,
+                          &samples.first_index(), samples.generation()});
         plot.set_view(&view, &columns);
         plot.set_rect({0, 0, 1024, 640});
     }
@@ -65,8 +65,8 @@ void BM_plot_view_change(benchmark::State& state) {
     long i = 0;
     for (auto _ : state) {
         const double low = whole.low + (i++ % 9) * tenth;
-        s.view.set_time(state.range(1) ? Span{low, low + tenth} : whole);
-        if (!state.range(1)) s.view.set_time({whole.low, whole.high + (i % 2) * 1e-9});
+        s.view = s.view.with_time(state.range(1) ? Span{low, low + tenth} : whole);
+        if (!state.range(1)) s.view = s.view.with_time({whole.low, whole.high + (i % 2) * 1e-9});
         s.plot.draw();
         benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
     }
@@ -83,7 +83,7 @@ void BM_plot_back_and_forth(benchmark::State& state) {
     long i = 0;
     const Span whole = s.view.value();
     for (auto _ : state) {
-        s.view.set_value({whole.low, whole.high + (i++ % 2) * 1e-3});
+        s.view = s.view.with_value({whole.low, whole.high + (i++ % 2) * 1e-3});
         s.plot.draw();
         benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
     }

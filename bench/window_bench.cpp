@@ -15,29 +15,46 @@
 
 namespace {
 
-SDL_Surface* dummy_screen() {
-    static SDL_Surface* screen = [] {
+void start_sdl() {
+    static const bool started = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_Init(SDL_INIT_VIDEO);
         TTF_Init();
-        Tavo::ignore_unused_events();
-        return SDL_SetVideoMode(1024, 640, 32, SDL_ANYFORMAT | SDL_RESIZABLE);
+        Input::select_events();
+        return true;
     }();
-    return screen;
+    (void)started;
 }
+
+// Benchmarks say nothing on the console.
+struct Quiet final : Reports {
+    void stopped(const ReadStop&) override {}
+    void no_samples() override {}
+    void saved(const SavedPicture&) override {}
+};
+
+// The window over a file, as the program makes it.
+struct Window {
+    Loader loader;
+    Quiet quiet;
+    Tavo tavo;
+    explicit Window(const std::string& file)
+        : loader(file), tavo(*Screen::open(1024, 640), loader, quiet, file) {}
+};
 
 // One window at a time, so that 100M samples are held once.
 Tavo& window_on(const std::string& file) {
-    static std::unique_ptr<Tavo> window;
+    static std::unique_ptr<Window> window;
     static std::string shown;
     if (!window || shown != file) {
+        start_sdl();
         window.reset();
-        window = std::make_unique<Tavo>(dummy_screen(), file.c_str(), 1024, 640, 32);
-        window->wait_for_data();
-        window->step_events();
+        window = std::make_unique<Window>(file);
+        window->tavo.wait_for_data();
+        window->tavo.step();
         shown = file;
     }
-    return *window;
+    return window->tavo;
 }
 
 void key(SDLKey k) {
@@ -77,13 +94,13 @@ void measure(benchmark::State& state, const std::string& file,
     long i = 0;
     for (auto _ : state) {
         change(i++);
-        if (window.step_events() == Tavo::Step::quit) state.SkipWithError("quit");
+        if (window.step() == Tavo::Step::ended) state.SkipWithError("quit");
     }
     // Leave the window as it started for the next benchmark.
     key(SDLK_r);
     resize(1024, 640);
     SDL_Event up{};
-    window.step_events();
+    window.step();
     (void)up;
 }
 
@@ -100,10 +117,10 @@ void BM_drag_step(benchmark::State& state) {
     Tavo& window = window_on(sorted(state));
     key(SDLK_PLUS); // half the file: room to pan
     button(SDL_BUTTON_LEFT, true, 500, 300);
-    window.step_events();
+    window.step();
     measure(state, sorted(state), [](long i) { motion(i % 2 ? 500 : 520, i % 2 ? 300 : 310); });
     button(SDL_BUTTON_LEFT, false, 500, 300);
-    window.step_events();
+    window.step();
 }
 void BM_box_and_reset(benchmark::State& state) {
     measure(state, sorted(state), [](long i) {

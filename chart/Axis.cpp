@@ -1,5 +1,6 @@
 #include "chart/Axis.h"
 
+#include "chart/geometry.h"
 #include "chart/ticks.h"
 #include "items/raster.h"
 
@@ -7,9 +8,7 @@
 
 namespace {
 
-constexpr int title_size = 13;
-constexpr int label_size = 10;
-constexpr int label_gap = 3; // least room between two labels of the time axis, in pixels
+using G = Geometry;
 // Rendered labels kept before the cache starts afresh: the labels of many views.
 constexpr std::size_t most_labels = 1000;
 
@@ -22,14 +21,15 @@ void Axis::set_label(std::string l) {
 
 Box Axis::title_box() {
     if (!title_drawn) {
-        title.set_font_size(title_size);
+        title.set_font_size(G::title_points);
         title.draw();
         title_drawn = true;
     }
     const SDL_Surface* t = title.get_surface();
     if (!t) return {};
-    const Box at = orientation == 0 ? Box{30, rect.h - t->h - 3, t->w, t->h}
-                                    : Box{rect.w - t->w - 5, 20, t->w, t->h};
+    const Box at = orientation == 0
+                       ? Box{G::value_title_x, rect.h - t->h - G::value_title_below_top, t->w, t->h}
+                       : Box{rect.w - t->w - G::time_title_right, G::time_title_y, t->w, t->h};
     return at.moved(rect.x, rect.y);
 }
 
@@ -38,7 +38,7 @@ SDL_Surface* Axis::label_surface(const std::string& text) {
     if (found != labels.end()) return found->second.get();
     if (labels.size() >= most_labels) labels.clear();
     Text label(text);
-    label.set_font_size(label_size);
+    label.set_font_size(G::label_points);
     label.draw();
     return labels.emplace(text, label.take_surface()).first->second.get();
 }
@@ -58,9 +58,9 @@ void Axis::draw() {
     const Box title_at = title_box().moved(-rect.x, -rect.y);
     blit_surface(title_at.x, title_at.y, title.get_surface(), s);
     if (vertical)
-        draw_line(s, 15, 0, 15, h, color);
+        draw_line(s, G::axis_line, 0, G::axis_line, h, color);
     else
-        draw_line(s, 0, 15, w, 15, color);
+        draw_line(s, 0, G::axis_line, w, G::axis_line, color);
     if (!view) return;
 
     std::vector<Box> taken;
@@ -73,23 +73,25 @@ void Axis::draw() {
                                              : axis_ticks(view->time(), w, false, TickKind::times);
     for (const Tick& tick : ticks) {
         const int p = tick.position;
-        if (vertical)
-            draw_line(s, 15, p, 50, p, color); // 35 pixels, however wide the axis
+        if (vertical) // as long however wide the axis
+            draw_line(s, G::axis_line, p, G::value_tick_end, p, color);
         else
-            draw_line(s, p, 15, p, 20, color);
+            draw_line(s, p, G::axis_line, p, G::time_tick_top, color);
         if (tick.label.empty()) continue;
         SDL_Surface* text = label_surface(tick.label);
         if (!text) continue;
         // Above the tick, or centred under it; moved inward to be whole: a
         // value label with no room above its tick goes just under it, so
         // that its box leaves the tick whole.
-        const Box at = vertical ? Box{16, p + 1 + text->h <= h ? p + 1 : std::max(0, p - text->h),
+        const int above = p + G::value_label_above;
+        const Box at = vertical ? Box{G::value_label_x,
+                                      above + text->h <= h ? above : std::max(0, p - text->h),
                                       text->w, text->h}
-                                : Box{std::clamp(p - text->w / 2, 0, std::max(0, w - text->w)), 1,
-                                      text->w, text->h};
+                                : Box{std::clamp(p - text->w / 2, 0, std::max(0, w - text->w)),
+                                      G::time_label_y, text->w, text->h};
         const bool clear = std::none_of(taken.begin(), taken.end(), [&](const Box& b) {
             const bool label = static_cast<std::size_t>(&b - taken.data()) >= others;
-            return at.overlaps(b, label && !vertical ? label_gap : 0);
+            return at.overlaps(b, label && !vertical ? G::time_label_gap : 0);
         });
         if (!clear) continue;
         blit_surface(at.x, at.y, text, s);

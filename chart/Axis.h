@@ -18,12 +18,12 @@
 // range and lie where a sample of their value is drawn (chart/scale.h); the
 // axis's length along its direction is the view's height or width.
 //
-// In the axis's own coordinates (origin bottom-left, y up): the value axis has
-// its line on column 15, ticks 35 pixels long to its right with their labels
-// above them and the title at the top from column 30; the time axis has its
-// line on row 15, ticks 5 pixels up, labels centred below and the title above,
-// ending 5 pixels from the right. The outermost labels move inward so that
-// they are whole. A label that would cover the title, one of the boxes to
+// In the axis's own coordinates (origin bottom-left, y up), as chart/geometry.h
+// sets out: the value axis has its line near its left edge, ticks to its
+// right with their labels above them and the title at the top; the time axis
+// has its line near its bottom, short ticks up, labels centred below and the
+// title above, at the right. The outermost labels move inward so that they
+// are whole. A label that would cover the title, one of the boxes to
 // keep clear, or a label before it on the axis is left out; its tick stays.
 // A range that cannot be drawn (empty, too small, not finite) or an axis
 // shorter than 20 pixels gives line and title only.

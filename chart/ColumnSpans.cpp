@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-void ColumnSpans::update(const double* times, std::size_t n, const View& view) {
+void ColumnSpans::update(const Channel& channel, const View& view) {
+    const double* times = channel.times;
+    const std::size_t n = channel.size;
     const int w = view.width();
-    if (!starts.empty() && key_times == times && key_n == n && key_low == view.time().low &&
-        key_scale == view.time_scale() && width() == w)
+    if (!starts.empty() && key_generation == channel.generation && key_n == n &&
+        key_low == view.time().low && key_scale == view.time_scale() && width() == w)
         return;
-    key_times = times;
+    key_generation = channel.generation;
     key_n = n;
     key_low = view.time().low;
     key_scale = view.time_scale();

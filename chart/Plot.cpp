@@ -4,7 +4,6 @@
 #include "items/raster.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -26,16 +25,12 @@ void emit(std::vector<Vertex>& out, Vertex p) {
 
 } // namespace
 
-Plot::Plot() {
-    color = static_cast<Uint32>(std::rand()) % 0xFFFFFF;
-}
-
 void Plot::draw() {
     fit_surface();
     SDL_Surface* s = surface.get();
     if (!s) return;
     const Frame frame = view ? frame_of(*view) : Frame{};
-    const Key key{channel.values, channel.size, frame, rect.w, rect.h, color};
+    const Key key{channel.generation, channel.values, channel.size, frame, rect.w, rect.h, color};
     if (has_drawing && key == drawn) return;
     drawn = key;
     has_drawing = true;
@@ -53,7 +48,7 @@ void Plot::draw_by_columns(SDL_Surface* s, const Frame& frame) {
     const std::size_t n = channel.size;
     const double* t = channel.times;
     const float* v = channel.values;
-    columns->update(t, n, *view);
+    columns->update(channel, *view);
     auto row = [&](float value) { return pixel_position(value, frame.min, frame.y_scale); };
 
     // Samples left or right of the surface draw nothing but the joins that

@@ -3,9 +3,10 @@
 #include "chart/ColumnSpans.h"
 #include "chart/View.h"
 #include "chart/polyline.h"
-#include "data/Samples.h"
+#include "data/Channel.h"
 #include "items/SDL_Item.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,13 +23,8 @@
 // does nothing, while the samples, the view and the colour stay the same.
 class Plot : public SDL_Item {
 public:
-    // Default colour: the next pseudo-random number modulo 0xFFFFFF.
-    Plot();
-
     void set_name(std::string n) { name = std::move(n); }
     std::string get_name() const { return name; }
-    void set_index(int i) { index = i; }
-    int get_index() const { return index; }
 
     // What to draw and through which view; `view` and `columns` (shared with
     // the other series of the chart) must outlive the series.
@@ -46,7 +42,6 @@ private:
     void draw_by_columns(SDL_Surface* s, const Frame& frame);
     void draw_every_sample(SDL_Surface* s, const Frame& frame);
 
-    int index = 0;
     std::string name;
     Channel channel;
     const View* view = nullptr;
@@ -54,16 +49,18 @@ private:
 
     std::vector<Vertex> vertices; // reused from draw to draw
 
-    // What the surface shows now.
+    // What the surface shows now: the samples are known by their generation
+    // and count, which name them for good (data/Channel.h).
     struct Key {
-        const float* values = nullptr;
+        std::uint64_t generation = 0;
+        const float* values = nullptr; // which channel of that generation
         std::size_t size = 0;
         Frame frame;
         int w = 0, h = 0;
         Uint32 color = 0;
         bool operator==(const Key& o) const {
-            return values == o.values && size == o.size && frame == o.frame && w == o.w &&
-                   h == o.h && color == o.color;
+            return generation == o.generation && values == o.values && size == o.size &&
+                   frame == o.frame && w == o.w && h == o.h && color == o.color;
         }
     };
     Key drawn;

@@ -20,20 +20,6 @@ View::View(int width, int height, Span time, Span value) : w(width), h(height), 
     v_scale = pixel_scale(h, v.low, v.high);
 }
 
-void View::resize(int width, int height) {
-    *this = View(width, height, t, v);
-}
-
-void View::set_time(Span span) {
-    t = span;
-    t_scale = pixel_scale(w, t.low, t.high);
-}
-
-void View::set_value(Span span) {
-    v = span;
-    v_scale = pixel_scale(h, v.low, v.high);
-}
-
 double View::time_at(int column) const {
     return t.low + (column + 0.5) / static_cast<double>(t_scale);
 }
@@ -52,8 +38,7 @@ Span zoom_about(Span span, int pixels, int pixel, double factor) {
     const float new_scale = pixel_scale(pixels, 0.0, width);
     if (new_scale == 0.0f) return span;
     const double low = anchor - (pixel + 0.5) / static_cast<double>(new_scale);
-    const Span zoomed{low, low + width};
-    return showable(zoomed, pixels) ? zoomed : span;
+    return {low, low + width};
 }
 
 Span moved(Span span, double offset) {

@@ -6,7 +6,9 @@
 // data and the pixels of a chart `width` × `height` pixels large: the time
 // span across its columns and the value range up its rows (columns from the
 // left, rows from the bottom, both from 0), by the rule of chart/scale.h.
-// The chart window owns the one View; series, axes and the pointer read it.
+// A value that never changes: the chart's Navigator (chart/Navigator.h)
+// holds the chart's one View and alone replaces it; series, axes and the
+// pointer read it.
 class View {
 public:
     View() = default;
@@ -21,10 +23,6 @@ public:
     float value_scale() const { return v_scale; }
     bool usable() const { return t_scale > 0.0f && v_scale > 0.0f; }
 
-    void resize(int width, int height);
-    void set_time(Span span);
-    void set_value(Span span);
-
     // Data to pixels: the column of time `time`, the row of value `value`;
     // outside the chart below 0 or from width/height on, clamped to ±pixel_limit.
     int column_of(double time) const { return pixel_position(time, t.low, t_scale); }
@@ -33,6 +31,11 @@ public:
     // t.low + (column + 0.5) / scale, and likewise the value of row `row`.
     double time_at(int column) const;
     double value_at(int row) const;
+
+    // The same view with another time span, value range or size.
+    [[nodiscard]] View with_time(Span span) const { return View(w, h, span, v); }
+    [[nodiscard]] View with_value(Span span) const { return View(w, h, t, span); }
+    [[nodiscard]] View resized(int width, int height) const { return View(width, height, t, v); }
 
 private:
     int w = 0;
@@ -52,9 +55,9 @@ private:
 [[nodiscard]] bool showable(Span span, int pixels);
 
 // The span `factor` times as wide as `span`, placed so that the data at the
-// middle of `pixel` stays at the middle of that pixel. The span itself when
-// the result could not be drawn: narrower than the doubles around it can tell
-// apart, or with ends beyond the float range.
+// middle of `pixel` stays at the middle of that pixel; whether it can be
+// shown is for the caller to ask. The span itself when no scale can be
+// worked out for it or for the result.
 [[nodiscard]] Span zoom_about(Span span, int pixels, int pixel, double factor);
 // `span` moved by `offset` (in data units).
 [[nodiscard]] Span moved(Span span, double offset);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -73,6 +75,10 @@ std::string stop_message(const ReadStop& stop, const std::string& filename) {
         break;
     }
     return "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;
+}
+
+std::string no_samples_message(const std::string& filename) {
+    return "No samples in " + filename;
 }
 
 // A piece of the text, cut after a line feed where there is one.
@@ -240,13 +246,23 @@ void MeasurementFile::start_store() {
 }
 
 bool MeasurementFile::read() {
-    start_store();
-    Splitter splitter(*this);
-    const bool parallel = regular && known_size.load() >= options.parallel_from &&
-                          std::thread::hardware_concurrency() >= 2;
-    if (!(parallel ? read_parallel(splitter) : read_sequential(splitter))) return false;
-    if (!text_ended && stopped.reason == ReadStop::Reason::none && !cancelled()) finish();
+    try {
+        start_store();
+        Splitter splitter(*this);
+        const bool parallel = regular && known_size.load() >= options.parallel_from &&
+                              std::thread::hardware_concurrency() >= 2;
+        if (!(parallel ? read_parallel(splitter) : read_sequential(splitter))) return false;
+        if (!text_ended && stopped.reason == ReadStop::Reason::none && !cancelled()) finish();
+    } catch (const std::bad_alloc&) {
+        ran_out_of_memory();
+    }
     return true;
+}
+
+void MeasurementFile::ran_out_of_memory() {
+    if (!store) store = std::make_shared<Samples>();
+    if (stopped.reason == ReadStop::Reason::none)
+        stopped = {ReadStop::Reason::out_of_memory, state.line};
 }
 
 bool MeasurementFile::followable() const {
@@ -351,6 +367,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
     ReadStop stop_ahead;     // a stop in a guessed block, whose samples before it go in
     // Touched only while publishing, in file order.
     long long unpublished_line = 0; // where a block that could not be published starts
+    bool lacking_memory = false;    // guarded by `mutex`: no memory for the next block
 
     auto guess = [](Block& b) {
         ParseState s;
@@ -424,10 +441,26 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
         return d;
     };
 
+    // Memory that runs out on a worker (a block's text or its guess) stops
+    // the reading where that block starts; the block still takes its turns,
+    // so that the other thread is never left waiting for it.
+    auto out_of_memory = [&](std::uint64_t number, bool decided_done) {
+        halt = true;
+        if (!decided_done) {
+            wait_for(decided, number);
+            if (stopped.reason == ReadStop::Reason::none &&
+                stop_ahead.reason == ReadStop::Reason::none)
+                stop_ahead = {ReadStop::Reason::out_of_memory, state.line};
+            step_done(decided);
+        }
+        wait_for(published, number);
+        step_done(published);
+    };
+
     auto work = [&](Block& b) {
         for (;;) {
             std::uint64_t number;
-            {
+            try {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (reading_done || halt || cancelled()) return;
                 if (!splitter.next(b, options.block_bytes)) {
@@ -435,15 +468,29 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
                     return;
                 }
                 number = next_block++;
+            } catch (const std::bad_alloc&) {
+                // No block was taken: the blocks before it end the reading.
+                std::lock_guard<std::mutex> lock(mutex);
+                reading_done = true;
+                lacking_memory = true;
+                return;
             }
-            b.guessed = b.clean_start;
-            if (b.guessed) guess(b);
-            // Fresh memory ahead of the copies, touched while the other thread works.
-            store->prepare_ahead(prepare_ahead_samples);
+            Decision d;
+            bool decided_done = false;
+            try {
+                b.guessed = b.clean_start;
+                if (b.guessed) guess(b);
+                // Fresh memory ahead of the copies, touched while the other thread works.
+                store->prepare_ahead(prepare_ahead_samples);
 
-            wait_for(decided, number);
-            const Decision d = decide(b, number);
-            step_done(decided);
+                wait_for(decided, number);
+                d = decide(b, number);
+                decided_done = true;
+                step_done(decided);
+            } catch (const std::bad_alloc&) {
+                out_of_memory(number, decided_done);
+                return;
+            }
 
             const std::size_t n = d.room.size;
             if (n > 0) {
@@ -463,12 +510,20 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
     };
 
     Block mine, theirs;
-    std::thread helper(work, std::ref(theirs));
+    std::thread helper;
+    try {
+        helper = std::thread(work, std::ref(theirs));
+    } catch (const std::system_error&) {
+        // No second thread to be had: this one reads every block.
+    }
     work(mine);
-    helper.join();
+    if (helper.joinable()) helper.join();
     if (stopped.reason == ReadStop::Reason::none && unpublished_line > 0)
         stopped = {ReadStop::Reason::out_of_memory, unpublished_line};
     if (stopped.reason == ReadStop::Reason::none) stopped = stop_ahead;
+    // The text after the last block taken could not be read into memory.
+    if (stopped.reason == ReadStop::Reason::none && lacking_memory)
+        stopped = {ReadStop::Reason::out_of_memory, state.line};
     return !splitter.failed();
 }
 
@@ -477,6 +532,15 @@ MeasurementFile::Change MeasurementFile::read_again() {
 }
 
 MeasurementFile::Change MeasurementFile::follow() {
+    try {
+        return follow_unguarded();
+    } catch (const std::bad_alloc&) {
+        ran_out_of_memory();
+        return Change::grown;
+    }
+}
+
+MeasurementFile::Change MeasurementFile::follow_unguarded() {
     more_appended = false;
     if (!followable()) return Change::none;
     struct stat now {};

@@ -26,6 +26,8 @@ struct ReadStop {
 
 // "Stopped reading " + filename + " at line " + N + ": " + reason, or "" for none.
 [[nodiscard]] std::string stop_message(const ReadStop& stop, const std::string& filename);
+// "No samples in " + filename.
+[[nodiscard]] std::string no_samples_message(const std::string& filename);
 
 // How a measurement file is read; the defaults suit every file, tests choose
 // small blocks to cut texts everywhere.
@@ -89,6 +91,10 @@ public:
     // when it is known (0 otherwise).
     std::uint64_t bytes_read() const { return bytes.load(std::memory_order_relaxed); }
     std::uint64_t size_hint() const { return known_size.load(std::memory_order_relaxed); }
+    // Memory ran out (read() and follow() see to it themselves): reading
+    // stops with out_of_memory where it stands, unless it stopped before.
+    void ran_out_of_memory();
+
     // From any thread: read() and follow() return soon after.
     void cancel();
     bool cancelled() const { return cancel_requested.load(); }
@@ -119,6 +125,7 @@ private:
     void start_store();
     // Opens and reads the file anew, into a new store.
     Change read_again();
+    Change follow_unguarded();
 
     std::string path;
     ReadOptions options;

@@ -95,9 +95,12 @@ void ReservedMemory::release() {
 }
 
 bool ReservedMemory::commit(std::size_t bytes) {
+    if (bytes <= committed.load(std::memory_order_acquire)) return true;
+    if (bytes > reserved) return false;
+    // Both reading threads may ask for the same memory; one grows it.
+    std::lock_guard<std::mutex> lock(growing);
     const std::size_t now = committed.load();
     if (bytes <= now) return true;
-    if (bytes > reserved) return false;
     auto make_usable = [this, now](std::size_t upto) {
         auto* from = static_cast<char*>(base) + now;
         if (mprotect(from, upto - now, PROT_READ | PROT_WRITE) != 0) return false;

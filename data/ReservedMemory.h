@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
 // A block of address space reserved up front and made usable from its start
 // as it is needed. It never moves, so a reader thread can go on appending
@@ -30,7 +31,7 @@ public:
 
     // Makes at least the first `bytes` usable (readable, writable, zero until
     // written). False when that is beyond the reservation or the system
-    // refuses the memory; what was usable stays usable.
+    // refuses the memory; what was usable stays usable. From any thread.
     [[nodiscard]] bool commit(std::size_t bytes);
     // Has the system provide the usable pages of [from, to) now, without
     // changing what they hold: the first touch of fresh memory is dear, and
@@ -43,7 +44,8 @@ private:
 
     void* base = nullptr;
     std::size_t reserved = 0;
-    std::atomic<std::size_t> committed{0}; // grown by one thread, read by any
+    std::mutex growing;                    // held while `committed` grows
+    std::atomic<std::size_t> committed{0}; // read by any thread without the lock
 };
 
 // How many bytes of memory the sample arrays may take in all: what the system

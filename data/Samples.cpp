@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+std::atomic<std::uint64_t> stores_made{0};
+} // namespace
+
 Samples::Samples(std::size_t max_samples)
     : time_array(max_samples), first_array(max_samples), second_array(max_samples),
-      first_extremes(max_samples), second_extremes(max_samples) {}
+      first_extremes(max_samples), second_extremes(max_samples), id(++stores_made) {}
 
 Samples::Room Samples::room(std::size_t n) {
     return room_at(sums.size, n);

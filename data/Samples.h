@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 // What the samples taken in so far are like.
 struct SampleSummary {
@@ -33,11 +34,13 @@ struct PieceSummary {
 // each channel. Append-only, in reserved memory that never moves: a reader
 // thread appends while the chart draws the samples handed over before
 // (16 bytes a sample, and about a quarter byte for the indexes).
+//
+// One thread appends and asks how far it got; other threads see the samples
+// only through a Snapshot (data/Snapshot.h) that this thread made.
 class Samples {
 public:
-    Samples() = default;
     // Room for up to `max_samples` samples.
-    explicit Samples(std::size_t max_samples);
+    explicit Samples(std::size_t max_samples = 0);
 
     // Writable room after the last sample for up to `n` samples: fewer, or
     // none, when memory runs short.
@@ -66,8 +69,11 @@ public:
     // memory. Threads share the work.
     void prepare_ahead(std::size_t ahead);
 
-    // Everything below describes the samples taken in so far; a thread other
-    // than the one that appends reads only samples handed over to it.
+    // Different for every store the process makes, never reused.
+    std::uint64_t generation() const { return id; }
+
+    // Everything below describes the samples taken in so far: for the thread
+    // that appends.
     const SampleSummary& summary() const { return sums; }
     std::size_t size() const { return sums.size; }
     const double* times() const { return time_array.data(); }
@@ -85,18 +91,5 @@ private:
     SampleSummary sums;
     std::atomic<std::size_t> taken{0};    // sums.size, for other threads
     std::atomic<std::size_t> prepared{0}; // samples whose memory is made ready
-};
-
-// One channel as the chart reads it: its first `size` samples.
-struct Channel {
-    const double* times = nullptr;
-    const float* values = nullptr;
-    std::size_t size = 0;
-    bool times_sorted = true;
-    const MinMaxIndex* index = nullptr; // covers at least the first `size` samples
-
-    // Lowest and highest value of samples [i, j), i < j <= size.
-    [[nodiscard]] Extremes range(std::size_t i, std::size_t j) const {
-        return index ? index->range(values, i, j) : extremes_of(values + i, j - i);
-    }
+    std::uint64_t id;
 };

@@ -2,8 +2,6 @@
 
 #include "items/font_path.h"
 
-#include <cstdlib>
-#include <iostream>
 #include <map>
 #include <memory>
 
@@ -20,18 +18,19 @@ std::map<int, std::unique_ptr<TTF_Font, FontCloser>>& open_fonts() {
 
 } // namespace
 
+std::string Fonts::open(std::initializer_list<int> points) {
+    for (int size : points)
+        if (!get(size)) return font_path().empty() ? font_family : font_path();
+    return "";
+}
+
 TTF_Font* Fonts::get(int points) {
     auto& fonts = open_fonts();
     auto found = fonts.find(points);
     if (found != fonts.end()) return found->second.get();
     const std::string& path = font_path();
     TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), points);
-    if (!font) {
-        std::cout << "Failed to open font: " << (path.empty() ? font_family : path) << "!"
-                  << std::endl;
-        std::exit(1);
-    }
-    fonts.emplace(points, std::unique_ptr<TTF_Font, FontCloser>(font));
+    if (font) fonts.emplace(points, std::unique_ptr<TTF_Font, FontCloser>(font));
     return font;
 }
 

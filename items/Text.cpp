@@ -2,7 +2,6 @@
 
 #include "items/Fonts.h"
 
-#include <iostream>
 #include <utility>
 
 Text::Text(std::string text) : text(std::move(text)) {}
@@ -13,6 +12,6 @@ void Text::draw() {
                                static_cast<Uint8>(color >> 8 & 0xFF),
                                static_cast<Uint8>(color & 0xFF), 0};
     const SDL_Color background{0, 0, 0, 0};
-    surface = Surface::owned(TTF_RenderText_Shaded(font, text.c_str(), foreground, background));
-    if (!surface) std::cout << "Could not render text: " << SDL_GetError() << std::endl;
+    surface = Surface::owned(
+        font ? TTF_RenderText_Shaded(font, text.c_str(), foreground, background) : nullptr);
 }

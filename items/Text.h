@@ -20,9 +20,8 @@ public:
     int get_font_size() const { return font_size; }
 
     // Renders the text into a new surface that replaces (and frees) the old one.
-    // A font that cannot be opened ends the process with exit code 1 (see
-    // items/Fonts.h); text that cannot be rendered (empty text, for one) is
-    // reported and leaves the item without a surface, which users then skip.
+    // Text that cannot be rendered (empty text, or no font: see items/Fonts.h)
+    // leaves the item without a surface, which users then skip.
     void draw() override;
     // Hands the rendered surface over to the caller; the text has none after.
     [[nodiscard]] Surface take_surface() { return std::move(surface); }

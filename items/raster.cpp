@@ -1,11 +1,11 @@
 #include "items/raster.h"
 
+#include "items/Box.h"
 #include "items/Surface.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 
 namespace {
 
@@ -113,35 +113,19 @@ void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 colo
     }
 }
 
-void put_pixel(SDL_Surface* surface, int x, int y, Uint32 color) {
+bool put_pixel(SDL_Surface* surface, int x, int y, Uint32 color) {
     const int w = surface->w;
     const int h = surface->h;
-    if (x >= w || y >= h) {
-        std::cout << "ERROR: put_pixel outside surface\n"
-                  << "Pixel:   [" << x << ", " << y << "]\n"
-                  << "Surface: [" << w << ", " << h << "]\n";
-        return;
-    }
-    if (x < 0 || y < 0) {
-        std::cout << "ERROR: put_pixel outside surface\n"
-                  << "ERROR: coordinates must be positive\n"
-                  << "Pixel:   [" << x << ", " << y << "]\n";
-        return;
-    }
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
     SurfaceLock lock(surface);
     // SDL stores the top row first; rows may be padded, so step by the pitch.
     auto* row = static_cast<Uint8*>(surface->pixels) + (h - 1 - y) * surface->pitch;
     reinterpret_cast<Uint32*>(row)[x] = color;
+    return true;
 }
 
 void blit_surface(int x, int y, SDL_Surface* source, SDL_Surface* destination) {
     if (!source || !destination) return;
-    SDL_Rect at;
-    // SDL counts rows from the top: the source's top edge lies h - y - source h
-    // rows below the destination's. Stored in 16 bits as SDL takes it.
-    at.x = static_cast<Sint16>(x);
-    at.y = static_cast<Sint16>(destination->h - y - source->h);
-    at.w = 0;
-    at.h = 0;
+    SDL_Rect at = sdl_rect({x, y, source->w, source->h}, destination->h);
     SDL_UpperBlit(source, nullptr, destination, &at);
 }

@@ -16,9 +16,8 @@
 void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 color);
 
 // Writes the raw 32-bit pixel value `color` at (x, y) when 0 <= x < w and
-// 0 <= y < h; otherwise writes nothing and reports the position on standard
-// output in three lines.
-void put_pixel(SDL_Surface* surface, int x, int y, Uint32 color);
+// 0 <= y < h, and says so; otherwise writes nothing and returns false.
+bool put_pixel(SDL_Surface* surface, int x, int y, Uint32 color);
 
 // Copies the whole of `source` onto `destination` with its bottom-left corner at
 // (x, y). SDL clips at the destination's edges, honours the source's colour key

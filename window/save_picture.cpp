@@ -15,7 +15,7 @@ std::string picture_name(const std::string& measurement_file, int number) {
            ".png";
 }
 
-std::string save_picture(SDL_Surface* picture, const std::string& measurement_file) {
+SavedPicture save_picture(SDL_Surface* picture, const std::string& measurement_file) {
     constexpr int most_tries = 100000;
     std::string name;
     int fd = -1;
@@ -24,19 +24,19 @@ std::string save_picture(SDL_Surface* picture, const std::string& measurement_fi
         fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return "Failed to save " + name + ": " + std::strerror(errno);
+    if (fd < 0) return {name, std::strerror(errno)};
     std::FILE* out = fdopen(fd, "wb");
     if (!out) {
         const std::string reason = std::strerror(errno);
         close(fd);
         std::remove(name.c_str());
-        return "Failed to save " + name + ": " + reason;
+        return {name, reason};
     }
     std::string error = save_png(picture, out);
     if (std::fclose(out) != 0 && error.empty()) error = std::strerror(errno);
     if (!error.empty()) {
         std::remove(name.c_str());
-        return "Failed to save " + name + ": " + error;
+        return {name, error};
     }
-    return "Saved " + name;
+    return {name, ""};
 }

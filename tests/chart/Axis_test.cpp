@@ -189,7 +189,7 @@ TEST(Axis, FollowsTheView) {
     Surface screen = make_surface(1024, 640);
     DrawnAxis d(time_axis, {0.0, 100.0}, 1024, screen.get());
     const auto before = pixels_not(d.surface());
-    d.view.set_time({2.0, 12.0});
+    d.view = d.view.with_time({2.0, 12.0});
     d.draw();
     DrawnAxis fresh(time_axis, {2.0, 12.0}, 1024, screen.get());
     EXPECT_NE(pixels_not(d.surface()), before);

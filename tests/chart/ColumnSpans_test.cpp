@@ -81,6 +81,15 @@ View some_view(const std::vector<double>& t, int w) {
     return View(w, 100, span, {0.0, 1.0});
 }
 
+// The first n of these times as a channel's; `generation` names them.
+Channel times_of(const std::vector<double>& t, std::size_t n, std::uint64_t generation = 1) {
+    Channel c;
+    c.times = t.data();
+    c.size = n;
+    c.generation = generation;
+    return c;
+}
+
 TEST(ColumnSpans, AgreesWithAPlainScan) {
     for (const auto& [start, step] : {std::pair{0.0, 1e-3}, std::pair{1.7e9, 10.0},
                                       std::pair{-5e6, 0.25}, std::pair{1e30, 1e24}}) {
@@ -93,7 +102,7 @@ TEST(ColumnSpans, AgreesWithAPlainScan) {
             // All of them, or a prefix: as when samples are still arriving.
             const std::size_t n =
                 integer(0, 3) ? t.size() : static_cast<std::size_t>(integer(0, 99999));
-            spans.update(t.data(), n, v);
+            spans.update(times_of(t, n), v);
             SCOPED_TRACE(testing::Message()
                          << std::setprecision(17) << v.time().low << " .. " << v.time().high
                          << " on " << w << ", " << n << " samples from " << start);
@@ -120,7 +129,7 @@ TEST(ColumnSpans, EdgeCases) {
     };
     for (const auto& c : cases) {
         ColumnSpans spans;
-        spans.update(c.t.data(), c.t.size(), v);
+        spans.update(times_of(c.t, c.t.size()), v);
         EXPECT_EQ(found(spans), c.starts) << c.name;
         EXPECT_EQ(found(spans), scanned(c.t, c.t.size(), v)) << c.name;
     }
@@ -130,29 +139,33 @@ TEST(ColumnSpans, KeptResultsFollowTheViewBackAndForth) {
     const std::vector<double> t = sorted_times(50000, 1.7e9, 10.0);
     const View a(1024, 640, {t[1000], t[3000]}, {0.0, 1.0});
     View b = a;
-    b.set_time({t[2000], t[2100]});
+    b = b.with_time({t[2000], t[2100]});
     View narrow = a;
-    narrow.resize(61, 47);
+    narrow = narrow.resized(61, 47);
     View other_values = a;
-    other_values.set_value({-5.0, 5.0});
+    other_values = other_values.with_value({-5.0, 5.0});
 
     ColumnSpans spans;
     for (int round = 0; round < 3; ++round) {
         for (const View* v : std::vector<const View*>{&a, &b, &a, &narrow, &other_values, &b}) {
-            spans.update(t.data(), t.size(), *v);
+            spans.update(times_of(t, t.size()), *v);
             ASSERT_EQ(spans.width(), v->width());
             ASSERT_EQ(found(spans), scanned(t, t.size(), *v)) << "round " << round;
         }
         // Fewer samples, then all again, through the same view.
-        spans.update(t.data(), 2500, a);
+        spans.update(times_of(t, 2500), a);
         ASSERT_EQ(found(spans), scanned(t, 2500, a));
-        spans.update(t.data(), t.size(), a);
+        spans.update(times_of(t, t.size()), a);
         ASSERT_EQ(found(spans), scanned(t, t.size(), a));
     }
 
-    // Another array of times through the same view.
-    const std::vector<double> later = sorted_times(50000, t[1500], 1.0);
-    spans.update(later.data(), later.size(), a);
+    // Other samples of the same count through the same view: another
+    // generation, even where they lie where the first ones lay.
+    std::vector<double> later = sorted_times(50000, t[1500], 1.0);
+    spans.update(times_of(later, later.size(), 2), a);
+    EXPECT_EQ(found(spans), scanned(later, later.size(), a));
+    later = sorted_times(50000, t[0], 3.0); // may reuse the freed array
+    spans.update(times_of(later, later.size(), 3), a);
     EXPECT_EQ(found(spans), scanned(later, later.size(), a));
 }
 

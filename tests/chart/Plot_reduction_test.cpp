@@ -375,9 +375,10 @@ TEST(PlotReduction, SetsExactlyThePixelsOfThePlainPolyline) {
             if (c.sorted) plots.push_back(&by_columns);
             auto give_samples = [&](std::size_t size) {
                 by_columns.set_channel({store.times(), store.first(), size,
-                                        store.summary().times_sorted, &store.first_index()});
-                every_sample.set_channel(
-                    {store.times(), store.first(), size, false, &store.first_index()});
+                                        store.summary().times_sorted, &store.first_index(),
+                                        store.generation()});
+                every_sample.set_channel({store.times(), store.first(), size, false,
+                                          &store.first_index(), store.generation()});
             };
             give_samples(n);
             for (Plot* plot : plots) {

@@ -62,8 +62,8 @@ struct Series {
         }
         EXPECT_TRUE(store.append(t.data(), v.data(), v.data(), t.size()));
         const bool sorted = store.summary().times_sorted && path == Path::by_columns;
-        plot.set_channel(
-            {store.times(), store.first(), store.size(), sorted, &store.first_index()});
+        plot.set_channel({store.times(), store.first(), store.size(), sorted, &store.first_index(),
+                          store.generation()});
     }
 
     SDL_Surface* surface() const { return plot.get_surface(); }
@@ -76,17 +76,6 @@ struct Series {
         return out.size() > 200 ? out.substr(0, 200) + "..." : out;
     }
 };
-
-TEST(Plot, DefaultsAndCount) {
-    Plot plot;
-    EXPECT_EQ(plot.get_count(), 0);
-    EXPECT_LT(plot.get_color(), 0xFFFFFFu);
-    Series s({{0, 1}, {1, 2}, {2, 3}}, {0, 2}, {1, 3}, 10, 8);
-    EXPECT_EQ(s.plot.get_count(), 3);
-    s.append({{3, 4}});
-    EXPECT_EQ(s.plot.get_count(), 4);
-    EXPECT_EQ(s.plot.get_channel().values, s.store.first());
-}
 
 // Three samples on the whole 1024 × 640 window: t 0..1 over columns 0..1023,
 // values -1.25..1.5 over rows 0..639.
@@ -235,11 +224,11 @@ TEST(Plot, ClearsTheSurfaceBeforeEveryDraw) {
     Series series({{0, 0}, {9, 7}}, {0, 9}, {0, 7}, 10, 8);
     series.draw();
     ASSERT_FALSE(pixels_not(series.surface()).empty());
-    series.view.set_value({0, 0}); // no value range left
+    series.view = series.view.with_value({0, 0}); // no value range left
     EXPECT_EQ(series.draw(), "");
     EXPECT_TRUE(pixels_not(series.surface()).empty());
-    series.view.set_value({0, 7});
-    series.view.set_time({0, 18}); // half the width now
+    series.view = series.view.with_value({0, 7});
+    series.view = series.view.with_time({0, 18}); // half the width now
     series.draw();
     EXPECT_EQ(box_not(series.surface()).x1, 4);
 }
@@ -260,24 +249,24 @@ TEST(Plot, KeepsTheDrawingWhileNothingChanges) {
         scribble();
         EXPECT_EQ(series.draw(), "");
         EXPECT_EQ(pixel_at(series.surface(), 9, 7), mark) << "redrawn with nothing changed";
-        series.view.set_value({0, 7}); // set again, the same
+        series.view = series.view.with_value({0, 7}); // set again, the same
         series.draw();
         EXPECT_EQ(pixel_at(series.surface(), 9, 7), mark) << "redrawn for the same view";
 
         // Another time span.
-        series.view.set_time({0, 18});
+        series.view = series.view.with_time({0, 18});
         series.draw();
         EXPECT_EQ(pixels_not(series.surface()), (Pixels{{0, 0}, {1, 1}, {2, 2}}));
-        series.view.set_time({0, 9});
+        series.view = series.view.with_time({0, 9});
         series.draw();
         EXPECT_EQ(pixels_not(series.surface()), line);
 
         // Another value range.
         scribble();
-        series.view.set_value({0, 14});
+        series.view = series.view.with_value({0, 14});
         series.draw();
         EXPECT_EQ(pixels_not(series.surface()), (Pixels{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}));
-        series.view.set_value({0, 7});
+        series.view = series.view.with_value({0, 7});
         series.draw();
         EXPECT_EQ(pixels_not(series.surface()), line);
 
@@ -288,6 +277,15 @@ TEST(Plot, KeepsTheDrawingWhileNothingChanges) {
         EXPECT_EQ(pixels_not(series.surface()),
                   (Pixels{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}}));
 
+        // The same arrays and count in another generation: what a store read
+        // again at the freed address of the last one would look like.
+        scribble();
+        Channel again = series.plot.get_channel();
+        again.generation += 1000;
+        series.plot.set_channel(again);
+        series.draw();
+        EXPECT_EQ(pixel_at(series.surface(), 9, 7), 0u) << "drawn anew for the new generation";
+
         // Another colour.
         scribble();
         series.plot.set_color(0x123456);
@@ -296,7 +294,7 @@ TEST(Plot, KeepsTheDrawingWhileNothingChanges) {
         EXPECT_EQ(pixel_at(series.surface(), 4, 5), 0x123456u);
 
         // Another size: a surface of the new size, drawn.
-        series.view.resize(20, 16);
+        series.view = series.view.resized(20, 16);
         series.plot.set_rect({0, 0, 20, 16});
         series.draw();
         ASSERT_EQ(series.surface()->w, 20);

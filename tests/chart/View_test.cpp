@@ -81,13 +81,13 @@ TEST(View, UnusableWhenASpanIsEmptyOrTheChartTooSmall) {
 
 TEST(View, SettersAndResizeKeepTheScalesInStep) {
     View v(1024, 640, {0.0, 1.0}, {0.0, 1.0});
-    v.set_time({10.0, 20.0});
+    v = v.with_time({10.0, 20.0});
     EXPECT_EQ(v.time(), (Span{10.0, 20.0}));
     EXPECT_EQ(v.time_scale(), pixel_scale(1024, 10.0, 20.0));
-    v.set_value({-3.0, 3.0});
+    v = v.with_value({-3.0, 3.0});
     EXPECT_EQ(v.value(), (Span{-3.0, 3.0}));
     EXPECT_EQ(v.value_scale(), pixel_scale(640, -3.0, 3.0));
-    v.resize(61, 47);
+    v = v.resized(61, 47);
     EXPECT_EQ(v.width(), 61);
     EXPECT_EQ(v.height(), 47);
     EXPECT_EQ(v.time(), (Span{10.0, 20.0}));
@@ -205,11 +205,10 @@ TEST(ZoomAbout, KeepsTheDataAtThePointersPixelInThatPixel) {
             SCOPED_TRACE(testing::Message()
                          << std::setprecision(17) << span.low << " .. " << span.high << " on "
                          << pixels << ", pixel " << pixel << ", factor " << factor);
-            ASSERT_TRUE(showable(z, pixels));
-            if (z == span) {
-                // Refused: only where the result would be too narrow for the
-                // doubles there (allowing a factor 2 for where it lies), or
-                // reach beyond the float range.
+            if (z == span || !showable(z, pixels)) {
+                // Not to be shown: only where the result would be too narrow
+                // for the doubles there (allowing a factor 2 for where it
+                // lies), or reach beyond the float range.
                 const double magnitude = std::max(std::fabs(span.low), std::fabs(span.high));
                 const double width = factor * (span.high - span.low);
                 ASSERT_TRUE(width < 64.0 * pixels * ulp(2 * magnitude) ||
@@ -230,24 +229,12 @@ TEST(ZoomAbout, KeepsTheDataAtThePointersPixelInThatPixel) {
     EXPECT_GT(zoomed, 8000); // most zooms are taken
 }
 
-TEST(ZoomAbout, RefusesSpansThatCannotBeShown) {
-    // Zooming in on epoch seconds ends at the narrowest showable span.
-    Span s{1.7e9, 1.7e9 + 40.0};
-    int steps = 0;
-    for (Span z = zoom_about(s, 1024, 700, 0.5); z != s; z = zoom_about(s, 1024, 700, 0.5)) {
-        s = z;
-        ASSERT_LT(++steps, 100);
-    }
-    EXPECT_TRUE(showable(s, 1024));
-    EXPECT_FALSE(showable({s.low, s.low + (s.high - s.low) / 2}, 1024));
-    EXPECT_GE(steps, 10); // 40 s down to a few hundredths
-
-    // Zooming out beyond the float range, or out of an unusable span.
-    const Span wide{-0.6 * fmax, 0.6 * fmax};
-    EXPECT_EQ(zoom_about(wide, 1024, 0, 2.0), wide);
-    EXPECT_EQ(zoom_about(wide, 1024, 1023, 2.0), wide);
+TEST(ZoomAbout, GivesTheSpanItselfWhereNoScaleCanBeWorkedOut) {
     EXPECT_EQ(zoom_about({3.0, 3.0}, 1024, 10, 0.5), (Span{3.0, 3.0}));
     EXPECT_EQ(zoom_about({0.0, 1.0}, 1, 0, 0.5), (Span{0.0, 1.0}));
+    // Zooming out beyond the float range is worked out; showing it is refused.
+    const Span wide{-0.6 * fmax, 0.6 * fmax};
+    EXPECT_FALSE(showable(zoom_about(wide, 1024, 0, 2.0), 1024));
 }
 
 TEST(Moved, ShiftsBothEnds) {

@@ -46,7 +46,7 @@ TEST(FrameOf, TakesTheViewsStartsAndScales) {
     EXPECT_EQ(f.y_scale, v.value_scale());
     EXPECT_EQ(f, frame_of(v));
     View moved = v;
-    moved.set_time({1.7e9 + 1.0, 1.7e9 + 41.0});
+    moved = moved.with_time({1.7e9 + 1.0, 1.7e9 + 41.0});
     EXPECT_FALSE(frame_of(moved) == f);
 }
 

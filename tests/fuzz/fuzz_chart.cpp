@@ -1,13 +1,14 @@
 // Fuzzes reading a measurement file and drawing the whole chart of it.
 //
-// Each input is written as the measurement file; the chart window reads it and
-// draws the whole file and a zoomed view onto an off-screen 1024 × 640
-// surface. Beyond the sanitizers' checks, every input must give finite,
-// non-empty ranges and spans, every sample's pixel inside the series' surface
-// and set there, and no refused pixel on the console.
+// Each input is written as the measurement file, read as the program reads
+// it, and drawn as the chart of the whole file and of a zoomed view, off
+// screen at 1024 × 640. Beyond the sanitizers' checks, every input must give
+// finite, non-empty ranges and spans, every sample's pixel inside the series'
+// surface and set there, and nothing on the console.
+#include "chart/Chart.h"
 #include "chart/View.h"
 #include "chart/scale.h"
-#include "window/Tavo.h"
+#include "data/MeasurementFile.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -30,7 +31,6 @@ namespace {
 constexpr int width = 1024;
 constexpr int height = 640;
 
-SDL_Surface* screen = nullptr;
 std::string measurement_path;
 std::string console_path;
 
@@ -43,10 +43,10 @@ void require(bool ok, const char* what) {
 // Every sample of the series lies inside the chart and is drawn there, and
 // the whole file's spans can be drawn.
 void check_series(const Chart& chart, const Plot& plot) {
-    const Span t = chart.whole_time(), v = chart.whole_value();
+    const Span t = chart.navigator().whole_time(), v = chart.navigator().whole_value();
     require(std::isfinite(t.low) && std::isfinite(t.high) && t.low < t.high, "time span");
     require(std::isfinite(v.low) && std::isfinite(v.high) && v.low < v.high, "value range");
-    const View& view = chart.get_view();
+    const View& view = chart.view();
     require(view.usable(), "usable scales");
 
     SDL_Surface* s = plot.get_surface();
@@ -64,12 +64,10 @@ void check_series(const Chart& chart, const Plot& plot) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) std::abort();
-    screen =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    // Surfaces need no video; texts need SDL_ttf.
+    if (TTF_Init() != 0) std::abort();
     char folder[] = "/tmp/tavo-fuzz-XXXXXX";
-    if (!screen || !mkdtemp(folder)) std::abort();
+    if (!mkdtemp(folder)) std::abort();
     measurement_path = std::string(folder) + "/TAVO.DAT";
     console_path = std::string(folder) + "/console.txt";
     // The program's console lines go to a file that is read after every input.
@@ -88,17 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ftruncate(STDOUT_FILENO, 0) != 0) std::abort();
 
     {
-        Tavo window(screen, measurement_path.c_str(), width, height, 32);
-        window.wait_for_data();
-        Chart& chart = window.get_chart();
+        MeasurementFile file(measurement_path);
+        if (!file.open() || !file.read()) std::abort();
+        Chart chart(width, height);
+        chart.set_data(Snapshot::of(file.samples()));
+        chart.set_notice(notice_line(file.stop(), chart.data().size(), measurement_path));
         chart.draw();
         check_series(chart, chart.get_plot_a());
         check_series(chart, chart.get_plot_b());
         require(chart.get_plot_a().get_count() == chart.get_plot_b().get_count(), "equal counts");
-        // A zoomed-in view of the middle: drawn without a refused pixel.
-        View& view = chart.get_view();
-        view.set_time(zoom_about(view.time(), width, width / 2, 0.25));
-        view.set_value(zoom_about(view.value(), height, height / 3, 0.5));
+        // A zoomed-in view of the middle, drawn as the window would.
+        chart.navigator().zoom_time(width / 2, 0.25);
+        chart.navigator().zoom_value(height / 3, 0.5);
         chart.draw();
     }
 
@@ -106,6 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ifstream console(console_path, std::ios::binary);
     const std::string lines{std::istreambuf_iterator<char>(console),
                             std::istreambuf_iterator<char>()};
-    require(lines.find("ERROR") == std::string::npos, "no refused pixel");
+    require(lines.empty(), "nothing said on the console");
     return 0;
 }

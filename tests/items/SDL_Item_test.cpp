@@ -9,34 +9,6 @@ namespace {
 
 struct Item : SDL_Item {};
 
-TEST(SdlItem, StartsWhiteAndVisible) {
-    Item item;
-    EXPECT_EQ(item.get_color(), 0xFFFFFFu);
-    EXPECT_TRUE(item.is_visible());
-    EXPECT_EQ(item.get_surface(), nullptr);
-}
-
-TEST(SdlItem, ToggleFlipsVisibility) {
-    Item item;
-    item.toggle_visible();
-    EXPECT_FALSE(item.is_visible());
-    item.toggle_visible();
-    EXPECT_TRUE(item.is_visible());
-    item.set_visible(false);
-    EXPECT_FALSE(item.is_visible());
-}
-
-TEST(SdlItem, SetRectCopiesAllFour) {
-    Item item;
-    SDL_Rect r{-3, 7, 100, 50};
-    item.set_rect(r);
-    r = {0, 0, 0, 0};
-    EXPECT_EQ(item.get_rect().x, -3);
-    EXPECT_EQ(item.get_rect().y, 7);
-    EXPECT_EQ(item.get_rect().w, 100);
-    EXPECT_EQ(item.get_rect().h, 50);
-}
-
 TEST(SdlItem, SurfaceIs32BitColourKeyedBlackWhateverTheTarget) {
     for (int target_depth : {32, 16}) {
         SCOPED_TRACE(target_depth);

@@ -148,28 +148,31 @@ TEST(Text, SetTextAndTakeSurface) {
     EXPECT_NE(text.get_surface(), taken.get());
 }
 
-TEST(Text, UnrenderableTextIsReportedAndLeavesNoSurface) {
-    Text empty("");
+TEST(Text, UnrenderableTextLeavesNoSurfaceAndPrintsNothing) {
+    Text text("0.25");
+    text.draw();
+    ASSERT_NE(text.get_surface(), nullptr);
+    text.set_text("");
     testing::internal::CaptureStdout();
-    empty.draw();
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Could not render text: ", 0), 0u) << out;
-    EXPECT_EQ(out.find('\n'), out.size() - 1) << out; // one line
-    EXPECT_GT(out.size(), std::string("Could not render text: \n").size());
-    EXPECT_EQ(empty.get_surface(), nullptr);
+    text.draw();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(text.get_surface(), nullptr) << "the old rendering is dropped too";
 }
 
-TEST(TextDeathTest, NoFontEndsTheProcessWithOneLine) {
+TEST(TextDeathTest, NoFontIsToldByOpenAndLeavesTextsBlank) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no font path kept yet
     const std::string config = fixture("text_no_fonts.conf");
     EXPECT_EXIT(
         {
             setenv("FONTCONFIG_FILE", config.c_str(), 1);
-            dup2(STDERR_FILENO, STDOUT_FILENO); // the line goes to standard output
+            const std::string missing = Fonts::open({10, 13});
             Text text("never shown");
             text.draw();
+            std::fprintf(stderr, "missing %s, surface %d\n", missing.c_str(),
+                         text.get_surface() != nullptr);
+            std::exit(0);
         },
-        testing::ExitedWithCode(1), "^Failed to open font: Verdana!\n$");
+        testing::ExitedWithCode(0), "^missing Verdana, surface 0\n$");
 }
 
 // Looks up a copy of the font, draws a text, removes the copy, then draws

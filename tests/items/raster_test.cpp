@@ -427,32 +427,19 @@ TEST(DrawLine, CrossesFromOneFarSideToTheOtherAtOnce) {
 struct PixelCase {
     int x, y;
     bool written;
-    std::string report;
 };
 
 TEST(PutPixel, AcceptsExactlyTheSurface) {
     const std::vector<PixelCase> cases = {
-        {0, 0, true, ""},
-        {9, 7, true, ""},
-        {0, 7, true, ""},
-        {9, 0, true, ""},
-        {10, 0, false, "ERROR: put_pixel outside surface\nPixel:   [10, 0]\nSurface: [10, 8]\n"},
-        {0, 8, false, "ERROR: put_pixel outside surface\nPixel:   [0, 8]\nSurface: [10, 8]\n"},
-        // The far-side test comes first.
-        {-1, 8, false, "ERROR: put_pixel outside surface\nPixel:   [-1, 8]\nSurface: [10, 8]\n"},
-        {-1, 5, false,
-         "ERROR: put_pixel outside surface\nERROR: coordinates must be positive\nPixel:   [-1, "
-         "5]\n"},
-        {3, -7, false,
-         "ERROR: put_pixel outside surface\nERROR: coordinates must be positive\nPixel:   [3, "
-         "-7]\n"},
+        {0, 0, true},  {9, 7, true},   {0, 7, true},   {9, 0, true},   {10, 0, false},
+        {0, 8, false}, {-1, 8, false}, {-1, 5, false}, {3, -7, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
         Surface s = make_surface(10, 8);
         testing::internal::CaptureStdout();
-        put_pixel(s.get(), c.x, c.y, ink);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.report);
+        EXPECT_EQ(put_pixel(s.get(), c.x, c.y, ink), c.written);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing is printed";
         const Pixels expected = c.written ? Pixels{{c.x, c.y}} : Pixels{};
         EXPECT_EQ(pixels_not(s.get()), expected);
     }

@@ -1,30 +1,39 @@
 #include "window/Tavo.h"
 
+#include "app/Console.h"
+#include "chart/geometry.h"
 #include "support/surfaces.h"
-#include "window/layout.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-// The chart window on the dummy screen, with events queued before it runs,
-// keeping what it wrote on standard output.
+// The chart window on the dummy screen: reading the file, the console's
+// words, the window, made in that order as the program makes them.
+struct Window {
+    Loader loader;
+    Console console;
+    Tavo tavo;
+    explicit Window(const std::string& path, int w = 1024, int h = 640)
+        : loader(path), console(path), tavo(*Screen::open(w, h), loader, console, path) {}
+};
+
+// The window with events queued before it runs, keeping what it wrote on
+// standard output.
 class TavoRun : public testing::Test {
 protected:
     void SetUp() override {
-        screen = SDL_SetVideoMode(1024, 640, 32, SDL_ANYFORMAT | SDL_RESIZABLE);
-        ASSERT_NE(screen, nullptr);
         SDL_Event stale;
         while (SDL_PollEvent(&stale)) {
         }
@@ -79,15 +88,16 @@ protected:
         SDL_PushEvent(&e);
     }
 
-    // Runs the window over the queued events and q; what it printed.
-    std::string run(Tavo& window) {
+    // Runs the window over the queued events and q; how it ended and what
+    // it printed meanwhile.
+    std::pair<Tavo::Ending, std::string> run(Tavo& window) {
         queue_key(SDLK_q);
         testing::internal::CaptureStdout();
-        window.run();
-        return testing::internal::GetCapturedStdout();
+        const Tavo::Ending ending = window.run();
+        return {ending, testing::internal::GetCapturedStdout()};
     }
     // Handles the queued events and draws what they changed.
-    static void step(Tavo& window) { ASSERT_NE(window.step_events(), Tavo::Step::quit); }
+    static void step(Tavo& window) { ASSERT_NE(window.step(), Tavo::Step::ended); }
     std::string load(Tavo& window) {
         testing::internal::CaptureStdout();
         window.wait_for_data();
@@ -95,26 +105,25 @@ protected:
     }
 
     const std::string small_file = "t V1 V2\n0 0.5 -1.25\n0.5 0.75 -1\n1 1.5 -0.5\n";
-    SDL_Surface* screen = nullptr;
     std::string folder;
     std::string path;
 };
 
-TEST_F(TavoRun, QuitKeyEndsTheLoopWithGoodbye) {
-    Tavo window(screen, path.c_str(), 1024, 640, 32);
-    load(window);
+TEST_F(TavoRun, QuitKeyEndsTheLoopAndTheRestWaits) {
+    Window w(path);
+    load(w.tavo);
     queue_key(SDLK_q);
     queue_key(SDLK_a); // behind q: never read
-    EXPECT_EQ(run(window), "Goodbye!\n");
-    EXPECT_TRUE(window.get_plot_a().is_visible());
+    EXPECT_EQ(run(w.tavo), std::pair(Tavo::Ending::quit, std::string()));
+    EXPECT_TRUE(w.tavo.get_chart().get_plot_a().is_visible());
 }
 
-TEST_F(TavoRun, ClosingTheWindowEndsTheLoopWithGoodbye) {
-    Tavo window(screen, path.c_str(), 1024, 640, 32);
+TEST_F(TavoRun, ClosingTheWindowEndsTheLoop) {
+    Window w(path);
     queue(SDL_QUIT);
     testing::internal::CaptureStdout();
-    window.run(); // also before anything is loaded
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Goodbye!\n");
+    EXPECT_EQ(w.tavo.run(), Tavo::Ending::quit); // also before anything is loaded
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(TavoRun, KeysToggleTheirOwnSeriesOnly) {
@@ -130,14 +139,14 @@ TEST_F(TavoRun, KeysToggleTheirOwnSeriesOnly) {
         {{SDLK_x, SDLK_RETURN, SDLK_LSHIFT}, true, true},
     };
     for (const auto& c : cases) {
-        Tavo window(screen, path.c_str(), 1024, 640, 32);
+        Window w(path);
         // Keys typed while the file is read are kept.
         for (SDLKey k : c.keys) queue_key(k);
         queue_key(SDLK_a, SDL_KEYUP); // releases are no presses
         queue(SDL_ACTIVEEVENT);
-        EXPECT_EQ(run(window), "Goodbye!\n");
-        EXPECT_EQ(window.get_plot_a().is_visible(), c.a_visible);
-        EXPECT_EQ(window.get_plot_b().is_visible(), c.b_visible);
+        EXPECT_EQ(run(w.tavo).first, Tavo::Ending::quit);
+        EXPECT_EQ(w.tavo.get_chart().get_plot_a().is_visible(), c.a_visible);
+        EXPECT_EQ(w.tavo.get_chart().get_plot_b().is_visible(), c.b_visible);
     }
 }
 
@@ -147,7 +156,7 @@ struct LoadCase {
     std::size_t samples;
     Span values;         // the whole file's value range, and so the first view's
     Span times;          // the whole file's time span
-    std::string console; // before "Goodbye!", with @ for the file name
+    std::string console; // with @ for the file name
     std::string notice;  // written in the chart, with @ for the file name
 };
 
@@ -210,43 +219,42 @@ TEST_F(TavoRun, LoadsBothChannelsOnOneScale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write(c.text);
-        Tavo window(screen, path.c_str(), 1024, 640, 32);
-        EXPECT_EQ(load(window), named(c.console));
-        const Chart& chart = window.get_chart();
-        EXPECT_EQ(chart.summary().size, c.samples);
+        Window w(path);
+        EXPECT_EQ(load(w.tavo), named(c.console));
+        const Chart& chart = w.tavo.get_chart();
+        const Navigator& whole = chart.navigator();
+        EXPECT_EQ(chart.data().size(), c.samples);
         EXPECT_EQ(chart.get_plot_a().get_count(), static_cast<int>(c.samples));
         EXPECT_EQ(chart.get_plot_b().get_count(), static_cast<int>(c.samples));
-        EXPECT_FLOAT_EQ(static_cast<float>(chart.whole_value().low),
+        EXPECT_FLOAT_EQ(static_cast<float>(whole.whole_value().low),
                         static_cast<float>(c.values.low));
-        EXPECT_FLOAT_EQ(static_cast<float>(chart.whole_value().high),
+        EXPECT_FLOAT_EQ(static_cast<float>(whole.whole_value().high),
                         static_cast<float>(c.values.high));
-        EXPECT_DOUBLE_EQ(chart.whole_time().low, c.times.low);
-        EXPECT_DOUBLE_EQ(chart.whole_time().high, c.times.high);
-        EXPECT_TRUE(chart.shows_whole_time() && chart.shows_whole_value());
+        EXPECT_DOUBLE_EQ(whole.whole_time().low, c.times.low);
+        EXPECT_DOUBLE_EQ(whole.whole_time().high, c.times.high);
+        EXPECT_TRUE(whole.shows_whole_time() && whole.shows_whole_value());
         EXPECT_EQ(chart.notice_text(), named(c.notice));
         EXPECT_EQ(chart.get_plot_a().get_name(), "V1");
         EXPECT_EQ(chart.get_plot_b().get_name(), "V2");
         // One array of times for both channels.
-        EXPECT_EQ(chart.first_channel().times, chart.second_channel().times);
+        EXPECT_EQ(chart.data().channel(0).times, chart.data().channel(1).times);
         EXPECT_EQ(chart.get_value_axis().get_label(), "[V]");
         EXPECT_EQ(chart.get_time_axis().get_label(), "tid (s)");
-        EXPECT_EQ(run(window), "Goodbye!\n");
+        EXPECT_EQ(run(w.tavo), std::pair(Tavo::Ending::quit, std::string()));
     }
 }
 
-TEST_F(TavoRun, UnreadableFileEndsTheProcessWithCode1) {
+TEST_F(TavoRun, UnreadableFileEndsTheWindowAndLeavesTheWordsToItsCaller) {
     const std::string missing = folder + "/no_such.dat";
-    EXPECT_EXIT(
-        {
-            dup2(2, 1); // the message goes to standard output; let the death test see it
-            Tavo window(screen, missing.c_str(), 1024, 640, 32);
-            window.run();
-        },
-        testing::ExitedWithCode(1), "^Failed to read: " + missing + "!\n$");
+    Window w(missing);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(w.tavo.run(), Tavo::Ending::read_failed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 // The screen as 0x00RRGGBB pixels in chart coordinates.
-std::vector<Uint32> screen_pixels(SDL_Surface* s) {
+std::vector<Uint32> screen_pixels() {
+    SDL_Surface* s = SDL_GetVideoSurface();
     std::vector<Uint32> out;
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x) {
@@ -270,42 +278,43 @@ std::string sine_file() {
 
 TEST_F(TavoRun, WheelZoomsTimeAboutThePointerAndShiftWheelTheValues) {
     write(sine_file());
-    Tavo window(screen, path.c_str(), 1024, 640, 32);
-    load(window);
-    const View& view = window.get_chart().get_view();
+    Window w(path);
+    load(w.tavo);
+    const View& view = w.tavo.get_chart().view();
+    const Navigator& navigator = w.tavo.get_chart().navigator();
     const int column = 300, row = 400; // chart coordinates
     const double t = view.time_at(column), v = view.value_at(row);
     const double width = view.time().high - view.time().low;
 
     queue_button(SDL_BUTTON_WHEELUP, true, column, 639 - row);
-    step(window);
+    step(w.tavo);
     EXPECT_DOUBLE_EQ(view.time().high - view.time().low, width / 2);
     EXPECT_EQ(view.column_of(t), column);
-    EXPECT_EQ(window.get_chart().whole_value().low, view.value().low); // values untouched
+    EXPECT_EQ(navigator.whole_value().low, view.value().low); // values untouched
 
     queue_key(SDLK_LSHIFT);
     queue_button(SDL_BUTTON_WHEELUP, true, column, 639 - row);
     queue_key(SDLK_LSHIFT, SDL_KEYUP);
     const double height = view.value().high - view.value().low;
-    step(window);
+    step(w.tavo);
     EXPECT_DOUBLE_EQ(view.value().high - view.value().low, height / 2);
     EXPECT_EQ(view.row_of(v), row);
     EXPECT_DOUBLE_EQ(view.time().high - view.time().low, width / 2); // time untouched
 
     // Zooming out never goes past the whole file, and stays inside it.
     for (int i = 0; i < 3; ++i) queue_button(SDL_BUTTON_WHEELDOWN, true, 5, 100);
-    step(window);
-    EXPECT_EQ(view.time(), window.get_chart().whole_time());
+    step(w.tavo);
+    EXPECT_EQ(view.time(), navigator.whole_time());
 }
 
 TEST_F(TavoRun, DragsPanAndTheBoxZooms) {
     write(sine_file());
-    Tavo window(screen, path.c_str(), 1024, 640, 32);
-    load(window);
-    View& view = window.get_chart().get_view();
+    Window w(path);
+    load(w.tavo);
+    const View& view = w.tavo.get_chart().view();
     // Half the file, in the middle: room to pan both ways.
     queue_key(SDLK_PLUS);
-    step(window);
+    step(w.tavo);
     const Span time = view.time(), value = view.value();
     const double t = view.time_at(500);
     const double time_scale = view.time_scale(), value_scale = view.value_scale();
@@ -315,7 +324,7 @@ TEST_F(TavoRun, DragsPanAndTheBoxZooms) {
     queue_motion(450, 300);
     queue_motion(400, 290);
     queue_button(SDL_BUTTON_LEFT, false, 400, 290);
-    step(window);
+    step(w.tavo);
     EXPECT_DOUBLE_EQ(view.time().low, time.low + 100 / time_scale);
     EXPECT_EQ(view.column_of(t), 400);
     EXPECT_DOUBLE_EQ(view.value().low, value.low - 10 / value_scale);
@@ -324,18 +333,17 @@ TEST_F(TavoRun, DragsPanAndTheBoxZooms) {
     queue_button(SDL_BUTTON_LEFT, true, 10, 300);
     queue_motion(1000, 300);
     queue_button(SDL_BUTTON_LEFT, false, 1000, 300);
-    step(window);
-    EXPECT_EQ(view.time().low, window.get_chart().whole_time().low);
+    step(w.tavo);
+    EXPECT_EQ(view.time().low, w.tavo.get_chart().navigator().whole_time().low);
 
     // A box from the middle of its left column to that of its right one, and
     // from its bottom row to its top row.
-    const Span before_t = view.time(), before_v = view.value();
     const double t0 = view.time_at(200), t1 = view.time_at(600);
     const double v0 = view.value_at(639 - 500), v1 = view.value_at(639 - 100);
     queue_button(SDL_BUTTON_RIGHT, true, 200, 100);
     queue_motion(600, 500);
     queue_button(SDL_BUTTON_RIGHT, false, 600, 500);
-    step(window);
+    step(w.tavo);
     EXPECT_NEAR(view.time().low, t0, 1e-12);
     EXPECT_NEAR(view.time().high, t1, 1e-12);
     EXPECT_NEAR(view.value().low, v0, 1e-6);
@@ -346,85 +354,112 @@ TEST_F(TavoRun, DragsPanAndTheBoxZooms) {
     queue_button(SDL_BUTTON_RIGHT, true, 200, 100);
     queue_motion(202, 500);
     queue_button(SDL_BUTTON_RIGHT, false, 202, 500);
-    step(window);
+    step(w.tavo);
     EXPECT_EQ(view.time(), after_t);
-    (void)before_t;
-    (void)before_v;
+}
+
+// f: the lowest and highest value over the samples in view, of the graphs shown.
+std::pair<float, float> values_in_view(const Chart& chart, std::vector<int> channels) {
+    const Span t = chart.view().time();
+    float low = 1e30f, high = -1e30f;
+    for (int c : channels) {
+        const Channel ch = chart.data().channel(c);
+        for (std::size_t i = 0; i < ch.size; ++i) {
+            if (ch.times[i] < t.low || ch.times[i] > t.high) continue;
+            low = std::min(low, ch.values[i]);
+            high = std::max(high, ch.values[i]);
+        }
+    }
+    return {low, high};
 }
 
 TEST_F(TavoRun, KeysPanZoomFitAndResetToTheFirstPicture) {
     write(sine_file());
-    Tavo window(screen, path.c_str(), 1024, 640, 32);
-    load(window);
-    step(window); // draws the first picture
-    const std::vector<Uint32> first = screen_pixels(screen);
-    View& view = window.get_chart().get_view();
+    Window w(path);
+    load(w.tavo);
+    step(w.tavo); // draws the first picture
+    const std::vector<Uint32> first = screen_pixels();
+    const Chart& chart = w.tavo.get_chart();
+    const View& view = chart.view();
 
     queue_key(SDLK_EQUALS); // zoom in about the middle
-    step(window);
+    step(w.tavo);
     const Span half = view.time();
     EXPECT_DOUBLE_EQ(half.high - half.low, 0.5);
     queue_key(SDLK_RIGHT);
-    step(window);
+    step(w.tavo);
     EXPECT_NEAR(view.time().low, half.low + 0.05, 1e-9);
     queue_key(SDLK_UP);
     const Span v = view.value();
-    step(window);
+    step(w.tavo);
     EXPECT_NEAR(view.value().low, v.low + (v.high - v.low) / 10, 1e-6);
 
-    // f: the values of both channels over the samples in view.
     queue_key(SDLK_f);
-    step(window);
-    const Channel& a = window.get_chart().first_channel();
-    const Channel& b = window.get_chart().second_channel();
-    float low = 1e30f, high = -1e30f;
-    for (std::size_t i = 0; i < a.size; ++i) {
-        if (a.times[i] < view.time().low || a.times[i] > view.time().high) continue;
-        low = std::min({low, a.values[i], b.values[i]});
-        high = std::max({high, a.values[i], b.values[i]});
-    }
-    EXPECT_EQ(view.value().low, low);
-    EXPECT_EQ(view.value().high, high);
+    step(w.tavo);
+    const auto both = values_in_view(chart, {0, 1});
+    EXPECT_EQ(view.value().low, both.first);
+    EXPECT_EQ(view.value().high, both.second);
+    // Only the graphs shown count.
+    queue_key(SDLK_a);
+    queue_key(SDLK_f);
+    step(w.tavo);
+    const auto b_only = values_in_view(chart, {1});
+    EXPECT_NE(b_only, both);
+    EXPECT_EQ(view.value().low, b_only.first);
+    EXPECT_EQ(view.value().high, b_only.second);
+    // With none shown there is nothing to fit to.
+    queue_key(SDLK_b);
+    queue_key(SDLK_f);
+    step(w.tavo);
+    EXPECT_EQ(view.value().low, b_only.first);
+    queue_key(SDLK_b);
+    queue_key(SDLK_a);
 
     queue_key(SDLK_MINUS);
     queue_key(SDLK_a);
     queue_key(SDLK_a);
     queue_key(SDLK_r);
-    step(window);
-    EXPECT_TRUE(screen_pixels(screen) == first) << "r gives the first picture back";
+    step(w.tavo);
+    EXPECT_TRUE(screen_pixels() == first) << "r gives the first picture back";
     queue_key(SDLK_PLUS);
     queue_key(SDLK_HOME);
-    step(window);
-    EXPECT_TRUE(screen_pixels(screen) == first) << "and so does Home";
+    step(w.tavo);
+    EXPECT_TRUE(screen_pixels() == first) << "and so does Home";
 }
 
-TEST_F(TavoRun, ReadoutShowsTheNearestSampleAfterThePointerMoved) {
+TEST_F(TavoRun, ReadoutShowsThePointersColumnAfterThePointerMoved) {
     write("t V1 V2\n0 1 -1\n1 2.5 -2\n2 3.25 -3\n3 4 -4.125\n");
-    Tavo window(screen, path.c_str(), 1024, 640, 32);
-    load(window);
-    const View& view = window.get_chart().get_view();
-    EXPECT_EQ(window.readout_text(view.column_of(1.2)), "t = 1 s   V1 = 2.5   V2 = -2");
-    EXPECT_EQ(window.readout_text(view.column_of(2.6)), "t = 3 s   V1 = 4   V2 = -4.12");
-    EXPECT_EQ(window.readout_text(1023), "t = 3 s   V1 = 4   V2 = -4.12");
-
-    step(window);
-    const std::vector<Uint32> first = screen_pixels(screen);
+    Window w(path);
+    load(w.tavo);
+    step(w.tavo);
+    const std::vector<Uint32> first = screen_pixels();
     auto grey_in = [&](int column) {
-        const std::vector<Uint32> p = screen_pixels(screen);
+        const std::vector<Uint32> p = screen_pixels();
         int n = 0;
         for (int y = 0; y < 640; ++y)
-            n += p[static_cast<std::size_t>(y) * 1024 + column] == readout_line_color;
+            n += p[static_cast<std::size_t>(y) * 1024 + column] == Palette::readout_line;
+        return n;
+    };
+    // The readout's text in the top-left corner: white on its black box.
+    auto readout_pixels = [&] {
+        const std::vector<Uint32> p = screen_pixels();
+        int n = 0;
+        for (int y = 600; y < 640; ++y)
+            for (int x = 0; x < 300; ++x)
+                n += p[static_cast<std::size_t>(y) * 1024 + x] == Palette::readout_text;
         return n;
     };
     EXPECT_EQ(grey_in(700), 0);
+    const int before = readout_pixels();
     queue_motion(690, 100); // where the pointer was found: nothing until it moves
-    step(window);
-    EXPECT_TRUE(screen_pixels(screen) == first);
+    step(w.tavo);
+    EXPECT_TRUE(screen_pixels() == first);
     queue_motion(700, 100);
-    step(window);
+    step(w.tavo);
     EXPECT_GT(grey_in(700), 500);
+    EXPECT_GT(readout_pixels(), before + 50);
     queue_motion(300, 100); // only the latest position is drawn
-    step(window);
+    step(w.tavo);
     EXPECT_EQ(grey_in(700), 0);
     EXPECT_GT(grey_in(300), 500);
     // The pointer leaves the window: the readout goes, the picture is the first.
@@ -433,71 +468,50 @@ TEST_F(TavoRun, ReadoutShowsTheNearestSampleAfterThePointerMoved) {
     left.active.gain = 0;
     left.active.state = SDL_APPMOUSEFOCUS;
     SDL_PushEvent(&left);
-    step(window);
-    EXPECT_TRUE(screen_pixels(screen) == first);
-}
-
-// Seconds since 1970 read whole, with as many decimals as it takes to tell
-// the sample from its neighbours (20.25 beside 20.5 reads 20.2).
-TEST_F(TavoRun, ReadoutReadsEpochSecondsWhole) {
-    write("t V1 V2\n1700000000 1 2\n1700000010 2 3\n1700000020.25 1.5 2.5\n"
-          "1700000020.5 3 1\n");
-    Tavo window(screen, path.c_str(), 1024, 640, 32);
-    load(window);
-    const View& view = window.get_chart().get_view();
-    EXPECT_EQ(window.readout_text(view.column_of(1700000009.0)),
-              "t = 1700000010 s   V1 = 2   V2 = 3");
-    EXPECT_EQ(window.readout_text(view.column_of(1700000020.3)),
-              "t = 1700000020.2 s   V1 = 1.5   V2 = 2.5");
-    EXPECT_EQ(run(window), "Goodbye!\n");
+    step(w.tavo);
+    EXPECT_TRUE(screen_pixels() == first);
 }
 
 TEST_F(TavoRun, ResizeLaysTheChartOutForTheNewSizeWithTheSameView) {
     write(sine_file());
-    Tavo window(screen, path.c_str(), 1024, 640, 32);
-    load(window);
+    Window w(path);
+    load(w.tavo);
     queue_key(SDLK_PLUS);
-    step(window);
-    const Span time = window.get_chart().get_view().time();
+    step(w.tavo);
+    const Span time = w.tavo.get_chart().view().time();
     SDL_Event e{};
     e.type = SDL_VIDEORESIZE;
     e.resize.w = 700;
     e.resize.h = 150; // below the least height
     SDL_PushEvent(&e);
-    step(window);
-    const View& view = window.get_chart().get_view();
+    step(w.tavo);
+    const View& view = w.tavo.get_chart().view();
     EXPECT_EQ(view.width(), 700);
-    EXPECT_EQ(view.height(), min_window_height);
+    EXPECT_EQ(view.height(), Geometry::min_height);
     EXPECT_EQ(view.time(), time);
     SDL_Surface* now = SDL_GetVideoSurface();
     EXPECT_EQ(now->w, 700);
-    EXPECT_EQ(now->h, min_window_height);
-    EXPECT_EQ(window.get_chart().get_surface()->w, 700);
+    EXPECT_EQ(now->h, Geometry::min_height);
+    EXPECT_EQ(w.tavo.get_chart().get_surface()->w, 700);
 }
 
 // The file grows while it is shown: new samples join, the whole-file view
 // follows them.
 TEST_F(TavoRun, FollowsTheFileAsItGrows) {
     write("t V1 V2\n0 1 2\n1 2 3\n");
-    Tavo window(screen, path.c_str(), 1024, 640, 32);
-    load(window);
-    std::thread writer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::ofstream(path, std::ios::app) << "2 5 6\n3 0 1\n";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    });
-    testing::internal::CaptureStdout();
-    window.run();
-    writer.join();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Goodbye!\n");
-    const Chart& chart = window.get_chart();
-    EXPECT_EQ(chart.summary().size, 4u);
-    EXPECT_EQ(chart.whole_time(), (Span{0, 3}));
-    EXPECT_EQ(chart.whole_value(), (Span{0, 6}));
-    EXPECT_TRUE(chart.shows_whole_time() && chart.shows_whole_value());
+    Window w(path);
+    load(w.tavo);
+    std::ofstream(path, std::ios::app) << "2 5 6\n3 0 1\n";
+    const Chart& chart = w.tavo.get_chart();
+    // Until the samples are there, however long following takes to see them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (chart.data().size() < 4 && std::chrono::steady_clock::now() < deadline)
+        if (w.tavo.step() == Tavo::Step::idle) SDL_Delay(1);
+    EXPECT_EQ(chart.data().size(), 4u);
+    EXPECT_EQ(chart.navigator().whole_time(), (Span{0, 3}));
+    EXPECT_EQ(chart.navigator().whole_value(), (Span{0, 6}));
+    EXPECT_TRUE(chart.navigator().shows_whole_time() && chart.navigator().shows_whole_value());
+    EXPECT_EQ(run(w.tavo), std::pair(Tavo::Ending::quit, std::string()));
 }
 
 } // namespace

@@ -45,8 +45,12 @@ TEST_F(InFolder, TakesTheFirstFreeNumberAndNeverOverwrites) {
     ASSERT_NE(taken, nullptr);
     std::fputs("keep", taken);
     std::fclose(taken);
-    EXPECT_EQ(save_picture(picture.get(), "TAVO.DAT"), "Saved TAVO-1.png");
-    EXPECT_EQ(save_picture(picture.get(), "data/TAVO.DAT"), "Saved TAVO-3.png");
+    const SavedPicture first = save_picture(picture.get(), "TAVO.DAT");
+    EXPECT_EQ(first.name, "TAVO-1.png");
+    EXPECT_EQ(first.error, "");
+    const SavedPicture second = save_picture(picture.get(), "data/TAVO.DAT");
+    EXPECT_EQ(second.name, "TAVO-3.png");
+    EXPECT_EQ(second.error, "");
     // The other file is untouched; the saved ones are real PNGs of the picture.
     std::FILE* other = std::fopen("TAVO-2.png", "r");
     char text[8] = {};
@@ -66,9 +70,10 @@ TEST(SavePicture, ReportsWhyItCouldNotSave) {
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(chdir("/proc"), 0); // no files can be made here, not even by root
-    const std::string line = save_picture(picture.get(), "TAVO.DAT");
+    const SavedPicture saved = save_picture(picture.get(), "TAVO.DAT");
     ASSERT_EQ(chdir(here), 0);
-    EXPECT_EQ(line.rfind("Failed to save TAVO-1.png: ", 0), 0u) << line;
+    EXPECT_EQ(saved.name, "TAVO-1.png");
+    EXPECT_NE(saved.error, "");
 }
 
 } // namespace

@@ -1,73 +1,47 @@
-#include "window/Chart.h"
+#include "chart/Chart.h"
 
-#include "chart/scale.h"
+#include "chart/geometry.h"
+#include "chart/layout.h"
 #include "items/raster.h"
-#include "window/layout.h"
 
 #include <algorithm>
 #include <utility>
 
-Chart::Chart(int width, int height) : view(width, height, {0.0, 1.0}, {0.0, 1.0}) {
+Chart::Chart(int width, int height) : navigation(width, height) {
     rect = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
-    color = 0; // the background
+    color = Palette::background;
     plot_a.set_name("V1");
-    plot_a.set_index(0);
+    plot_a.set_color(Palette::plot_a);
     plot_b.set_name("V2");
-    plot_b.set_index(1);
-    for (Plot* plot : {&plot_a, &plot_b}) plot->set_view(&view, &columns);
+    plot_b.set_color(Palette::plot_b);
+    for (Plot* plot : {&plot_a, &plot_b}) plot->set_view(&navigation.view(), &columns);
     value_axis.set_orientation(0);
     value_axis.set_label("[V]");
     time_axis.set_orientation(1);
     time_axis.set_label("tid (s)");
-    for (Axis* axis : {&time_axis, &value_axis}) axis->set_view(&view);
+    for (Axis* axis : {&time_axis, &value_axis}) {
+        axis->set_view(&navigation.view());
+        axis->set_color(Palette::axis);
+    }
     legend_a.set_text("Plot a: " + plot_a.get_name());
-    legend_a.set_color(plot_a_color);
     legend_b.set_text("Plot b: " + plot_b.get_name());
-    legend_b.set_color(plot_b_color);
-    notice.set_color(notice_color);
-    update_whole_spans();
+    for (Text* line : {&legend_a, &legend_b}) line->set_font_size(Geometry::legend_points);
+    legend_a.set_color(Palette::plot_a);
+    legend_b.set_color(Palette::plot_b);
+    notice.set_color(Palette::notice);
 }
 
 void Chart::resize(int width, int height) {
-    view.resize(width, height);
+    navigation.resize(width, height);
     rect.w = static_cast<Uint16>(width);
     rect.h = static_cast<Uint16>(height);
-    update_whole_spans();
 }
 
-void Chart::set_samples(const Samples& samples, const SampleSummary& summary) {
-    data = summary;
-    const Channel a{samples.times(), samples.first(), summary.size, summary.times_sorted,
-                    &samples.first_index()};
-    const Channel b{samples.times(), samples.second(), summary.size, summary.times_sorted,
-                    &samples.second_index()};
-    plot_a.set_channel(a);
-    plot_b.set_channel(b);
-    update_whole_spans();
-}
-
-void Chart::update_whole_spans() {
-    // The view follows the whole file on each axis where it showed it.
-    const bool whole_time = shows_whole_time(), whole_value = shows_whole_value();
-    // One value range and one time span for both channels, made of the data
-    // alone; 0..1 for both without samples. Empty ones are widened before
-    // anything divides by them.
-    Range values{0.0f, 1.0f};
-    Span times{0.0, 1.0};
-    if (data.size > 0) {
-        values = {data.value_low, data.value_high};
-        times = {data.time_low, data.time_high};
-    }
-    values = drawable_range(values.low, values.high, view.height());
-    whole_v = {values.low, values.high};
-    whole_t = drawable_span(times.low, times.high, view.width());
-    if (whole_time) view.set_time(whole_t);
-    if (whole_value) view.set_value(whole_v);
-}
-
-void Chart::show_whole_file() {
-    view.set_time(whole_t);
-    view.set_value(whole_v);
+void Chart::set_data(Snapshot data) {
+    samples = std::move(data);
+    plot_a.set_channel(samples.channel(0));
+    plot_b.set_channel(samples.channel(1));
+    navigation.follow(samples.summary());
 }
 
 void Chart::set_notice(const std::string& text) {
@@ -104,10 +78,6 @@ void Chart::prepare_texts() {
     if (!legend_a.get_surface()) legend_a.draw();
     if (!legend_b.get_surface()) legend_b.draw();
     for (Axis* axis : {&time_axis, &value_axis}) [[maybe_unused]] const Box b = axis->title_box();
-    // The labels' size.
-    Text label("0");
-    label.set_font_size(10);
-    label.draw();
 }
 
 void Chart::draw() {
@@ -120,8 +90,6 @@ void Chart::draw() {
     // Series cover the whole chart; only those shown are drawn and composed,
     // b over a.
     const SDL_Rect whole{0, 0, static_cast<Uint16>(width()), static_cast<Uint16>(height())};
-    plot_a.set_color(plot_a_color);
-    plot_b.set_color(plot_b_color);
     for (Plot* plot : {&plot_a, &plot_b}) {
         if (!plot->is_visible()) continue;
         plot->set_rect(whole);
@@ -133,27 +101,18 @@ void Chart::draw() {
     const Box legend = legend_box();
     Box notice_at;
     if (const SDL_Surface* n = notice.get_surface())
-        notice_at = {(width() - n->w) / 2, notice_margin, n->w, n->h};
+        notice_at = {(width() - n->w) / 2, Geometry::notice_margin, n->w, n->h};
 
-    // Axes on value 0 and time 0 of the view, kept whole on screen.
-    SDL_Rect& t = time_axis.get_rect();
-    t.w = static_cast<Uint16>(width());
-    t.h = time_axis_height;
-    t.x = 0;
-    t.y = static_cast<Sint16>(time_axis_y(view.row_of(0.0), height()));
-    SDL_Rect& v = value_axis.get_rect();
-    v.w = value_axis_width;
-    v.h = static_cast<Uint16>(height());
-    v.x = static_cast<Sint16>(value_axis_x(view.column_of(0.0), width()));
-    v.y = 0;
+    // Axes on value 0 and time 0 of the view, kept whole on the chart.
+    const View& v = view();
+    time_axis.set_rect({0, static_cast<Sint16>(time_axis_y(v.row_of(0.0), height())),
+                        static_cast<Uint16>(width()), Geometry::time_axis_height});
+    value_axis.set_rect({static_cast<Sint16>(value_axis_x(v.column_of(0.0), width())), 0,
+                         Geometry::value_axis_width, static_cast<Uint16>(height())});
     // Numbers keep clear of the titles, the legend and the notice; the time
     // axis's also of the value axis's.
     const Box time_title = time_axis.title_box(), value_title = value_axis.title_box();
     value_axis.set_keep_clear({legend, notice_at, time_title});
-    for (Axis* axis : {&value_axis, &time_axis}) {
-        axis->set_target(s);
-        axis->set_color(axis_color);
-    }
     value_axis.draw();
     std::vector<Box> clear_of_time = {legend, notice_at, value_title};
     const auto& value_labels = value_axis.label_boxes();
@@ -169,4 +128,10 @@ void Chart::draw() {
     blit_surface(lines.first.x, lines.first.y, legend_a.get_surface(), s);
     blit_surface(lines.second.x, lines.second.y, legend_b.get_surface(), s);
     if (!notice_at.empty()) blit_surface(notice_at.x, notice_at.y, notice.get_surface(), s);
+}
+
+std::string notice_line(const ReadStop& stop, std::size_t samples, const std::string& file) {
+    const std::string stopped = stop_message(stop, file);
+    if (!stopped.empty()) return stopped;
+    return samples == 0 ? no_samples_message(file) : "";
 }

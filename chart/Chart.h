@@ -2,20 +2,21 @@
 
 #include "chart/Axis.h"
 #include "chart/ColumnSpans.h"
+#include "chart/Navigator.h"
 #include "chart/Plot.h"
-#include "chart/View.h"
-#include "data/Samples.h"
+#include "chart/layout.h"
+#include "data/MeasurementFile.h"
+#include "data/Snapshot.h"
 #include "items/Box.h"
 #include "items/SDL_Item.h"
 #include "items/Text.h"
-#include "window/layout.h"
 
 #include <string>
 
 // The chart picture: both series, both axes, the legend and a notice line,
-// composed into the chart's own surface (opaque, width × height) through one
-// View. The chart window shows it with the pointer's readout on top; a PNG
-// export writes it as it is.
+// composed into the chart's own surface (opaque, width × height) through the
+// view of its Navigator. The chart window shows it with the pointer's readout
+// on top; a PNG export writes it as it is.
 //
 // Layers, bottom to top: black; series a; series b; the time axis; the value
 // axis; the legend; the notice.
@@ -23,33 +24,25 @@ class Chart : public SDL_Item {
 public:
     Chart(int width, int height);
 
-    int width() const { return view.width(); }
-    int height() const { return view.height(); }
+    int width() const { return view().width(); }
+    int height() const { return view().height(); }
     // Lays the chart out for a new size, showing the same spans (the whole
     // file still, where it showed that).
     void resize(int width, int height);
 
-    // Shows the first `summary.size` samples of `samples`, which must outlive
-    // the chart or be replaced. The spans of the whole file follow the data;
-    // so does the view, on each axis where it showed the whole file.
-    void set_samples(const Samples& samples, const SampleSummary& summary);
-    const SampleSummary& summary() const { return data; }
-    const Channel& first_channel() const { return plot_a.get_channel(); }
-    const Channel& second_channel() const { return plot_b.get_channel(); }
+    // The samples to show; the whole file's spans follow them, and so does
+    // the view, on each axis where it showed the whole file.
+    void set_data(Snapshot data);
+    const Snapshot& data() const { return samples; }
 
     // The line written at the bottom of the chart; empty for none.
     void set_notice(const std::string& text);
     const std::string& notice_text() const { return notice.get_text(); }
 
-    View& get_view() { return view; }
-    const View& get_view() const { return view; }
-    // The whole file: earliest to latest time, lowest to highest value of
-    // both channels, widened where empty; 0 to 1 without samples.
-    Span whole_time() const { return whole_t; }
-    Span whole_value() const { return whole_v; }
-    void show_whole_file();
-    bool shows_whole_time() const { return view.time() == whole_t; }
-    bool shows_whole_value() const { return view.value() == whole_v; }
+    const View& view() const { return navigation.view(); }
+    // Every change of the view goes through here.
+    Navigator& navigator() { return navigation; }
+    const Navigator& navigator() const { return navigation; }
 
     Plot& get_plot_a() { return plot_a; }
     Plot& get_plot_b() { return plot_b; }
@@ -66,16 +59,11 @@ public:
     void draw() override;
 
 private:
-    // The whole file's spans for the data and size now; the view follows
-    // them where it showed them.
-    void update_whole_spans();
     Legend legend_lines() const;
     Box legend_box() const;
 
-    View view;
-    Span whole_t{0.0, 1.0};
-    Span whole_v{0.0, 1.0};
-    SampleSummary data;
+    Navigator navigation;
+    Snapshot samples;
     ColumnSpans columns;
     Axis time_axis;
     Axis value_axis;
@@ -86,3 +74,9 @@ private:
     Text notice;
     bool texts_ready = false;
 };
+
+// The notice a chart of `file` shows: where reading stopped, or else that the
+// file holds no samples; empty when there is nothing to say. The window and
+// the PNG export both take it from here.
+[[nodiscard]] std::string notice_line(const ReadStop& stop, std::size_t samples,
+                                      const std::string& file);

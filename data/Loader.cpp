@@ -1,8 +1,9 @@
-#include "window/Loader.h"
+#include "data/Loader.h"
 
 #include "data/FileWatch.h"
 
 #include <chrono>
+#include <new>
 #include <poll.h>
 #include <utility>
 
@@ -12,31 +13,28 @@ namespace {
 constexpr auto least_interval = std::chrono::milliseconds(20);
 } // namespace
 
-Loader::Loader(std::string p) : path(std::move(p)), file(path), thread(&Loader::run, this) {}
+Loader::Loader(std::string p, ReadOptions options)
+    : path(std::move(p)), file(path, options), thread(&Loader::run, this) {}
 
 Loader::~Loader() {
-    stop_events();
+    stop();
+}
+
+void Loader::stop() {
+    set_wake(nullptr);
     file.cancel();
-    thread.join();
+    if (thread.joinable()) thread.join();
 }
 
-void Loader::start_events() {
+void Loader::set_wake(std::function<bool()> w) {
     std::lock_guard<std::mutex> lock(handoff);
-    events_stopped = false;
-    if (waiting && !event_queued) push_event();
+    wake = std::move(w);
+    woken = false;
+    if (waiting) send_wake();
 }
 
-void Loader::push_event() {
-    SDL_Event e{};
-    e.type = SDL_USEREVENT;
-    e.user.code = event_code;
-    // From this thread, as SDL allows; the window thread handles it.
-    event_queued = SDL_PushEvent(&e) == 0;
-}
-
-void Loader::stop_events() {
-    std::lock_guard<std::mutex> lock(handoff);
-    events_stopped = true;
+void Loader::send_wake() {
+    if (wake && !woken) woken = wake();
 }
 
 Loader::Update Loader::take() {
@@ -45,20 +43,17 @@ Loader::Update Loader::take() {
     pending = {};
     waiting = false;
     waiting_flag = false;
-    event_queued = false;
+    woken = false;
     return u;
 }
 
 void Loader::publish(Update::Kind kind) {
+    // The snapshot is made here, on the thread that appends.
+    Snapshot data = kind == Update::Kind::failed ? Snapshot{} : Snapshot::of(file.samples());
     std::lock_guard<std::mutex> lock(handoff);
-    // A later update carries all of an earlier one; a restart or a first load
-    // stays what it is when samples are appended before it is taken.
     if (!waiting || pending.kind == Update::Kind::grown || kind != Update::Kind::grown)
         pending.kind = kind;
-    if (kind != Update::Kind::failed) {
-        pending.samples = file.samples();
-        pending.summary = file.samples()->summary();
-    }
+    if (kind != Update::Kind::failed) pending.data = std::move(data);
     const ReadStop& now = file.stop();
     pending.stop = now;
     if (now.reason != said.reason || now.line != said.line) {
@@ -67,16 +62,24 @@ void Loader::publish(Update::Kind kind) {
     }
     waiting = true;
     waiting_flag = true;
-    if (!event_queued && !events_stopped) push_event();
+    send_wake();
 }
 
 void Loader::run() {
+    try {
+        read_and_follow();
+    } catch (const std::bad_alloc&) {
+        // Anything the reading allocates beside the file's own buffers.
+        file.ran_out_of_memory();
+        publish(Update::Kind::grown);
+    }
+}
+
+void Loader::read_and_follow() {
     if (!file.open() || !file.read()) {
-        first_read = false;
         if (!file.cancelled()) publish(Update::Kind::failed);
         return;
     }
-    first_read = false;
     if (file.cancelled()) return;
     publish(Update::Kind::loaded);
 

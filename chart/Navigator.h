@@ -1,0 +1,59 @@
+#pragma once
+
+#include "chart/View.h"
+#include "data/Samples.h"
+
+#include <optional>
+
+// The one way the chart's view changes: zooms, pans, the box, fitting the
+// values and going back to the whole file, all within the same limits. The
+// time span stays inside the whole file's, and every span shown can be shown
+// (chart/View.h's showable), but for the whole file's own spans, which can
+// always be shown again. A change that would break a limit leaves its axis as
+// it was. Columns count from the left, rows from the bottom, both from 0.
+class Navigator {
+public:
+    Navigator(int width, int height);
+
+    const View& view() const { return shown; }
+    // The whole file: earliest to latest time, lowest to highest value of
+    // both channels, widened where empty; 0 to 1 without samples.
+    Span whole_time() const { return whole_t; }
+    Span whole_value() const { return whole_v; }
+    bool shows_whole_time() const { return shown.time() == whole_t; }
+    bool shows_whole_value() const { return shown.value() == whole_v; }
+
+    // The data now: the whole file's spans follow it, and so does the view
+    // on each axis where it showed the whole file.
+    void follow(const SampleSummary& data);
+    // A new chart size, showing the same spans (the whole file still, where
+    // it showed that).
+    void resize(int width, int height);
+
+    // Zooms the time span, or the value range, by `factor` (below 1 zooms
+    // in) about the middle of `column`, or of `row`.
+    void zoom_time(int column, double factor);
+    void zoom_value(int row, double factor);
+    // The view `from` moved on by `columns` and `rows`: the data moves the
+    // other way. Each axis moves as far as its limits allow.
+    void pan(const View& from, double columns, double rows);
+    // Shows the box from the middle of column c0 to that of c1 and from row
+    // r0 to row r1, in any order; nothing when it is narrower or lower than
+    // Geometry::least_box or either axis cannot show it.
+    void zoom_to_box(int c0, int r0, int c1, int r1);
+    // Shows the value range from `low` to `high` (widened when empty), for
+    // the values in view.
+    void fit_values(float low, float high);
+    void show_whole_file();
+
+private:
+    // What the time axis or the value axis would show for `span`, if it may.
+    std::optional<Span> allowed_time(Span span) const;
+    std::optional<Span> allowed_value(Span span) const;
+    void update_whole_spans();
+
+    View shown;
+    SampleSummary data;
+    Span whole_t{0.0, 1.0};
+    Span whole_v{0.0, 1.0};
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <SDL.h>
+
+// Every number of the chart's layout, in one place: the axes, the texts, the
+// legend, the notice, the pointer's readout, the progress screen and the
+// window's limits. Pixels, in the coordinates of the surface drawn on
+// (origin at the bottom-left corner, y up, columns and rows from 0); text
+// sizes in points.
+struct Geometry {
+    // Window and picture sizes: a smaller window is laid out at the least
+    // size; --size refuses sides beyond the largest.
+    static constexpr int default_width = 1024;
+    static constexpr int default_height = 640;
+    static constexpr int min_width = 320;
+    static constexpr int min_height = 200;
+    static constexpr int max_side = 16384;
+
+    // The time axis: a rectangle as wide as the chart and this high, its line
+    // `axis_line` rows above the rectangle's bottom, ticks from the line up to
+    // row `time_tick_top`, labels centred under the ticks from row
+    // `time_label_y`, at least `time_label_gap` apart, and the title above the
+    // line from row `time_title_y`, ending `time_title_right` from the right.
+    static constexpr int time_axis_height = 50;
+    static constexpr int time_tick_top = 20;
+    static constexpr int time_label_y = 1;
+    static constexpr int time_label_gap = 3;
+    static constexpr int time_title_y = 20;
+    static constexpr int time_title_right = 5;
+    // The value axis: a rectangle as high as the chart and this wide (room
+    // for labels such as 1013.25 right of the line), its line `axis_line`
+    // columns right of the rectangle's left edge, ticks from the line to
+    // column `value_tick_end`, labels from column `value_label_x` just above
+    // their ticks, and the title from column `value_title_x`, its top
+    // `value_title_below_top` under the top.
+    static constexpr int value_axis_width = 100;
+    static constexpr int value_tick_end = 50;
+    static constexpr int value_label_x = 16;
+    static constexpr int value_label_above = 1;
+    static constexpr int value_title_x = 30;
+    static constexpr int value_title_below_top = 3;
+    static constexpr int axis_line = 15;
+
+    // Texts.
+    static constexpr int title_points = 13;
+    static constexpr int label_points = 10;
+    static constexpr int legend_points = 14;
+    static constexpr int readout_points = 13;
+    static constexpr int progress_points = 14;
+
+    // The legend's margin from the right and top edges; the notice's from the
+    // bottom edge; the readout's from the left and top edges.
+    static constexpr int legend_margin = 10;
+    static constexpr int notice_margin = 8;
+    static constexpr int readout_margin = 10;
+
+    // A right drag that covers fewer columns or rows than this is no zoom.
+    static constexpr int least_box = 4;
+
+    // The progress screen: a bar `progress_bar_height` high, as wide as the
+    // window less `progress_bar_margin` on each side up to
+    // `progress_bar_width`, its bottom on the middle row; under it, in a
+    // strip `progress_text_height` high and `progress_text_gap` below the
+    // bar, the line that says how far reading got.
+    static constexpr int progress_bar_width = 400;
+    static constexpr int progress_bar_margin = 20;
+    static constexpr int progress_bar_height = 16;
+    static constexpr int progress_text_gap = 8;
+    static constexpr int progress_text_height = 24;
+};
+
+// Colours, 0xRRGGBB.
+struct Palette {
+    static constexpr Uint32 background = 0x000000;
+    static constexpr Uint32 plot_a = 0x7C48E8;
+    static constexpr Uint32 plot_b = 0x197900;
+    static constexpr Uint32 axis = 0xFFFFFF;
+    static constexpr Uint32 notice = 0xFFFF00;
+    static constexpr Uint32 readout_line = 0x808080;
+    static constexpr Uint32 readout_text = 0xFFFFFF;
+    static constexpr Uint32 box_outline = 0xFFFFFF;
+    static constexpr Uint32 progress_frame = 0xFFFFFF;
+};

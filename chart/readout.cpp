@@ -1,0 +1,46 @@
+#include "chart/readout.h"
+
+#include "chart/ticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// `values[i]` with as many digits as it takes to tell it from its neighbours,
+// and at least `least`.
+template <class T>
+std::string told_apart(const T* values, std::size_t n, std::size_t i, int most, int least = 0) {
+    std::vector<double> around;
+    if (i > 0) around.push_back(values[i - 1]);
+    around.push_back(values[i]);
+    if (i + 1 < n) around.push_back(values[i + 1]);
+    return tick_label(values[i], std::min(most, std::max(least, label_precision(around, most))));
+}
+
+// Digits before the point: a time reads whole, 1700000030 rather than 1.7e+09.
+int whole_digits(double v) {
+    const double magnitude = std::fabs(v);
+    return magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 1;
+}
+
+} // namespace
+
+std::string readout_text(const Snapshot& data, double time,
+                         const std::array<ReadoutChannel, 2>& channels) {
+    if (data.empty()) return "";
+    const Channel first = data.channel(0);
+    const std::size_t i = first.nearest(time);
+    std::string text = "t = " +
+                       told_apart(first.times, first.size, i, time_label_max_precision,
+                                  whole_digits(first.times[i])) +
+                       " s";
+    for (int c = 0; c < 2; ++c) {
+        if (!channels[c].shown) continue;
+        const Channel channel = data.channel(c);
+        text += "   " + channels[c].name + " = " +
+                told_apart(channel.values, channel.size, i, float_label_max_precision);
+    }
+    return text;
+}

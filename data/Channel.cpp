@@ -1,0 +1,37 @@
+#include "data/Channel.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::size_t Channel::nearest(double t) const {
+    if (size == 0) return 0;
+    if (times_sorted) {
+        const double* at = std::lower_bound(times, times + size, t);
+        std::size_t j = static_cast<std::size_t>(at - times);
+        if (j == size) return size - 1;
+        if (j > 0 && t - times[j - 1] <= times[j] - t) --j;
+        return j;
+    }
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < size; ++i)
+        if (std::fabs(times[i] - t) < std::fabs(times[best] - t)) best = i;
+    return best;
+}
+
+std::optional<Extremes> Channel::extremes_within(double low, double high) const {
+    if (times_sorted) {
+        const auto first =
+            static_cast<std::size_t>(std::lower_bound(times, times + size, low) - times);
+        const auto end =
+            static_cast<std::size_t>(std::upper_bound(times, times + size, high) - times);
+        if (first >= end) return std::nullopt;
+        return range(first, end);
+    }
+    std::optional<Extremes> e;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (times[i] < low || times[i] > high) continue;
+        const float v = values[i];
+        e = e ? Extremes{std::min(e->low, v), std::max(e->high, v)} : Extremes{v, v};
+    }
+    return e;
+}

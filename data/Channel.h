@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/MinMaxIndex.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// One channel of a measurement as the chart reads it: its first `size`
+// samples, which never change, and the questions the chart asks of them.
+// Times are seconds in file order; `times_sorted` says that none is earlier
+// than the one before it, and picks the quick answers.
+struct Channel {
+    const double* times = nullptr;
+    const float* values = nullptr;
+    std::size_t size = 0;
+    bool times_sorted = true;
+    const MinMaxIndex* index = nullptr; // covers at least the first `size` samples
+    // Of the store the arrays belong to: a new one for every read of a file,
+    // never reused, so that what was drawn from a channel can be kept while
+    // its generation and size stay the same.
+    std::uint64_t generation = 0;
+
+    // Lowest and highest value of samples [i, j), i < j <= size.
+    [[nodiscard]] Extremes range(std::size_t i, std::size_t j) const {
+        return index ? index->range(values, i, j) : extremes_of(values + i, j - i);
+    }
+    // The sample nearest in time to `t`, the earlier of two as near; size == 0
+    // gives 0.
+    [[nodiscard]] std::size_t nearest(double t) const;
+    // Lowest and highest value of the samples whose times lie in [low, high];
+    // none when no sample does.
+    [[nodiscard]] std::optional<Extremes> extremes_within(double low, double high) const;
+};

@@ -1,0 +1,21 @@
+#include "data/Snapshot.h"
+
+#include <utility>
+
+Snapshot Snapshot::of(std::shared_ptr<const Samples> store) {
+    Snapshot s;
+    if (store) s.sums = store->summary();
+    s.store = std::move(store);
+    return s;
+}
+
+Channel Snapshot::channel(int which) const {
+    if (!store) return {};
+    const bool first = which == 0;
+    return {store->times(),
+            first ? store->first() : store->second(),
+            sums.size,
+            sums.times_sorted,
+            first ? &store->first_index() : &store->second_index(),
+            store->generation()};
+}

@@ -1,0 +1,104 @@
+#include "chart/Navigator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double fmax = std::numeric_limits<float>::max();
+
+// A summary of samples from t0 to t1 with values from v0 to v1.
+SampleSummary data(double t0, double t1, float v0, float v1) {
+    SampleSummary s;
+    s.size = 100;
+    s.time_low = t0;
+    s.time_high = t1;
+    s.value_low = v0;
+    s.value_high = v1;
+    return s;
+}
+
+TEST(Navigator, ShowsTheWholeFileAndFollowsItWhereItShowedIt) {
+    Navigator n(1024, 640);
+    EXPECT_EQ(n.view().time(), (Span{0.0, 1.0})) << "0 to 1 without samples";
+    n.follow(data(0, 10, -1, 1));
+    EXPECT_EQ(n.view().time(), (Span{0, 10}));
+    EXPECT_EQ(n.view().value(), (Span{-1, 1}));
+    // Zoomed in on time: more samples move the whole file, not the view's
+    // time; the values still show the whole file and follow it.
+    n.zoom_time(512, 0.5);
+    const Span zoomed = n.view().time();
+    n.follow(data(0, 20, -2, 1));
+    EXPECT_EQ(n.view().time(), zoomed);
+    EXPECT_EQ(n.view().value(), (Span{-2, 1}));
+    EXPECT_EQ(n.whole_time(), (Span{0, 20}));
+    n.show_whole_file();
+    EXPECT_TRUE(n.shows_whole_time() && n.shows_whole_value());
+    // A new size keeps the spans.
+    n.resize(700, 300);
+    EXPECT_EQ(n.view().width(), 700);
+    EXPECT_EQ(n.view().time(), (Span{0, 20}));
+}
+
+TEST(Navigator, TimeStaysInsideTheWholeFile) {
+    Navigator n(1024, 640);
+    n.follow(data(0, 10, -1, 1));
+    n.zoom_time(0, 2.0);
+    EXPECT_EQ(n.view().time(), n.whole_time()) << "no wider than the file";
+    n.zoom_time(100, 0.25);
+    n.pan(n.view(), -1e6, 0); // far to the left
+    EXPECT_EQ(n.view().time().low, 0.0);
+    n.pan(n.view(), 1e6, 0);
+    EXPECT_EQ(n.view().time().high, 10.0);
+    EXPECT_NEAR(n.view().time().high - n.view().time().low, 2.5, 1e-12);
+}
+
+TEST(Navigator, EveryChangeStopsWhereSpansCanNoLongerBeShown) {
+    // Epoch seconds: zooming in ends at the narrowest showable span, and
+    // the box, the wheel and f all stop there alike.
+    Navigator n(1024, 640);
+    n.follow(data(1.7e9, 1.7e9 + 40.0, 1e6f, 1e6f + 1.0f));
+    int steps = 0;
+    for (Span before{}; before != n.view().time(); ++steps) {
+        before = n.view().time();
+        n.zoom_time(700, 0.5);
+        ASSERT_LT(steps, 100);
+    }
+    const Span narrowest = n.view().time();
+    EXPECT_TRUE(showable(narrowest, 1024));
+    EXPECT_GE(steps, 10); // 40 s down to a few hundredths
+    n.zoom_to_box(100, 100, 200, 200);
+    EXPECT_EQ(n.view().time(), narrowest) << "a box inside the narrowest is refused";
+
+    // f shows the values given, widened where they are one; what it shows
+    // pans like any other range.
+    const float next = std::nextafter(1e6f, 2e6f);
+    n.fit_values(1e6f, next);
+    EXPECT_EQ(n.view().value(), (Span{1e6f, next}));
+    n.fit_values(1e6f, 1e6f);
+    EXPECT_EQ(n.view().value(), (Span{1e6f - 1e4f, 1e6f + 1e4f}));
+    const Span fitted = n.view().value();
+    n.pan(n.view(), 0, 10);
+    EXPECT_NE(n.view().value(), fitted);
+
+    // Zooming the values out beyond the float range is refused.
+    Navigator wide(1024, 640);
+    wide.follow(data(0, 1, -0.6f * float(fmax), 0.6f * float(fmax)));
+    const Span whole = wide.view().value();
+    wide.zoom_value(0, 2.0);
+    EXPECT_EQ(wide.view().value(), whole);
+}
+
+TEST(Navigator, TheBoxNeedsFourPixelsEachWayInAnyOrder) {
+    Navigator n(1024, 640);
+    n.follow(data(0, 1023, 0, 639)); // one unit a pixel
+    n.zoom_to_box(10, 10, 12, 300);
+    EXPECT_TRUE(n.shows_whole_time()) << "three columns are no box";
+    n.zoom_to_box(300, 20, 10, 10); // drawn from its top right
+    EXPECT_EQ(n.view().time(), (Span{10.5, 300.5}));
+    EXPECT_EQ(n.view().value(), (Span{10.5, 20.5}));
+}
+
+} // namespace

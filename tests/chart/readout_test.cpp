@@ -1,0 +1,58 @@
+#include "chart/readout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A snapshot of these samples, made where they were appended.
+Snapshot samples_of(const std::vector<double>& t, const std::vector<float>& a,
+                    const std::vector<float>& b) {
+    auto store = std::make_shared<Samples>(t.size() + 1);
+    EXPECT_TRUE(store->append(t.data(), a.data(), b.data(), t.size()));
+    return Snapshot::of(store);
+}
+
+TEST(Readout, TheNearestSampleWithTheDigitsThatTellItFromItsNeighbours) {
+    const Snapshot s = samples_of({0, 1, 2, 3}, {1, 2.5f, 3.25f, 4}, {-1, -2, -3, -4.125f});
+    const std::array<ReadoutChannel, 2> both{{{"V1", true}, {"V2", true}}};
+    const struct {
+        double time;
+        const char* want;
+    } cases[] = {
+        {1.2, "t = 1 s   V1 = 2.5   V2 = -2"}, {2.6, "t = 3 s   V1 = 4   V2 = -4.12"},
+        {1.5, "t = 1 s   V1 = 2.5   V2 = -2"}, // the earlier of two as near
+        {-50, "t = 0 s   V1 = 1   V2 = -1"},   {1e9, "t = 3 s   V1 = 4   V2 = -4.12"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readout_text(s, c.time, both), c.want) << c.time;
+    EXPECT_EQ(readout_text(Snapshot{}, 1.0, both), "");
+}
+
+TEST(Readout, ListsOnlyTheGraphsShown) {
+    const Snapshot s = samples_of({0, 1}, {1, 2}, {3, 4});
+    EXPECT_EQ(readout_text(s, 1, {{{"V1", false}, {"V2", true}}}), "t = 1 s   V2 = 4");
+    EXPECT_EQ(readout_text(s, 1, {{{"V1", true}, {"V2", false}}}), "t = 1 s   V1 = 2");
+    EXPECT_EQ(readout_text(s, 1, {{{"V1", false}, {"V2", false}}}), "t = 1 s");
+}
+
+// Seconds since 1970 read whole, with as many decimals as it takes to tell
+// the sample from its neighbours (20.25 beside 20.5 reads 20.2).
+TEST(Readout, ReadsEpochSecondsWhole) {
+    const Snapshot s = samples_of({1700000000, 1700000010, 1700000020.25, 1700000020.5},
+                                  {1, 2, 1.5f, 3}, {2, 3, 2.5f, 1});
+    const std::array<ReadoutChannel, 2> both{{{"V1", true}, {"V2", true}}};
+    EXPECT_EQ(readout_text(s, 1700000009.0, both), "t = 1700000010 s   V1 = 2   V2 = 3");
+    EXPECT_EQ(readout_text(s, 1700000020.3, both), "t = 1700000020.2 s   V1 = 1.5   V2 = 2.5");
+}
+
+// Times that go back: the nearest in time, wherever it lies in the file.
+TEST(Readout, TimesThatGoBack) {
+    const Snapshot s = samples_of({5, 0, 9, 2}, {50, 0, 90, 20}, {0, 0, 0, 0});
+    const std::array<ReadoutChannel, 2> a{{{"V1", true}, {"V2", false}}};
+    EXPECT_EQ(readout_text(s, 1.8, a), "t = 2 s   V1 = 20");
+    EXPECT_EQ(readout_text(s, 8, a), "t = 9 s   V1 = 90");
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#include "data/Snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::shared_ptr<Samples> store_of(const std::vector<double>& t, const std::vector<float>& a,
+                                  const std::vector<float>& b) {
+    auto store = std::make_shared<Samples>(1000);
+    EXPECT_TRUE(store->append(t.data(), a.data(), b.data(), t.size()));
+    return store;
+}
+
+TEST(Snapshot, HoldsWhatWasThereWhenMadeWhileTheStoreGrows) {
+    auto store = store_of({0, 1, 2}, {1, 2, 3}, {4, 5, 6});
+    const Snapshot before = Snapshot::of(store);
+    const double t[] = {3, 4};
+    const float v[] = {9, 9};
+    ASSERT_TRUE(store->append(t, v, v, 2));
+    EXPECT_EQ(before.size(), 3u);
+    EXPECT_EQ(before.channel(0).size, 3u);
+    EXPECT_EQ(before.summary().time_high, 2.0);
+    EXPECT_EQ(before.summary().value_high, 6.0f);
+    EXPECT_EQ(Snapshot::of(store).size(), 5u);
+    EXPECT_EQ(before.generation(), Snapshot::of(store).generation()) << "appended, not read again";
+    // Both channels share the times; each has its values and its index.
+    const Channel a = before.channel(0), b = before.channel(1);
+    EXPECT_EQ(a.times, b.times);
+    EXPECT_EQ(a.values[2], 3.0f);
+    EXPECT_EQ(b.values[2], 6.0f);
+    EXPECT_EQ(a.range(0, 3).high, 3.0f);
+    EXPECT_EQ(b.range(0, 3).low, 4.0f);
+}
+
+TEST(Snapshot, EveryStoreHasAGenerationOfItsOwn) {
+    const Snapshot none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.generation(), 0u);
+    EXPECT_EQ(none.channel(0).size, 0u);
+    std::uint64_t last = 0;
+    for (int i = 0; i < 5; ++i) {
+        // Freed and made again: even at the same address, never the same.
+        const Snapshot s = Snapshot::of(store_of({0}, {0}, {0}));
+        EXPECT_GT(s.generation(), last);
+        EXPECT_EQ(s.channel(1).generation, s.generation());
+        last = s.generation();
+    }
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#include "window/Overlays.h"
+
+#include "chart/geometry.h"
+#include "items/raster.h"
+
+Overlays::Overlays() {
+    readout.set_font_size(Geometry::readout_points);
+    readout.set_color(Palette::readout_text);
+}
+
+void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
+                    const std::function<std::string(int column)>& text_for) {
+    auto fill = [&](Box b, Uint32 rgb) {
+        screen.fill(b, rgb);
+        drawn.push_back(b);
+    };
+    if (box) {
+        const Box b = *box;
+        const int x1 = b.x + b.w - 1, y1 = b.y + b.h - 1;
+        fill({b.x, b.y, b.w, 1}, Palette::box_outline);
+        fill({b.x, y1, b.w, 1}, Palette::box_outline);
+        fill({b.x, b.y, 1, b.h}, Palette::box_outline);
+        fill({x1, b.y, 1, b.h}, Palette::box_outline);
+    }
+    const int w = screen.width(), h = screen.height();
+    if (!(pointer.moved && pointer.inside && pointer.x >= 0 && pointer.x < w)) return;
+    fill({pointer.x, 0, 1, h}, Palette::readout_line);
+    const std::string text = text_for(pointer.x);
+    if (text.empty()) return;
+    readout.set_text(text);
+    readout.draw();
+    if (SDL_Surface* s = readout.get_surface()) {
+        const Box at{Geometry::readout_margin, h - s->h - Geometry::readout_margin, s->w, s->h};
+        blit_surface(at.x, at.y, s, screen.surface());
+        drawn.push_back(at);
+    }
+}
+
+std::vector<Box> Overlays::take_away(Screen& screen, SDL_Surface* chart) {
+    for (const Box& b : drawn) {
+        SDL_Rect from = sdl_rect(b, screen.height());
+        SDL_Rect to = from;
+        SDL_BlitSurface(chart, &from, screen.surface(), &to);
+    }
+    std::vector<Box> was;
+    was.swap(drawn);
+    return was;
+}

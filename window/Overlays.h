@@ -1,0 +1,40 @@
+#pragma once
+
+#include "items/Box.h"
+#include "items/Text.h"
+#include "window/Input.h"
+#include "window/Screen.h"
+
+#include <SDL.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the window draws over the chart for the pointer: a grey line in the
+// pointer's column with the readout of the nearest sample in the top-left
+// corner (once the pointer has moved, while it is inside), and the outline of
+// a box being drawn. They are drawn onto the screen after the chart, and
+// taken away again by putting the chart back where they were, so that a
+// pointer's move updates only those few rectangles.
+class Overlays {
+public:
+    Overlays();
+
+    // Draws them onto `screen` for `pointer` and the box being drawn;
+    // `readout` gives the text for a column ("" for none).
+    void draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
+              const std::function<std::string(int column)>& readout);
+    // Puts `chart` (what lies under the overlays) back where they are, and
+    // gives those places.
+    std::vector<Box> take_away(Screen& screen, SDL_Surface* chart);
+    // The screen was drawn anew without them.
+    void forget() { drawn.clear(); }
+    // Where they are on the screen.
+    const std::vector<Box>& boxes() const { return drawn; }
+
+private:
+    Text readout;
+    std::vector<Box> drawn;
+};

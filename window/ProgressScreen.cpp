@@ -1,0 +1,69 @@
+#include "window/ProgressScreen.h"
+
+#include "chart/geometry.h"
+#include "items/Text.h"
+#include "items/raster.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using G = Geometry;
+
+// Mega- or gigabytes with one decimal.
+std::string byte_count(std::uint64_t bytes) {
+    char text[32];
+    if (bytes >= 1'000'000'000)
+        std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+} // namespace
+
+void ProgressScreen::tick(Screen& screen, Uint32 now, const std::string& file, std::uint64_t done,
+                          std::uint64_t size) {
+    if (now - started < after_ms || now - drawn < every_ms) return;
+    draw(screen, file, done, size);
+    drawn = now;
+}
+
+void ProgressScreen::draw(Screen& screen, const std::string& file, std::uint64_t done,
+                          std::uint64_t size) {
+    const int width = screen.width(), height = screen.height();
+    const int bar_w = std::min(G::progress_bar_width, width - 2 * G::progress_bar_margin);
+    const int bar_h = G::progress_bar_height;
+    const int x = (width - bar_w) / 2, y = height / 2;
+    if (!shown) screen.fill({0, 0, width, height}, Palette::background);
+    // The bar and the strip of its line, under it.
+    const Box area{0, y - G::progress_text_height - G::progress_text_gap, width,
+                   bar_h + G::progress_text_height + G::progress_text_gap};
+    screen.fill(area, Palette::background);
+    screen.fill({x, y, bar_w, bar_h}, Palette::progress_frame);
+    screen.fill({x + 1, y + 1, bar_w - 2, bar_h - 2}, Palette::background);
+    std::string text = "Reading " + file + ": " + byte_count(done);
+    if (size > 0) {
+        const double part = std::min(1.0, static_cast<double>(done) / static_cast<double>(size));
+        screen.fill({x + 2, y + 2, static_cast<int>((bar_w - 4) * part), bar_h - 4},
+                    Palette::plot_a);
+        text += " (" + std::to_string(static_cast<int>(part * 100)) + " %)";
+    } else {
+        // Size unknown: a block that moves along as bytes come in.
+        const int block = bar_w / 8;
+        const int at =
+            static_cast<int>((done / 1'000'000) % static_cast<std::uint64_t>(bar_w - 4 - block));
+        screen.fill({x + 2 + at, y + 2, block, bar_h - 4}, Palette::plot_a);
+    }
+    Text caption(text);
+    caption.set_font_size(G::progress_points);
+    caption.draw();
+    if (SDL_Surface* s = caption.get_surface())
+        blit_surface((width - s->w) / 2, y - s->h - G::progress_text_gap, s, screen.surface());
+    if (shown)
+        screen.update({area});
+    else
+        screen.update_all();
+    shown = true;
+}

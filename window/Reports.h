@@ -1,0 +1,19 @@
+#pragma once
+
+#include "data/MeasurementFile.h"
+#include "window/save_picture.h"
+
+// What the chart window has to tell its user on the console while it runs.
+// The window only reports; the program's start-up (app/) words and prints it.
+class Reports {
+public:
+    // Reading stopped at a place not reported before.
+    virtual void stopped(const ReadStop& stop) = 0;
+    // The file, read or read again, holds no sample.
+    virtual void no_samples() = 0;
+    // The s key wrote the picture, or could not.
+    virtual void saved(const SavedPicture& picture) = 0;
+
+protected:
+    ~Reports() = default;
+};

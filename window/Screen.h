@@ -1,0 +1,40 @@
+#pragma once
+
+#include "items/Box.h"
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The window's screen: SDL's video surface in a resizable window, opened and
+// resized with one set of video-mode flags, and brought up to date on the
+// display whole or in parts. Boxes are in the screen's chart coordinates:
+// origin at the bottom-left corner, y up. The surface is SDL's (SDL_Quit
+// frees it); SDL keeps one screen, so there is one Screen at a time.
+class Screen {
+public:
+    // The window, width × height pixels; none when SDL cannot open it
+    // (SDL_GetError says why).
+    [[nodiscard]] static std::optional<Screen> open(int width, int height);
+    // A new size for the window; false when SDL cannot give it, and then
+    // there is no screen any more.
+    [[nodiscard]] bool resize(int width, int height);
+    void set_caption(const std::string& caption);
+
+    SDL_Surface* surface() const { return screen; }
+    int width() const { return screen->w; }
+    int height() const { return screen->h; }
+
+    // Fills `box` with the colour 0xRRGGBB.
+    void fill(const Box& box, Uint32 rgb);
+    // Shows what the surface holds: all of it, or only these boxes (clipped
+    // to the screen).
+    void update_all();
+    void update(const std::vector<Box>& boxes);
+
+private:
+    explicit Screen(SDL_Surface* s) : screen(s) {}
+    SDL_Surface* screen;
+};
