@@ -4,7 +4,8 @@
 #      own Xvfb; one whole session also runs under valgrind memcheck)
 #   2. the unit and component tests again, built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer
-#   3. the fuzzers, for a bounded time, from the loader's test files
+#   3. the data and window tests, where threads meet, built with ThreadSanitizer
+#   4. the fuzzers, for a bounded time, from the loader's test files
 # TAVO_FUZZ_SECONDS sets the fuzzing time (default 60; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -29,6 +30,15 @@ sdl_version=$(pkg-config --modversion sdl)
 [ "${sdl_version##*.}" -ge 50 ] && asan_options+=:fast_unwind_on_malloc=0
 ASAN_OPTIONS=$asan_options LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
     UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+step "Data and window tests with ThreadSanitizer"
+# The threads meet in the reader, the loader and the window; the parser's own
+# tests run on one thread and are left out.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_THREAD_SANITIZE=ON -DTAVO_E2E=OFF \
+    -DTAVO_BENCH=OFF
+cmake --build build-tsan -j"$jobs" --target data_tests window_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure \
+    -j"$jobs" -E '_NOT_BUILT$|^(TextParser|ReadFloat|ReadDouble)\.'
 
 fuzz_seconds=${TAVO_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then

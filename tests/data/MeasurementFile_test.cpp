@@ -175,7 +175,13 @@ TEST(MeasurementFile, ParallelReaderAgreesWithAStreamOnRandomTexts) {
     ASSERT_FALSE(folder.path.empty());
     std::mt19937 rng(2026);
     const std::string path = folder.file("TAVO.DAT");
-    for (int i = 0; i < 1500; ++i) {
+#ifdef __SANITIZE_THREAD__
+    // Each text costs forty times as much; the threads meet as often in fewer.
+    constexpr int texts = 150;
+#else
+    constexpr int texts = 1500;
+#endif
+    for (int i = 0; i < texts; ++i) {
         const std::string text = random_text(rng);
         write_file(path, text);
         const ReferenceRead want = stream_read(text);

@@ -82,8 +82,8 @@ TEST(Samples, RoomEndsAtTheLimit) {
 // Under a data limit, committing memory is refused instead of the process
 // being killed, and the budget shrinks to what the limit leaves.
 TEST(ReservedMemory, DataLimitRefusesCommitsAndShrinksTheBudget) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer's own memory does not fit a data limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own memory does not fit a data limit";
 #endif
     const pid_t child = fork();
     if (child == 0) {
