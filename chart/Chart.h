@@ -23,6 +23,9 @@
 class Chart : public SDL_Item {
 public:
     Chart(int width, int height);
+    // Its series and axes read its navigator's view where it lies.
+    Chart(const Chart&) = delete;
+    Chart& operator=(const Chart&) = delete;
 
     int width() const { return view().width(); }
     int height() const { return view().height(); }
