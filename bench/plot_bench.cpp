@@ -65,8 +65,10 @@ void BM_plot_view_change(benchmark::State& state) {
     long i = 0;
     for (auto _ : state) {
         const double low = whole.low + (i++ % 9) * tenth;
-        s.view = s.view.with_time(state.range(1) ? Span{low, low + tenth} : whole);
-        if (!state.range(1)) s.view = s.view.with_time({whole.low, whole.high + (i % 2) * 1e-9});
+        // The whole file, or a hundredth of a tenth more at its start: a
+        // scale of its own, so that the drawing kept cannot serve.
+        const Span all{whole.low - (i % 2) * tenth / 100, whole.high};
+        s.view = s.view.with_time(state.range(1) ? Span{low, low + tenth} : all);
         s.plot.draw();
         benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
     }

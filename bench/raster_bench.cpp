@@ -9,10 +9,10 @@
 
 namespace {
 
-// The chart's drawing area: 1024 × 640, 32 bits per pixel, in memory.
+// The chart's drawing area: 1024 × 640, 32 bits per pixel, in memory, as
+// items make theirs.
 Surface chart_surface() {
-    return Surface::owned(
-        SDL_CreateRGBSurface(SDL_SWSURFACE, 1024, 640, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0));
+    return Surface::drawing_area(1024, 640);
 }
 
 struct Segment {

@@ -78,35 +78,59 @@ void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 colo
     const i64 v = v0 + sv * m;
 
     SurfaceLock lock(surface);
-    // Every pixel from here on is inside. Steep lines keep put_pixel, one pixel
-    // a step: on the chart's 1024-pixel rows (a pitch of 4096 bytes) a column's
-    // pixels share one cache set, and direct writes down it measured about
-    // three times slower in a whole series redraw.
-    if (steep) {
-        for (i64 n = k_last - k_first + 1, row = u, column = v; n > 0; --n, row += su) {
-            put_pixel(surface, static_cast<int>(column), static_cast<int>(row), color);
-            if (err > 0) {
-                err += diagonal;
-                column += sv;
-            } else {
-                err += straight;
-            }
-        }
-        return;
-    }
-    // Shallow: straight along the rows. SDL stores the top row first and rows
-    // may be padded, so a row up is a pitch back.
+    // Every pixel from here on is inside. SDL stores the top row first and
+    // rows may be padded, so a row up is a pitch back.
     const std::ptrdiff_t pitch = surface->pitch;
     auto* const pixels = static_cast<Uint8*>(surface->pixels);
-    std::ptrdiff_t at = (surface->h - 1 - v) * pitch + u * 4;
-    const std::ptrdiff_t row_step = -sv * pitch;
-    const std::ptrdiff_t column_step = su * 4;
-    for (i64 n = k_last - k_first + 1; n > 0; --n) {
-        *reinterpret_cast<Uint32*>(pixels + at) = color;
-        at += column_step;
+    const i64 x = steep ? v : u, y = steep ? u : v;
+    Uint8* at = pixels + (surface->h - 1 - y) * pitch + x * 4;
+    // One step along the major axis, and one along the minor.
+    const std::ptrdiff_t major_step = steep ? -su * pitch : su * 4;
+    const std::ptrdiff_t minor_step = steep ? sv * 4 : -sv * pitch;
+    i64 n = k_last - k_first + 1;
+    // A run of `count` pixels from `at` along the major axis.
+    auto run = [&](Uint8* from, i64 count) {
+        if (!steep && su > 0) {
+            std::fill_n(reinterpret_cast<Uint32*>(from), count, color);
+        } else if (!steep) {
+            std::fill_n(reinterpret_cast<Uint32*>(from) - (count - 1), count, color);
+        } else {
+            for (; count > 0; --count, from += major_step) *reinterpret_cast<Uint32*>(from) = color;
+        }
+    };
+    if (dv == 0) {
+        // Straight along a row or down a column: one run.
+        run(at, n);
+        return;
+    }
+    if (du >= 4 * dv) {
+        // Nearly straight: runs of du / dv or one more pixels on each minor
+        // step. The run of minor step m ends at step K(m + 1) - 1, where
+        // K(m + 1) - 1 = floor(du (2m + 1) / 2dv); from one to the next that
+        // grows by du / dv, and by one more where the remainder passes 2dv.
+        const Division end = mul_add_div(du, 2 * m + 1, 0, 2 * dv);
+        i64 run_end = end.quotient, remainder = end.remainder;
+        const i64 whole = du / dv, part = 2 * (du % dv);
+        for (i64 k = k_first;;) {
+            const i64 count = std::min(run_end, k_last) - k + 1;
+            run(at, count);
+            k += count;
+            if (k > k_last) return;
+            at += count * major_step + minor_step;
+            run_end += whole;
+            remainder += part;
+            if (remainder >= 2 * dv) {
+                remainder -= 2 * dv;
+                ++run_end;
+            }
+        }
+    }
+    for (; n > 0; --n) {
+        *reinterpret_cast<Uint32*>(at) = color;
+        at += major_step;
         if (err > 0) {
             err += diagonal;
-            at += row_step;
+            at += minor_step;
         } else {
             err += straight;
         }

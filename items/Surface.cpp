@@ -1,0 +1,19 @@
+#include "items/Surface.h"
+
+#include <new>
+
+Surface Surface::drawing_area(int w, int h) {
+    if (w <= 0 || h <= 0) return {};
+    // Rows 16 pixels (a cache line) longer than a multiple of 16 pixels:
+    // successive rows of a column then fall into successive cache sets.
+    const int row_pixels = (w + 15) / 16 * 16 + 16;
+    const std::size_t pixels = static_cast<std::size_t>(row_pixels) * static_cast<std::size_t>(h);
+    std::unique_ptr<Uint32[]> memory(new (std::nothrow) Uint32[pixels]());
+    if (!memory) return {};
+    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(memory.get(), w, h, 32, row_pixels * 4, 0xFF0000,
+                                              0x00FF00, 0x0000FF, 0);
+    if (!s) return {};
+    Surface owner(s, true);
+    owner.memory_ = std::move(memory);
+    return owner;
+}
