@@ -91,6 +91,6 @@ void BM_plot_back_and_forth(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_plot_back_and_forth)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plot_back_and_forth)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ColumnSpans.h"
+#include "chart/Coverage.h"
 #include "chart/View.h"
 #include "chart/polyline.h"
 #include "data/Channel.h"
@@ -41,6 +42,8 @@ public:
 private:
     void draw_by_columns(SDL_Surface* s, const Frame& frame);
     void draw_every_sample(SDL_Surface* s, const Frame& frame);
+    // The join from a to b, but for what is covered already.
+    void draw_join_in_pieces(SDL_Surface* s, Vertex a, Vertex b);
 
     std::string name;
     Channel channel;
@@ -48,6 +51,10 @@ private:
     ColumnSpans* columns = nullptr;
 
     std::vector<Vertex> vertices; // reused from draw to draw
+    Coverage coverage;            // of the plain path's drawing so far
+    // Joins drawn on the plain path before the coverage is learnt first, and
+    // between later learnings (each reads the whole surface once).
+    static constexpr std::size_t learn_after = 4096;
 
     // What the surface shows now: the samples are known by their generation
     // and count, which name them for good (data/Channel.h).

@@ -26,6 +26,13 @@ Division mul_add_div(i64 a, i64 b, i64 c, i64 d) {
 } // namespace
 
 void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 color) {
+    draw_line_within(surface, {0, 0, surface->w, surface->h}, x0, y0, x1, y1, color);
+}
+
+void draw_line_within(SDL_Surface* surface, const Box& clip, int x0, int y0, int x1, int y1,
+                      Uint32 color) {
+    const Box in = clip.clipped(surface->w, surface->h);
+    if (in.empty()) return;
     // Walk along the major axis u one pixel a step; the minor axis v advances
     // by 0 or 1. Steep (45 degrees and zero length included): u is y.
     const i64 dx = i64{x1} - x0;
@@ -40,8 +47,9 @@ void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 colo
     const i64 du = su * du_signed;
     const i64 dv = sv * dv_signed;
     if (du == 0) return;
-    const i64 u_size = steep ? surface->h : surface->w;
-    const i64 v_size = steep ? surface->w : surface->h;
+    // The box along both axes, ends included.
+    const i64 u_low = steep ? in.y : in.x, u_high = u_low + (steep ? in.h : in.w) - 1;
+    const i64 v_low = steep ? in.x : in.y, v_high = v_low + (steep ? in.w : in.h) - 1;
 
     // Step k, 0 <= k < du, sets (u0 + su k, v0 + sv m_k), m_k counting the minor
     // advances before it. The loop's error term err_k = 2dv (k + 1) - du - 2du m_k
@@ -50,12 +58,12 @@ void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 colo
     // the ideal line rounded to nearest with halves down, and m_k >= m (m >= 1)
     // exactly from step floor(du (2m - 1) / 2dv) + 1 on.
 
-    // Steps whose major coordinate is on the surface.
-    i64 k_first = std::max<i64>(su > 0 ? -u0 : u0 - (u_size - 1), 0);
-    i64 k_last = std::min<i64>(su > 0 ? u_size - 1 - u0 : u0, du - 1);
-    // Minor advances that keep v on the surface; m_k never exceeds dv.
-    const i64 m_low = std::max<i64>(sv > 0 ? -v0 : v0 - (v_size - 1), 0);
-    const i64 m_high = std::min<i64>(sv > 0 ? v_size - 1 - v0 : v0, dv);
+    // Steps whose major coordinate is in the box.
+    i64 k_first = std::max<i64>(su > 0 ? u_low - u0 : u0 - u_high, 0);
+    i64 k_last = std::min<i64>(su > 0 ? u_high - u0 : u0 - u_low, du - 1);
+    // Minor advances that keep v in the box; m_k never exceeds dv.
+    const i64 m_low = std::max<i64>(sv > 0 ? v_low - v0 : v0 - v_high, 0);
+    const i64 m_high = std::min<i64>(sv > 0 ? v_high - v0 : v0 - v_low, dv);
     if (k_first > k_last || m_low > m_high) return;
     // m_k grows with k, so the steps with m_low <= m_k <= m_high are one run.
     if (m_low > 0)

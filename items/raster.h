@@ -1,5 +1,7 @@
 #pragma once
 
+#include "items/Box.h"
+
 #include <SDL.h>
 
 // Pixel routines in the chart's coordinates: integer pixels, origin at the
@@ -14,6 +16,10 @@
 // report (a zoomed series runs far off the surface), and cost nothing however
 // far outside the ends lie.
 void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 color);
+// The same line's pixels that lie in `clip` (and on the surface): drawing a
+// line in pieces of boxes that share no pixel sets exactly its pixels.
+void draw_line_within(SDL_Surface* surface, const Box& clip, int x0, int y0, int x1, int y1,
+                      Uint32 color);
 
 // Writes the raw 32-bit pixel value `color` at (x, y) when 0 <= x < w and
 // 0 <= y < h, and says so; otherwise writes nothing and returns false.

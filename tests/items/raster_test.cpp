@@ -429,6 +429,39 @@ struct PixelCase {
     bool written;
 };
 
+// A line drawn within a box sets exactly the whole line's pixels in the box;
+// drawn box by box over boxes that cover the surface, the whole line.
+TEST(DrawLine, WithinABoxSetsTheWholeLinesPixelsThere) {
+    std::mt19937 rng(11);
+    auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 20000; ++i) {
+        const int w = in(1, 40), h = in(1, 40);
+        const int x0 = in(-60, 100), y0 = in(-60, 100), x1 = in(-60, 100), y1 = in(-60, 100);
+        Surface whole = make_surface(w, h), within = make_surface(w, h);
+        draw_line(whole.get(), x0, y0, x1, y1, ink);
+        const Box box{in(-10, w), in(-10, h), in(0, w + 10), in(0, h + 10)};
+        draw_line_within(within.get(), box, x0, y0, x1, y1, ink);
+        Pixels want;
+        for (const auto& p : pixels_not(whole.get()))
+            if (p.first >= box.x && p.first < box.x + box.w && p.second >= box.y &&
+                p.second < box.y + box.h)
+                want.insert(p);
+        ASSERT_EQ(pixels_not(within.get()), want)
+            << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") within " << box.x
+            << ", " << box.y << ", " << box.w << " x " << box.h << " on " << w << " x " << h;
+        // Strips of columns (or rows) cut at random: together, the line.
+        Surface pieces = make_surface(w, h);
+        const bool columns = in(0, 1);
+        for (int at = 0; at < (columns ? w : h);) {
+            const int size = in(1, 7);
+            draw_line_within(pieces.get(), columns ? Box{at, 0, size, h} : Box{0, at, w, size}, x0,
+                             y0, x1, y1, ink);
+            at += size;
+        }
+        ASSERT_EQ(pixels_not(pieces.get()), pixels_not(whole.get()));
+    }
+}
+
 TEST(PutPixel, AcceptsExactlyTheSurface) {
     const std::vector<PixelCase> cases = {
         {0, 0, true},  {9, 7, true},   {0, 7, true},   {9, 0, true},   {10, 0, false},

@@ -1,0 +1,89 @@
+#include "chart/Coverage.h"
+
+#include "chart/Plot.h"
+#include "chart/polyline.h"
+#include "data/Snapshot.h"
+#include "items/raster.h"
+#include "support/surfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+TEST(Coverage, CoversBoxesWithinTheLongestSetRunOfEveryColumn) {
+    Surface s = make_surface(6, 10);
+    // Columns 0..5: rows set 2..7, 0..9, 3..5 and 8..9, none, 0..9, 1..8.
+    const struct {
+        int x, from, to;
+    } runs[] = {{0, 2, 7}, {1, 0, 9}, {2, 3, 5}, {2, 8, 9}, {4, 0, 9}, {5, 1, 8}};
+    for (const auto& r : runs)
+        for (int y = r.from; y <= r.to; ++y) put_pixel(s.get(), r.x, y, 0x123456);
+    Coverage c;
+    c.reset(6, 10);
+    EXPECT_FALSE(c.covers(1, 1, 1, 1)) << "nothing is known before learning";
+    EXPECT_TRUE(c.covers(-5, -5, -1, 20)) << "a box off the surface is covered";
+    c.learn(s.get());
+    const struct {
+        int x0, y0, x1, y1;
+        bool covered;
+    } cases[] = {
+        {1, 0, 1, 9, true},   {0, 2, 1, 7, true},  {1, 7, 0, 2, true},  // any order
+        {0, 1, 1, 7, false},  {2, 3, 2, 5, true},  {2, 8, 2, 9, false}, // the longest run only
+        {0, 3, 2, 5, true},   {0, 3, 3, 5, false}, {4, 0, 5, 8, false}, {4, 1, 5, 8, true},
+        {4, -3, 5, 8, false}, {4, 1, 9, 8, true}, // off the right edge: only what is on it counts
+        {1, -3, 1, 40, true}, {3, 0, 3, 0, false},
+    };
+    for (const auto& b : cases)
+        EXPECT_EQ(c.covers(b.x0, b.y0, b.x1, b.y1), b.covered)
+            << b.x0 << ", " << b.y0 << " to " << b.x1 << ", " << b.y1;
+    c.reset(6, 10);
+    EXPECT_FALSE(c.covers(1, 1, 1, 1)) << "a cleared surface covers nothing";
+}
+
+// Times that jump across the span at every sample: the joins soon cover the
+// picture, and the series skips what is covered. What it sets is still
+// exactly the plain polyline.
+TEST(Coverage, ASeriesThatSkipsCoveredJoinsDrawsThePlainPolyline) {
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    for (int round = 0; round < 3; ++round) {
+        const std::size_t n = 60000;
+        auto store = std::make_shared<Samples>(n);
+        std::vector<double> t(n);
+        std::vector<float> v(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t row = i % 2 ? n - 1 - i / 2 : i / 2;
+            t[i] = row * 1e-3;
+            v[i] = round == 0   ? 2.5f * std::sin(0.3f * row) + noise(rng) // a band
+                   : round == 1 ? noise(rng) * (1 + row % 7)               // ragged
+                                : float(row % 50) + noise(rng);            // stripes
+        }
+        ASSERT_TRUE(store->append(t.data(), v.data(), v.data(), n));
+        const Snapshot data = Snapshot::of(store);
+        const SampleSummary& sum = data.summary();
+        const View view(300, 200, {sum.time_low, sum.time_high}, {sum.value_low, sum.value_high});
+        Plot plot;
+        plot.set_channel(data.channel(0));
+        plot.set_view(&view, nullptr);
+        plot.set_rect({0, 0, 300, 200});
+        plot.set_color(0x7C48E8);
+        plot.draw();
+
+        Surface want = make_surface(300, 200);
+        const Frame f = frame_of(view);
+        for (std::size_t i = 1; i < n; ++i) {
+            const Vertex p = sample_point(f, t[i - 1], v[i - 1]), q = sample_point(f, t[i], v[i]);
+            draw_line(want.get(), p.x, p.y, q.x, q.y, 0x7C48E8);
+        }
+        const Vertex last = sample_point(f, t[n - 1], v[n - 1]);
+        put_pixel(want.get(), last.x, last.y, 0x7C48E8);
+        ASSERT_EQ(pixels_not(plot.get_surface()), pixels_not(want.get())) << "round " << round;
+    }
+}
+
+} // namespace
