@@ -39,7 +39,7 @@ void Navigator::update_whole_spans() {
 
 std::optional<Span> Navigator::allowed_time(Span span) const {
     const Span inside = kept_inside(span, whole_t);
-    if (inside == whole_t || showable(inside, shown.width())) return inside;
+    if (inside == whole_t || showable_time(inside, shown.width())) return inside;
     return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 // The one way the chart's view changes: zooms, pans, the box, fitting the
 // values and going back to the whole file, all within the same limits. The
 // time span stays inside the whole file's, and every span shown can be shown
-// (chart/View.h's showable), but for the whole file's own spans, which can
+// (chart/View.h's showable_time and showable), but for the whole file's own spans, which can
 // always be shown again. A change that would break a limit leaves its axis as
 // it was. Columns count from the left, rows from the bottom, both from 0.
 class Navigator {

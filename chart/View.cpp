@@ -15,6 +15,16 @@ bool showable(Span s, int pixels) {
     return s.high - s.low >= 64.0 * pixels * ulp;
 }
 
+bool showable_time(Span s, int pixels) {
+    constexpr double biggest = std::numeric_limits<float>::max();
+    if (!(s.low >= -biggest && s.high <= biggest)) return false;
+    if (pixel_scale(pixels, s.low, s.high) == 0.0f) return false;
+    const double magnitude = std::max(std::fabs(s.low), std::fabs(s.high));
+    const double ulp =
+        std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
+    return s.high - s.low >= 4.0 * ulp;
+}
+
 View::View(int width, int height, Span time, Span value) : w(width), h(height), t(time), v(value) {
     t_scale = pixel_scale(w, t.low, t.high);
     v_scale = pixel_scale(h, v.low, v.high);

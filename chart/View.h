@@ -53,6 +53,12 @@ private:
 // values of the value axis), and wide enough that the doubles around it tell
 // the middles of its pixels apart.
 [[nodiscard]] bool showable(Span span, int pixels);
+// Whether a span of times can be shown on `pixels` pixels: a usable scale,
+// ends within the float range (times are read within it), and a few doubles
+// between its ends. Positions are taken from the span's start in double, so
+// times that differ fall on different columns however far the view zooms in;
+// where a pixel is narrower than the doubles there, several share one time.
+[[nodiscard]] bool showable_time(Span span, int pixels);
 
 // The span `factor` times as wide as `span`, placed so that the data at the
 // middle of `pixel` stays at the middle of that pixel; whether it can be

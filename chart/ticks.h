@@ -15,7 +15,7 @@ constexpr int tick_label_precision = 3;
 // Enough digits to tell any two floats apart, and any two times a chart can
 // show (seconds since 1970 to the microsecond and beyond).
 constexpr int float_label_max_precision = 9;
-constexpr int time_label_max_precision = 15;
+constexpr int time_label_max_precision = 17;
 
 // How an axis counts: values are 32-bit floats, and so are their tick values
 // and steps; times are doubles.

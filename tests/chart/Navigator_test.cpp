@@ -56,8 +56,8 @@ TEST(Navigator, TimeStaysInsideTheWholeFile) {
 }
 
 TEST(Navigator, EveryChangeStopsWhereSpansCanNoLongerBeShown) {
-    // Epoch seconds: zooming in ends at the narrowest showable span, and
-    // the box, the wheel and f all stop there alike.
+    // Epoch seconds: zooming in ends at the narrowest span that doubles tell
+    // apart, and the box and the wheel both stop there.
     Navigator n(1024, 640);
     n.follow(data(1.7e9, 1.7e9 + 40.0, 1e6f, 1e6f + 1.0f));
     int steps = 0;
@@ -67,8 +67,9 @@ TEST(Navigator, EveryChangeStopsWhereSpansCanNoLongerBeShown) {
         ASSERT_LT(steps, 100);
     }
     const Span narrowest = n.view().time();
-    EXPECT_TRUE(showable(narrowest, 1024));
-    EXPECT_GE(steps, 10); // 40 s down to a few hundredths
+    EXPECT_TRUE(showable_time(narrowest, 1024));
+    EXPECT_LT(narrowest.high - narrowest.low, 2e-6) << "a few doubles apart at 1.7e9";
+    EXPECT_GE(steps, 20);
     n.zoom_to_box(100, 100, 200, 200);
     EXPECT_EQ(n.view().time(), narrowest) << "a box inside the narrowest is refused";
 
@@ -89,6 +90,26 @@ TEST(Navigator, EveryChangeStopsWhereSpansCanNoLongerBeShown) {
     const Span whole = wide.view().value();
     wide.zoom_value(0, 2.0);
     EXPECT_EQ(wide.view().value(), whole);
+}
+
+// Seconds since 1970 a microsecond apart: the wheel zooms in until single
+// samples stand apart, and back out to the whole file exactly.
+TEST(Navigator, ZoomsToSingleSamplesOfEpochTimesAMicrosecondApart) {
+    Navigator n(1024, 640);
+    n.follow(data(1700000000.0, 1700000000.0 + 999e-6, 0, 1));
+    const View first = n.view();
+    for (int i = 0; i < 200; ++i) n.zoom_time(300, 0.5);
+    const Span t = n.view().time();
+    EXPECT_LT(t.high - t.low, 2.5e-6) << "two or three samples in view";
+    // Samples that lie in view fall on different columns.
+    const double in_view = 1700000000.0 + std::ceil((t.low - 1700000000.0) / 1e-6) * 1e-6;
+    EXPECT_NE(n.view().column_of(in_view), n.view().column_of(in_view + 1e-6));
+    for (int i = 0; i < 200; ++i) n.zoom_time(300, 2.0);
+    EXPECT_EQ(n.view().time(), first.time());
+    n.zoom_to_box(10, 10, 200, 200);
+    n.show_whole_file();
+    EXPECT_EQ(n.view().time(), first.time());
+    EXPECT_EQ(n.view().value(), first.value());
 }
 
 TEST(Navigator, TheBoxNeedsFourPixelsEachWayInAnyOrder) {

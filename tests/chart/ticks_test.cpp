@@ -58,7 +58,7 @@ TEST(LabelPrecision, LeastThatTellsNeighboursApart) {
     for (const auto& c : cases) EXPECT_EQ(label_precision(c.values), c.precision) << c.name;
 }
 
-TEST(LabelPrecision, TimesUpToFifteenDigits) {
+TEST(LabelPrecision, TimesUpToSeventeenDigits) {
     const struct {
         const char* name;
         std::vector<double> values;
@@ -67,7 +67,9 @@ TEST(LabelPrecision, TimesUpToFifteenDigits) {
         {"whole seconds since 1970", {1700000000.0, 1700000002.0, 1700000004.0}, 10},
         {"milliseconds since 1970", {1700000000.001, 1700000000.002}, 13},
         {"ten microseconds since 1970", {1700000000.00001, 1700000000.00002}, 15},
-        {"no more than fifteen", {1700000000.000001, 1700000000.000002}, 15},
+        {"microseconds since 1970", {1700000000.000001, 1700000000.000002}, 16},
+        {"neighbouring doubles since 1970", {1700000000.0, std::nextafter(1700000000.0, 2e9)}, 17},
+        {"no more than seventeen", {1.0, 1.0 + 1e-16, 1.0 + 2.3e-16}, 17},
         {"small times", {0.25, 0.5}, 3},
     };
     for (const auto& c : cases)
