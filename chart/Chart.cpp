@@ -99,9 +99,6 @@ void Chart::draw() {
 
     prepare_texts();
     const Box legend = legend_box();
-    Box notice_at;
-    if (const SDL_Surface* n = notice.get_surface())
-        notice_at = {(width() - n->w) / 2, Geometry::notice_margin, n->w, n->h};
 
     // Axes on value 0 and time 0 of the view, kept whole on the chart.
     const View& v = view();
@@ -109,16 +106,29 @@ void Chart::draw() {
                         static_cast<Uint16>(width()), Geometry::time_axis_height});
     value_axis.set_rect({static_cast<Sint16>(value_axis_x(v.column_of(0.0), width())), 0,
                          Geometry::value_axis_width, static_cast<Uint16>(height())});
-    // Numbers keep clear of the titles, the legend and the notice; the time
-    // axis's also of the value axis's.
-    const Box time_title = time_axis.title_box(), value_title = value_axis.title_box();
-    value_axis.set_keep_clear({legend, notice_at, time_title});
-    value_axis.draw();
-    std::vector<Box> clear_of_time = {legend, notice_at, value_title};
-    const auto& value_labels = value_axis.label_boxes();
-    clear_of_time.insert(clear_of_time.end(), value_labels.begin(), value_labels.end());
-    time_axis.set_keep_clear(std::move(clear_of_time));
-    time_axis.draw();
+    draw_axes(legend, {});
+    value_title_at = value_axis.title_box();
+    texts = {legend, time_axis.title_box(), value_title_at};
+    for (const Axis* axis : {&time_axis, &value_axis})
+        texts.insert(texts.end(), axis->label_boxes().begin(), axis->label_boxes().end());
+    // The notice goes where it covers no number or title, nor the time axis's
+    // line and ticks; where there is no such place, at the bottom, and the
+    // numbers keep clear of it.
+    Box notice_at;
+    if (const SDL_Surface* n = notice.get_surface()) {
+        std::vector<Box> taken = texts;
+        const int line = time_axis.get_rect().y + Geometry::axis_line;
+        taken.push_back({0, line, width(), Geometry::time_tick_top - Geometry::axis_line + 1});
+        notice_at = free_place_for_notice(taken);
+        if (notice_at.empty()) {
+            notice_at = {(width() - n->w) / 2, Geometry::notice_margin, n->w, n->h};
+            draw_axes(legend, notice_at.grown(Geometry::notice_padding));
+            texts = {legend, time_axis.title_box(), value_axis.title_box()};
+            for (const Axis* axis : {&time_axis, &value_axis})
+                texts.insert(texts.end(), axis->label_boxes().begin(), axis->label_boxes().end());
+        }
+        texts.push_back(notice_at.grown(Geometry::notice_padding));
+    }
     // The value axis goes on top where the two cross.
     for (Axis* axis : {&time_axis, &value_axis})
         blit_surface(axis->get_rect().x, axis->get_rect().y, axis->get_surface(), s);
@@ -127,7 +137,45 @@ void Chart::draw() {
     const Legend lines = legend_lines();
     blit_surface(lines.first.x, lines.first.y, legend_a.get_surface(), s);
     blit_surface(lines.second.x, lines.second.y, legend_b.get_surface(), s);
-    if (!notice_at.empty()) blit_surface(notice_at.x, notice_at.y, notice.get_surface(), s);
+    if (!notice_at.empty()) {
+        // On a black box of its own, so that no line runs into its letters.
+        SDL_Rect behind = sdl_rect(notice_at.grown(Geometry::notice_padding), height());
+        SDL_FillRect(s, &behind, 0);
+        blit_surface(notice_at.x, notice_at.y, notice.get_surface(), s);
+    }
+}
+
+void Chart::draw_axes(const Box& legend, const Box& notice_box) {
+    // Numbers keep clear of the titles, the legend and the notice; the time
+    // axis's also of the value axis's.
+    const Box time_title = time_axis.title_box(), value_title = value_axis.title_box();
+    value_axis.set_keep_clear({legend, notice_box, time_title});
+    value_axis.draw();
+    std::vector<Box> clear_of_time = {legend, notice_box, value_title};
+    const auto& value_labels = value_axis.label_boxes();
+    clear_of_time.insert(clear_of_time.end(), value_labels.begin(), value_labels.end());
+    time_axis.set_keep_clear(std::move(clear_of_time));
+    time_axis.draw();
+}
+
+Box Chart::free_place_for_notice(const std::vector<Box>& taken) const {
+    const SDL_Surface* n = notice.get_surface();
+    if (!n) return {};
+    // From the bottom up, the lowest row where the notice, with its box,
+    // covers nothing that is taken: centred, or else at the left or the
+    // right (a value axis in the middle takes the middle all the way up).
+    const int pad = Geometry::notice_padding, margin = Geometry::notice_margin;
+    const int places[] = {(width() - n->w) / 2, margin, width() - n->w - margin};
+    for (int y = margin; y + n->h + pad <= height(); y += 2) {
+        for (int x : places) {
+            const Box at{x, y, n->w, n->h};
+            const Box around = at.grown(pad);
+            if (x >= pad && std::none_of(taken.begin(), taken.end(),
+                                         [&](const Box& b) { return around.overlaps(b); }))
+                return at;
+        }
+    }
+    return {};
 }
 
 std::string notice_line(const ReadStop& stop, std::size_t samples, const std::string& file) {

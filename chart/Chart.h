@@ -12,6 +12,7 @@
 #include "items/Text.h"
 
 #include <string>
+#include <vector>
 
 // The chart picture: both series, both axes, the legend and a notice line,
 // composed into the chart's own surface (opaque, width × height) through the
@@ -19,7 +20,9 @@
 // on top; a PNG export writes it as it is.
 //
 // Layers, bottom to top: black; series a; series b; the time axis; the value
-// axis; the legend; the notice.
+// axis; the legend; the notice, on a black box of its own where it covers no
+// number or title (the lowest such place, centred where it can be), or else
+// at the bottom.
 class Chart : public SDL_Item {
 public:
     Chart(int width, int height);
@@ -60,10 +63,21 @@ public:
     // Composes the picture into the chart's surface. Series are redrawn only
     // when the view, the size or the samples changed, and only while shown.
     void draw() override;
+    // Where the last draw put texts: the legend, the titles, the numbers and
+    // the notice with its box; for what is drawn over the chart to keep
+    // clear of.
+    const std::vector<Box>& text_boxes() const { return texts; }
+    // Where the last draw put the value axis's title.
+    Box value_title_box() const { return value_title_at; }
 
 private:
     Legend legend_lines() const;
     Box legend_box() const;
+    // Draws both axes, their numbers clear of the legend and the notice.
+    void draw_axes(const Box& legend, const Box& notice_box);
+    // The lowest place, centred or else at a side, where the notice and its
+    // box overlap none of `taken`; empty when there is none.
+    Box free_place_for_notice(const std::vector<Box>& taken) const;
 
     Navigator navigation;
     Snapshot samples;
@@ -76,6 +90,8 @@ private:
     Text legend_b;
     Text notice;
     bool texts_ready = false;
+    std::vector<Box> texts;
+    Box value_title_at;
 };
 
 // The notice a chart of `file` shows: where reading stopped, or else that the

@@ -39,6 +39,14 @@ void Plot::draw() {
     SDL_FillRect(s, nullptr, 0);
     if (channel.size == 0 || !frame.usable()) return;
     SurfaceLock lock(s);
+    if (channel.size == 1) {
+        // One pixel alone may lie under an axis line: a lone sample is a
+        // small square that shows around it.
+        const Vertex p = sample_point(frame, channel.times[0], channel.values[0]);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) set_if_inside(s, {p.x + dx, p.y + dy}, color);
+        return;
+    }
     if (channel.times_sorted && columns)
         draw_by_columns(s, frame);
     else

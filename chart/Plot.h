@@ -15,7 +15,8 @@
 // One data series: the samples of one channel, drawn through the chart's View
 // as one polyline into the series' own surface, which covers the view's
 // width × height pixels: every segment between consecutive samples, clipped
-// to the surface, and the last sample's own pixel.
+// to the surface, and the last sample's own pixel. A series of one sample is
+// a square of 3 × 3 pixels around it, which an axis line cannot hide.
 //
 // Samples whose times never go back are reduced per column through the
 // channel's min/max index, so a view of any part of 100M samples costs

@@ -52,6 +52,7 @@ struct Geometry {
     // bottom edge; the readout's from the left and top edges.
     static constexpr int legend_margin = 10;
     static constexpr int notice_margin = 8;
+    static constexpr int notice_padding = 2; // its black box around its letters
     static constexpr int readout_margin = 10;
 
     // A right drag that covers fewer columns or rows than this is no zoom.

@@ -19,6 +19,8 @@ struct Box {
                y < o.y + o.h + gap && o.y < y + h + gap;
     }
     Box moved(int dx, int dy) const { return {x + dx, y + dy, w, h}; }
+    // `by` pixels larger on every side.
+    Box grown(int by) const { return {x - by, y - by, w + 2 * by, h + 2 * by}; }
     // The part that lies on a surface of `width` × `height` pixels; empty
     // when none does.
     Box clipped(int width, int height) const {

@@ -9,7 +9,7 @@ Overlays::Overlays() {
 }
 
 void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
-                    const std::function<std::string(int column)>& text_for) {
+                    const std::function<std::string(int column)>& text_for, const Box& title) {
     auto fill = [&](Box b, Uint32 rgb) {
         screen.fill(b, rgb);
         drawn.push_back(b);
@@ -30,7 +30,8 @@ void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> b
     readout.set_text(text);
     readout.draw();
     if (SDL_Surface* s = readout.get_surface()) {
-        const Box at{Geometry::readout_margin, h - s->h - Geometry::readout_margin, s->w, s->h};
+        Box at{Geometry::readout_margin, h - s->h - Geometry::readout_margin, s->w, s->h};
+        if (at.overlaps(title, 2)) at.y = title.y - s->h - 2;
         blit_surface(at.x, at.y, s, screen.surface());
         drawn.push_back(at);
     }

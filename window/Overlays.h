@@ -23,9 +23,10 @@ public:
     Overlays();
 
     // Draws them onto `screen` for `pointer` and the box being drawn;
-    // `readout` gives the text for a column ("" for none).
+    // `readout` gives the text for a column ("" for none). The readout keeps
+    // clear of `title`, going below it where they would meet.
     void draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
-              const std::function<std::string(int column)>& readout);
+              const std::function<std::string(int column)>& readout, const Box& title);
     // Puts `chart` (what lies under the overlays) back where they are, and
     // gives those places.
     std::vector<Box> take_away(Screen& screen, SDL_Surface* chart);

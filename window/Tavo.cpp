@@ -175,8 +175,9 @@ void Tavo::present() {
     overlays_changed = false;
     // Only what the overlays covered and cover now: the chart under them is unchanged.
     std::vector<Box> changed = overlays.take_away(screen, chart.get_surface());
-    overlays.draw(screen, input.pointer(), input.drawn_box(),
-                  [this](int column) { return readout_at(column); });
+    overlays.draw(
+        screen, input.pointer(), input.drawn_box(),
+        [this](int column) { return readout_at(column); }, chart.value_title_box());
     changed.insert(changed.end(), overlays.boxes().begin(), overlays.boxes().end());
     screen.update(changed);
 }
@@ -185,8 +186,9 @@ void Tavo::draw() {
     SDL_FillRect(target, nullptr, color);
     blit_surface(0, 0, chart.get_surface(), target);
     overlays.forget();
-    overlays.draw(screen, input.pointer(), input.drawn_box(),
-                  [this](int column) { return readout_at(column); });
+    overlays.draw(
+        screen, input.pointer(), input.drawn_box(),
+        [this](int column) { return readout_at(column); }, chart.value_title_box());
     screen.update_all();
 }
 

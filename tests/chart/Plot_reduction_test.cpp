@@ -48,6 +48,11 @@ Surface plain_polyline(const Data& d, std::size_t n, const View& view, Uint32 co
     const Frame f = frame_of(view);
     if (n == 0 || !f.usable()) return s;
     Vertex p = sample_point(f, d.t[0], d.v[0]);
+    if (n == 1) { // a lone sample is a square
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) put_pixel(s.get(), p.x + dx, p.y + dy, color);
+        return s;
+    }
     for (std::size_t i = 1; i < n; ++i) {
         const Vertex q = sample_point(f, d.t[i], d.v[i]);
         draw_line(s.get(), p.x, p.y, q.x, q.y, color);

@@ -117,7 +117,12 @@ TEST(Plot, JoinsEverySampleAndSetsTheLastPixel) {
         Pixels expected;
     };
     const Case cases[] = {
-        {"one sample", {{3, 5}}, {{3, 5}}},
+        {"one sample: a square around it",
+         {{3, 5}},
+         {{2, 4}, {3, 4}, {4, 4}, {2, 5}, {3, 5}, {4, 5}, {2, 6}, {3, 6}, {4, 6}}},
+        {"one sample in a corner: what of its square lies inside",
+         {{0, 7}},
+         {{0, 7}, {1, 7}, {0, 6}, {1, 6}}},
         {"two samples, the first in column 0",
          {{0, 0}, {4, 2}},
          {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},

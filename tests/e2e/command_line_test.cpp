@@ -178,8 +178,15 @@ TEST(CommandLine, NoticeInTheWindow) {
                 bottom = std::min(bottom, y);
             }
     EXPECT_NEAR((left + right) / 2.0, 511.5, 8); // centred
-    EXPECT_GE(bottom, 8);                        // above the 8 pixels
-    EXPECT_LE(bottom, 14);                       // the text's box starts on row 8
+    // No samples: the time axis lies at the bottom, its line on row 15 and its
+    // ticks up to row 20. The notice stands above them, and the numbers under
+    // it are all there.
+    EXPECT_GT(bottom, 20);
+    EXPECT_LE(bottom, 40);
+    int numbers_under = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = left; x <= right; ++x) numbers_under += s.at(x, y) != 0;
+    EXPECT_GT(numbers_under, 100);
     tavo.key("q");
     EXPECT_EQ(tavo.wait_exit(seconds), 0);
     EXPECT_EQ(tavo.out(), banner + "Stopped reading TAVO.DAT at line 2: not a number\n" +

@@ -1,0 +1,48 @@
+#include "window/Overlays.h"
+
+#include "chart/geometry.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// The readout stands in the top-left corner, and goes below a title that
+// lies there; the pointer's line and a box being drawn are where they are.
+TEST(Overlays, TheReadoutKeepsClearOfTheTitleAndAllIsTakenAwayAgain) {
+    std::optional<Screen> screen = Screen::open(400, 300);
+    ASSERT_TRUE(screen);
+    const Pointer pointer{200, 120, true, true, true};
+    auto text = [](int column) { return column == 200 ? "t = 1 s   V1 = 2.5" : ""; };
+    for (const Box title : {Box{}, Box{5, 270, 60, 26}, Box{30, 280, 40, 17}}) {
+        SCOPED_TRACE(testing::Message() << "title at " << title.x << ", " << title.y);
+        Overlays overlays;
+        overlays.draw(*screen, pointer, Box{50, 40, 100, 60}, text, title);
+        const std::vector<Box>& drawn = overlays.boxes();
+        ASSERT_EQ(drawn.size(), 6u) << "four sides of the box, the line, the readout";
+        EXPECT_EQ(drawn[4].x, 200) << "the line in the pointer's column";
+        EXPECT_EQ(drawn[4].h, 300);
+        const Box readout = drawn[5];
+        EXPECT_FALSE(readout.overlaps(title));
+        EXPECT_EQ(readout.x, Geometry::readout_margin);
+        if (title.empty()) {
+            EXPECT_EQ(readout.y + readout.h + Geometry::readout_margin, 300);
+        }
+
+        // Taken away by putting the picture under them back.
+        SDL_Surface* picture =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, 400, 300, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+        ASSERT_NE(picture, nullptr);
+        SDL_FillRect(picture, nullptr, 0x123456);
+        EXPECT_EQ(overlays.take_away(*screen, picture).size(), 6u);
+        EXPECT_TRUE(overlays.boxes().empty());
+        const auto* row = static_cast<const Uint8*>(screen->surface()->pixels) +
+                          (299 - 120) * screen->surface()->pitch;
+        EXPECT_EQ(reinterpret_cast<const Uint32*>(row)[200] & 0xFFFFFF, 0x123456u);
+        SDL_FreeSurface(picture);
+    }
+}
+
+} // namespace
