@@ -81,21 +81,42 @@ void Chart::prepare_texts() {
 }
 
 void Chart::draw() {
-    fit_surface();
-    SDL_Surface* s = surface.get();
-    if (!s) return;
-    SDL_SetColorKey(s, 0, 0); // the picture is opaque
-    SDL_FillRect(s, nullptr, color);
-
-    // Series cover the whole chart; only those shown are drawn and composed,
-    // b over a.
     const SDL_Rect whole{0, 0, static_cast<Uint16>(width()), static_cast<Uint16>(height())};
     for (Plot* plot : {&plot_a, &plot_b}) {
         if (!plot->is_visible()) continue;
         plot->set_rect(whole);
         plot->draw();
-        blit_surface(0, 0, plot->get_surface(), s);
     }
+    compose();
+}
+
+bool Chart::draw_with(Painter& painter) {
+    const SDL_Rect whole{0, 0, static_cast<Uint16>(width()), static_cast<Uint16>(height())};
+    bool ready = true;
+    for (Plot* plot : {&plot_a, &plot_b}) {
+        if (!plot->is_visible()) continue;
+        plot->set_rect(whole);
+        ready = plot->draw_with(painter) && ready;
+    }
+    if (ready) compose();
+    return ready;
+}
+
+void Chart::stop_drawing() {
+    plot_a.stop_drawing();
+    plot_b.stop_drawing();
+}
+
+void Chart::compose() {
+    fit_surface();
+    SDL_Surface* s = surface.get();
+    if (!s) return;
+    shown = view();
+    SDL_SetColorKey(s, 0, 0); // the picture is opaque
+    SDL_FillRect(s, nullptr, color);
+    // Series cover the whole chart; only those shown are composed, b over a.
+    for (Plot* plot : {&plot_a, &plot_b})
+        if (plot->is_visible()) blit_surface(0, 0, plot->get_surface(), s);
 
     prepare_texts();
     const Box legend = legend_box();

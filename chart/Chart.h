@@ -3,6 +3,7 @@
 #include "chart/Axis.h"
 #include "chart/ColumnSpans.h"
 #include "chart/Navigator.h"
+#include "chart/Painter.h"
 #include "chart/Plot.h"
 #include "chart/layout.h"
 #include "data/MeasurementFile.h"
@@ -63,6 +64,15 @@ public:
     // Composes the picture into the chart's surface. Series are redrawn only
     // when the view, the size or the samples changed, and only while shown.
     void draw() override;
+    // The same, but series that would take long to draw are drawn on
+    // `painter`'s thread: while they are, the picture stays as it was and
+    // false is returned; call again when the painter has woken the window.
+    bool draw_with(Painter& painter);
+    // Stops drawing on the painter.
+    void stop_drawing();
+    // What the picture now in the surface shows (the view may have moved on
+    // while the painter draws).
+    const View& picture_view() const { return shown; }
     // Where the last draw put texts: the legend, the titles, the numbers and
     // the notice with its box; for what is drawn over the chart to keep
     // clear of.
@@ -71,6 +81,8 @@ public:
     Box value_title_box() const { return value_title_at; }
 
 private:
+    // Everything but the series' drawings, which are there.
+    void compose();
     Legend legend_lines() const;
     Box legend_box() const;
     // Draws both axes, their numbers clear of the legend and the notice.
@@ -92,6 +104,7 @@ private:
     bool texts_ready = false;
     std::vector<Box> texts;
     Box value_title_at;
+    View shown; // of the picture in the surface
 };
 
 // The notice a chart of `file` shows: where reading stopped, or else that the

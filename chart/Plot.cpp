@@ -1,160 +1,90 @@
 #include "chart/Plot.h"
 
-#include "chart/scale.h"
-#include "items/raster.h"
-
-#include <algorithm>
-#include <cmath>
+#include <new>
+#include <utility>
 
 namespace {
-
-// Joins consecutive vertices, clipped to the surface; each join leaves out
-// its end point.
-void draw_joins(SDL_Surface* s, const std::vector<Vertex>& v, Uint32 color) {
-    for (std::size_t i = 1; i < v.size(); ++i)
-        draw_line(s, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, color);
-}
-
-void set_if_inside(SDL_Surface* s, Vertex p, Uint32 color) {
-    if (p.x >= 0 && p.x < s->w && p.y >= 0 && p.y < s->h) put_pixel(s, p.x, p.y, color);
-}
-
-// A repeated vertex is a join of length zero: it sets no pixel.
-void emit(std::vector<Vertex>& out, Vertex p) {
-    if (out.empty() || out.back() != p) out.push_back(p);
-}
-
+// Drawing here costs little where the samples' times never go back (a few
+// samples per column through the index) or the samples are few, and the
+// surface is no larger than a large screen; else it goes to the painter.
+constexpr std::size_t quick_area = std::size_t{4096} * 2160;
+constexpr std::size_t quick_samples = 20000;
 } // namespace
+
+Plot::~Plot() {
+    stop_drawing();
+}
+
+Plot::Key Plot::key_now() const {
+    const Frame frame = view ? frame_of(*view) : Frame{};
+    return {channel.generation, channel.values, channel.size, frame, rect.w, rect.h, color};
+}
+
+bool Plot::quick(const Key& key) const {
+    const std::size_t area = std::size_t{static_cast<std::size_t>(key.w)} * key.h;
+    return area <= quick_area && (channel.times_sorted || channel.size <= quick_samples);
+}
 
 void Plot::draw() {
     fit_surface();
     SDL_Surface* s = surface.get();
     if (!s) return;
-    const Frame frame = view ? frame_of(*view) : Frame{};
-    const Key key{channel.generation, channel.values, channel.size, frame, rect.w, rect.h, color};
+    const Key key = key_now();
     if (has_drawing && key == drawn) return;
     drawn = key;
     has_drawing = true;
+    if (view) drawing.draw(s, channel, *view, color, columns);
+}
 
-    SDL_FillRect(s, nullptr, 0);
-    if (channel.size == 0 || !frame.usable()) return;
-    SurfaceLock lock(s);
-    if (channel.size == 1) {
-        // One pixel alone may lie under an axis line: a lone sample is a
-        // small square that shows around it.
-        const Vertex p = sample_point(frame, channel.times[0], channel.values[0]);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) set_if_inside(s, {p.x + dx, p.y + dy}, color);
-        return;
+bool Plot::draw_with(Painter& painter) {
+    fit_surface();
+    if (!surface) return true;
+    const Key key = key_now();
+    if (has_drawing && key == drawn) return true;
+    if (job) {
+        if (!job->done.load(std::memory_order_acquire)) {
+            // Stop a drawing that no longer serves; this is asked again when it ends.
+            if (!(job->key == key)) job->stop = true;
+            return false;
+        }
+        std::shared_ptr<Job> ended = std::move(job);
+        // Taken when whole; also when memory ran out, which no new try mends.
+        if (ended->key == key && (ended->finished || !ended->stop)) {
+            spare = std::exchange(surface, std::move(ended->target));
+            drawn = key;
+            has_drawing = true;
+            return true;
+        }
+        if (!spare) spare = std::move(ended->target);
     }
-    if (channel.times_sorted && columns)
-        draw_by_columns(s, frame);
+    if (quick(key) || !view) {
+        draw();
+        return true;
+    }
+    auto next = std::make_shared<Job>();
+    next->key = key;
+    next->channel = channel;
+    next->view = *view;
+    if (spare && spare.get()->w == key.w && spare.get()->h == key.h)
+        next->target = std::move(spare);
     else
-        draw_every_sample(s, frame);
+        next->target = Surface::drawing_area(key.w, key.h);
+    if (!next->target) return true; // no memory for it: the last drawing stays
+    SDL_SetColorKey(next->target.get(), SDL_SRCCOLORKEY, 0);
+    job = next;
+    const Uint32 ink = color;
+    painter.run([next, ink] {
+        try {
+            next->finished = next->drawing.draw(next->target.get(), next->channel, next->view, ink,
+                                                nullptr, &next->stop);
+        } catch (const std::bad_alloc&) {
+            next->finished = false; // the last drawing stays
+        }
+        next->done.store(true, std::memory_order_release);
+    });
+    return false;
 }
 
-void Plot::draw_by_columns(SDL_Surface* s, const Frame& frame) {
-    const std::size_t n = channel.size;
-    const double* t = channel.times;
-    const float* v = channel.values;
-    columns->update(channel, *view);
-    auto row = [&](float value) { return pixel_position(value, frame.min, frame.y_scale); };
-
-    // Samples left or right of the surface draw nothing but the joins that
-    // cross its edges: the last one before it and the first one after it.
-    vertices.clear();
-    const int w = columns->width();
-    if (columns->begin(0) > 0)
-        emit(vertices, sample_point(frame, t[columns->begin(0) - 1], v[columns->begin(0) - 1]));
-    for (int c = 0; c < w; ++c) {
-        const std::size_t first = columns->begin(c), end = columns->begin(c + 1);
-        if (first == end) continue;
-        // Inside one column the joins are vertical and cover every row from
-        // the lowest to the highest sample, in whatever order they come; the
-        // joins to the neighbouring columns start and end at the first and
-        // the last sample.
-        emit(vertices, {c, row(v[first])});
-        if (end - first > 1) {
-            const Extremes e = channel.range(first, end);
-            emit(vertices, {c, row(e.low)});
-            emit(vertices, {c, row(e.high)});
-            emit(vertices, {c, row(v[end - 1])});
-        }
-    }
-    const std::size_t after = columns->begin(w);
-    if (after < n) emit(vertices, sample_point(frame, t[after], v[after]));
-    draw_joins(s, vertices, color);
-    if (after == n && !vertices.empty()) set_if_inside(s, vertices.back(), color);
-}
-
-void Plot::draw_every_sample(SDL_Surface* s, const Frame& frame) {
-    // Samples in time order give at most 4 vertices a column; times that go
-    // back and forth give many more, which are drawn as they come, but for
-    // joins that would set no pixel not set already.
-    const std::size_t keep_limit = 16 * static_cast<std::size_t>(std::max(1, s->w));
-    constexpr std::size_t piece = 4096;
-    vertices.clear();
-    coverage.reset(s->w, s->h);
-    std::size_t drawn = 0, learn_at = learn_after;
-    auto draw_uncovered = [&] {
-        for (std::size_t i = 1; i < vertices.size(); ++i) {
-            const Vertex a = vertices[i - 1], b = vertices[i];
-            if (coverage.covers(a.x, a.y, b.x, b.y)) continue;
-            draw_join_in_pieces(s, a, b);
-            // What is solid now, learnt again as often as drawing costs more.
-            if (++drawn == learn_at) {
-                coverage.learn(s);
-                learn_at += std::max(learn_after, drawn / 4);
-            }
-        }
-    };
-    ColumnReducer reducer(frame);
-    const std::size_t n = channel.size;
-    for (std::size_t i = 0; i < n; i += piece) {
-        reducer.add(channel.times + i, channel.values + i, std::min(piece, n - i), vertices);
-        if (vertices.size() > keep_limit) {
-            // Draw what is finished; the last vertex starts the next join.
-            draw_uncovered();
-            vertices.front() = vertices.back();
-            vertices.resize(1);
-        }
-    }
-    reducer.finish(vertices);
-    draw_uncovered();
-    if (!vertices.empty()) set_if_inside(s, vertices.back(), color);
-}
-
-void Plot::draw_join_in_pieces(SDL_Surface* s, Vertex a, Vertex b) {
-    // A long join crosses the picture diagonally; its bounding box is large
-    // where its pixels are few. Piece by piece along its major axis, each
-    // piece's pixels lie within half a pixel of the ideal line, so a box a
-    // pixel wider than that holds them: pieces whose box is covered need not
-    // be drawn, the rest are drawn within their stretch of the major axis.
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const bool steep = std::fabs(dy) >= std::fabs(dx);
-    // Short joins, and those nearly straight along an axis, which are
-    // drawn as a few runs, cost less drawn whole.
-    const double major = std::max(std::fabs(dx), std::fabs(dy));
-    const double minor = std::min(std::fabs(dx), std::fabs(dy));
-    constexpr int piece = 32;
-    if (major <= 2 * piece || major >= 4 * minor) {
-        draw_line(s, a.x, a.y, b.x, b.y, color);
-        return;
-    }
-    const int u0 = steep ? a.y : a.x, u1 = steep ? b.y : b.x;
-    const int v0 = steep ? a.x : a.y;
-    const int u_size = steep ? s->h : s->w, v_size = steep ? s->w : s->h;
-    const double slope = steep ? dx / dy : dy / dx; // minor per major pixel
-    const int from = std::max(std::min(u0, u1), 0), to = std::min(std::max(u0, u1), u_size - 1);
-    for (int p0 = from; p0 <= to; p0 += piece) {
-        const int p1 = std::min(p0 + piece - 1, to);
-        const double m0 = v0 + (p0 - u0) * slope, m1 = v0 + (p1 - u0) * slope;
-        const int low = static_cast<int>(std::floor(std::min(m0, m1))) - 1;
-        const int high = static_cast<int>(std::ceil(std::max(m0, m1))) + 1;
-        if (steep ? coverage.covers(low, p0, high, p1) : coverage.covers(p0, low, p1, high))
-            continue;
-        const Box stretch =
-            steep ? Box{0, p0, v_size, p1 - p0 + 1} : Box{p0, 0, p1 - p0 + 1, v_size};
-        draw_line_within(s, stretch, a.x, a.y, b.x, b.y, color);
-    }
+void Plot::stop_drawing() {
+    if (job) job->stop = true;
 }

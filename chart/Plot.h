@@ -1,30 +1,33 @@
 #pragma once
 
 #include "chart/ColumnSpans.h"
-#include "chart/Coverage.h"
+#include "chart/Painter.h"
+#include "chart/SeriesDrawing.h"
 #include "chart/View.h"
 #include "chart/polyline.h"
 #include "data/Channel.h"
 #include "items/SDL_Item.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 // One data series: the samples of one channel, drawn through the chart's View
-// as one polyline into the series' own surface, which covers the view's
-// width × height pixels: every segment between consecutive samples, clipped
-// to the surface, and the last sample's own pixel. A series of one sample is
-// a square of 3 × 3 pixels around it, which an axis line cannot hide.
-//
-// Samples whose times never go back are reduced per column through the
-// channel's min/max index, so a view of any part of 100M samples costs
-// O(columns × log n); others take the plain path over every sample. Both set
-// exactly the pixels of the plain polyline. The drawing is kept, and draw()
-// does nothing, while the samples, the view and the colour stay the same.
-class Plot : public SDL_Item {
+// into the series' own surface, which covers the view's width × height pixels
+// (chart/SeriesDrawing.h says how). The drawing is kept, and drawing again
+// does nothing, while the samples, the view, the size and the colour stay the
+// same. Drawing that would take long can be left to a Painter's thread, while
+// the surface keeps the last drawing.
+class Plot final : public SDL_Item {
 public:
+    Plot() = default;
+    // Stops its drawing on a painter.
+    ~Plot();
+    Plot(const Plot&) = delete;
+    Plot& operator=(const Plot&) = delete;
+
     void set_name(std::string n) { name = std::move(n); }
     std::string get_name() const { return name; }
 
@@ -38,27 +41,20 @@ public:
     }
     int get_count() const { return static_cast<int>(channel.size); }
 
+    // Draws what the series shows now, here and now.
     void draw() override;
+    // The same, but where that would take long (many samples whose times go
+    // back, or a large surface) on `painter`'s thread: true when the surface
+    // shows what the series is to show now; false while that is being drawn,
+    // the surface keeping the last drawing: ask again when the painter has
+    // woken the window. A newer request stops an older drawing.
+    bool draw_with(Painter& painter);
+    // Stops a drawing on the painter; what the surface shows stays.
+    void stop_drawing();
 
 private:
-    void draw_by_columns(SDL_Surface* s, const Frame& frame);
-    void draw_every_sample(SDL_Surface* s, const Frame& frame);
-    // The join from a to b, but for what is covered already.
-    void draw_join_in_pieces(SDL_Surface* s, Vertex a, Vertex b);
-
-    std::string name;
-    Channel channel;
-    const View* view = nullptr;
-    ColumnSpans* columns = nullptr;
-
-    std::vector<Vertex> vertices; // reused from draw to draw
-    Coverage coverage;            // of the plain path's drawing so far
-    // Joins drawn on the plain path before the coverage is learnt first, and
-    // between later learnings (each reads the whole surface once).
-    static constexpr std::size_t learn_after = 4096;
-
-    // What the surface shows now: the samples are known by their generation
-    // and count, which name them for good (data/Channel.h).
+    // What a drawing shows: the samples are known by their generation and
+    // count, which name them for good (data/Channel.h).
     struct Key {
         std::uint64_t generation = 0;
         const float* values = nullptr; // which channel of that generation
@@ -71,6 +67,31 @@ private:
                    frame == o.frame && w == o.w && h == o.h && color == o.color;
         }
     };
-    Key drawn;
+    Key key_now() const;
+    // Whether drawing `key` here keeps the window answering at screen rate.
+    bool quick(const Key& key) const;
+
+    // A drawing on the painter's thread: it alone writes `target` until
+    // `done`.
+    struct Job {
+        Key key;
+        Channel channel;
+        View view;
+        Surface target;
+        SeriesDrawing drawing;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        bool finished = false; // whole, not stopped early; read once done
+    };
+
+    std::string name;
+    Channel channel;
+    const View* view = nullptr;
+    ColumnSpans* columns = nullptr;
+
+    SeriesDrawing drawing; // for drawing here
+    Key drawn;             // what the surface shows
     bool has_drawing = false;
+    std::shared_ptr<Job> job; // on the painter, or done and not taken yet
+    Surface spare;            // the surface a taken drawing replaced, for the next job
 };

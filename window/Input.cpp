@@ -55,6 +55,7 @@ Command Input::react(const SDL_Event& e, const View* view) {
         return command::Redraw{};
     case SDL_USEREVENT:
         if (e.user.code == data_event_code) return command::DataWaiting{};
+        if (e.user.code == painted_event_code) return command::Painted{};
         return {};
     default:
         return {};

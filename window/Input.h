@@ -43,12 +43,15 @@ struct Resize {
 struct Redraw {};
 // The reading thread has something to take.
 struct DataWaiting {};
+// The painter's thread finished a drawing.
+struct Painted {};
 } // namespace command
 
-using Command = std::variant<std::monostate, command::Quit, command::Toggle, command::ZoomTime,
-                             command::ZoomValue, command::Pan, command::ZoomToBox, command::Fit,
-                             command::ShowWholeFile, command::Save, command::PointerChanged,
-                             command::Resize, command::Redraw, command::DataWaiting>;
+using Command =
+    std::variant<std::monostate, command::Quit, command::Toggle, command::ZoomTime,
+                 command::ZoomValue, command::Pan, command::ZoomToBox, command::Fit,
+                 command::ShowWholeFile, command::Save, command::PointerChanged, command::Resize,
+                 command::Redraw, command::DataWaiting, command::Painted>;
 
 // The pointer as the window last heard of it, in chart coordinates.
 struct Pointer {
@@ -89,8 +92,9 @@ public:
     // SDL_Init, before anything is queued: SDL drops every waiting event
     // whenever this choice changes.
     static void select_events();
-    // The SDL user event code of DataWaiting.
+    // The SDL user event codes of DataWaiting and Painted.
     static constexpr int data_event_code = 0x7A10;
+    static constexpr int painted_event_code = 0x7A11;
 
 private:
     Command react_to_key(SDLKey key, const View* view);

@@ -3,17 +3,30 @@
 #include "chart/geometry.h"
 #include "items/raster.h"
 
-Overlays::Overlays() {
+Overlays::Overlays() : mark("drawing...") {
     readout.set_font_size(Geometry::readout_points);
     readout.set_color(Palette::readout_text);
+    mark.set_font_size(Geometry::label_points);
+    mark.set_color(Palette::readout_line);
 }
 
 void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
-                    const std::function<std::string(int column)>& text_for, const Box& title) {
+                    const std::function<std::string(int column)>& text_for, const Box& title,
+                    bool drawing) {
     auto fill = [&](Box b, Uint32 rgb) {
         screen.fill(b, rgb);
         drawn.push_back(b);
     };
+    if (drawing) {
+        if (!mark.get_surface()) mark.draw();
+        if (SDL_Surface* m = mark.get_surface()) {
+            // At the top, in the middle, where no text of the chart stands.
+            const Box at{(screen.width() - m->w) / 2,
+                         screen.height() - m->h - Geometry::readout_margin, m->w, m->h};
+            blit_surface(at.x, at.y, m, screen.surface());
+            drawn.push_back(at);
+        }
+    }
     if (box) {
         const Box b = *box;
         const int x1 = b.x + b.w - 1, y1 = b.y + b.h - 1;

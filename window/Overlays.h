@@ -12,21 +12,23 @@
 #include <string>
 #include <vector>
 
-// What the window draws over the chart for the pointer: a grey line in the
-// pointer's column with the readout of the nearest sample in the top-left
-// corner (once the pointer has moved, while it is inside), and the outline of
-// a box being drawn. They are drawn onto the screen after the chart, and
-// taken away again by putting the chart back where they were, so that a
-// pointer's move updates only those few rectangles.
+// What the window draws over the chart: for the pointer, a grey line in its
+// column with the readout of the nearest sample in the top-left corner (once
+// the pointer has moved, while it is inside); the outline of a box being
+// drawn; and "drawing..." while a newer picture is on its way. They are drawn onto the screen after
+// the chart, and taken away again by putting the chart back where they were, so that a pointer's
+// move updates only those few rectangles.
 class Overlays {
 public:
     Overlays();
 
     // Draws them onto `screen` for `pointer` and the box being drawn;
     // `readout` gives the text for a column ("" for none). The readout keeps
-    // clear of `title`, going below it where they would meet.
+    // clear of `title`, going below it where they would meet. `drawing` adds
+    // a small mark at the top, in the middle: a newer picture is on its way.
     void draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
-              const std::function<std::string(int column)>& readout, const Box& title);
+              const std::function<std::string(int column)>& readout, const Box& title,
+              bool drawing = false);
     // Puts `chart` (what lies under the overlays) back where they are, and
     // gives those places.
     std::vector<Box> take_away(Screen& screen, SDL_Surface* chart);
@@ -37,5 +39,6 @@ public:
 
 private:
     Text readout;
+    Text mark;
     std::vector<Box> drawn;
 };

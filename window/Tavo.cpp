@@ -11,7 +11,12 @@
 
 Tavo::Tavo(Screen s, Loader& l, Reports& r, std::string f)
     : screen(s), loader(l), reports(r), file(std::move(f)), chart(s.width(), s.height()),
-      input(s.height()), progress(SDL_GetTicks()) {
+      input(s.height()), progress(SDL_GetTicks()), painter([] {
+          SDL_Event e{};
+          e.type = SDL_USEREVENT;
+          e.user.code = Input::painted_event_code;
+          SDL_PushEvent(&e);
+      }) {
     surface = Surface::borrowed(screen.surface());
     target = screen.surface();
     color = Palette::background;
@@ -27,6 +32,8 @@ Tavo::Tavo(Screen s, Loader& l, Reports& r, std::string f)
 
 Tavo::~Tavo() {
     loader.set_wake(nullptr);
+    // The painter waits for its drawing: have it end at once.
+    chart.stop_drawing();
 }
 
 Tavo::Ending Tavo::run() {
@@ -93,8 +100,9 @@ bool Tavo::carry_out(const Command& c) {
     } else if (std::holds_alternative<command::ShowWholeFile>(c)) {
         navigate.show_whole_file();
     } else if (std::holds_alternative<command::Save>(c)) {
-        // The picture now shown, without what the pointer adds to it.
-        if (chart_changed) chart.draw();
+        // The picture shown, brought up to date where it can be at once,
+        // without what the pointer adds to it.
+        present();
         reports.saved(save_picture(chart.get_surface(), file));
         chart_change = false;
     } else if (std::holds_alternative<command::PointerChanged>(c)) {
@@ -108,6 +116,8 @@ bool Tavo::carry_out(const Command& c) {
     } else if (std::holds_alternative<command::DataWaiting>(c)) {
         take_update();
         chart_change = false; // take_update says what changed
+    } else if (std::holds_alternative<command::Painted>(c)) {
+        chart_change = painting; // the picture waits for it
     }
     // Redraw: the chart is drawn again, as after any change.
     chart_changed = chart_changed || chart_change;
@@ -166,10 +176,14 @@ void Tavo::present() {
         return;
     }
     if (chart_changed) {
-        chart.draw();
-        draw();
-        chart_changed = overlays_changed = false;
-        return;
+        chart_changed = false;
+        painting = !chart.draw_with(painter);
+        if (!painting) {
+            draw();
+            overlays_changed = false;
+            return;
+        }
+        overlays_changed = true; // the mark goes on the last picture
     }
     if (!overlays_changed) return;
     overlays_changed = false;
@@ -177,7 +191,7 @@ void Tavo::present() {
     std::vector<Box> changed = overlays.take_away(screen, chart.get_surface());
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
-        [this](int column) { return readout_at(column); }, chart.value_title_box());
+        [this](int column) { return readout_at(column); }, chart.value_title_box(), painting);
     changed.insert(changed.end(), overlays.boxes().begin(), overlays.boxes().end());
     screen.update(changed);
 }
@@ -188,13 +202,14 @@ void Tavo::draw() {
     overlays.forget();
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
-        [this](int column) { return readout_at(column); }, chart.value_title_box());
+        [this](int column) { return readout_at(column); }, chart.value_title_box(), painting);
     screen.update_all();
 }
 
 std::string Tavo::readout_at(int column) const {
     const Plot& a = chart.get_plot_a();
     const Plot& b = chart.get_plot_b();
-    return readout_text(chart.data(), chart.view().time_at(column),
+    // In the picture shown, which may wait for a newer view's drawing.
+    return readout_text(chart.data(), chart.picture_view().time_at(column),
                         {{{a.get_name(), a.is_visible()}, {b.get_name(), b.is_visible()}}});
 }

@@ -20,8 +20,10 @@
 // The window puts the pieces together: Input turns events into commands,
 // the chart's Navigator changes the view, Chart composes the picture,
 // Overlays put the pointer's readout and a box being drawn on top, and
-// Screen shows what changed. Everything on screen is in chart coordinates:
-// origin at the bottom-left, y up, columns and rows from 0.
+// Screen shows what changed. Series that take long to draw are drawn by a
+// Painter's thread: the window keeps answering, the last picture stays up with
+// a small "drawing..." mark, and a newer view stops the older drawing. Everything on screen is in
+// chart coordinates: origin at the bottom-left, y up, columns and rows from 0.
 class Tavo : public SDL_Item {
 public:
     // Why the window closed.
@@ -81,4 +83,7 @@ private:
     // What present() has to do.
     bool chart_changed = true;
     bool overlays_changed = false;
+    bool painting = false; // the picture shown waits for the painter's drawing
+
+    Painter painter; // last: stopped and joined before the rest goes
 };

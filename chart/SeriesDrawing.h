@@ -1,0 +1,56 @@
+#pragma once
+
+#include "chart/ColumnSpans.h"
+#include "chart/Coverage.h"
+#include "chart/View.h"
+#include "chart/polyline.h"
+#include "data/Channel.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+// Draws one channel as the chart shows it, through a view, into the pixels of
+// a surface of the view's size: every join between consecutive samples,
+// clipped, and the last sample's own pixel; a lone sample as a square of 3 × 3
+// pixels around it, which an axis line cannot hide.
+//
+// Samples whose times never go back are reduced per column through the
+// channel's min/max index, so a view of any part of 100M samples costs
+// O(columns × log n); others take the plain path over every sample, leaving
+// out joins where the surface is set solid already. Both set exactly the
+// pixels of the plain polyline.
+//
+// It calls no SDL function and writes only the surface it is given, so it may
+// run on a thread of its own; it keeps its working memory from one drawing to
+// the next.
+class SeriesDrawing {
+public:
+    // Clears `s` and draws `channel` through `view` in the raw pixel value
+    // `color`. `columns`, where given, is shared with other series of the same
+    // samples (same thread only); `stop`, where given, is looked at often on
+    // the plain path: once it is true the drawing ends unfinished, and false
+    // is returned.
+    bool draw(SDL_Surface* s, const Channel& channel, const View& view, Uint32 color,
+              ColumnSpans* columns = nullptr, const std::atomic<bool>* stop = nullptr);
+
+private:
+    void draw_by_columns(SDL_Surface* s, const Frame& frame);
+    bool draw_every_sample(SDL_Surface* s, const Frame& frame);
+    // The join from a to b, but for what is covered already.
+    void draw_join_in_pieces(SDL_Surface* s, Vertex a, Vertex b);
+
+    Channel channel;
+    View view;
+    Uint32 color = 0;
+    ColumnSpans* columns = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+
+    ColumnSpans own_columns;
+    std::vector<Vertex> vertices;
+    Coverage coverage; // of the plain path's drawing so far
+    // Joins drawn on the plain path before the coverage is learnt first.
+    static constexpr std::size_t learn_after = 4096;
+};
