@@ -18,9 +18,9 @@ public:
     static bool received();
 
     // Takes the signals from now on, calling `on_signal` on its thread for
-    // each. The destructor stops the thread and waits for it; signals that
+    // each, with its number. The destructor stops the thread and waits for it; signals that
     // come later wait, unseen.
-    explicit QuitSignals(std::function<void()> on_signal);
+    explicit QuitSignals(std::function<void(int signal)> on_signal);
     ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
@@ -28,7 +28,7 @@ public:
 private:
     void run();
 
-    std::function<void()> on_signal;
+    std::function<void(int signal)> on_signal;
     int signals_fd = -1;
     int stop_fd = -1;
     std::thread thread;
