@@ -3,10 +3,11 @@
 #include <functional>
 #include <thread>
 
-// SIGINT and SIGTERM as a request to quit the window, like closing it: a
-// thread of its own takes them and calls the function it was given, which
-// puts a quit event into SDL's queue, so that the window ends the program as
-// usual ("Goodbye!", exit code 0), also while the file is still being read.
+// SIGINT and SIGTERM as a request to end: a thread of its own takes them and
+// calls the function it was given. The window's puts a quit event into SDL's
+// queue, so that the window ends the program as usual ("Goodbye!", exit code
+// 0), also while the file is still being read; --png's removes the picture's
+// temporary file and ends the program by the signal.
 class QuitSignals {
 public:
     // Blocks both signals in the calling thread and in every thread it starts
@@ -18,8 +19,8 @@ public:
     static bool received();
 
     // Takes the signals from now on, calling `on_signal` on its thread for
-    // each, with its number. The destructor stops the thread and waits for it; signals that
-    // come later wait, unseen.
+    // each, with its number. The destructor stops the thread and waits for
+    // it; signals that come later wait, unseen.
     explicit QuitSignals(std::function<void(int signal)> on_signal);
     ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
