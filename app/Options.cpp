@@ -86,8 +86,8 @@ const char* usage_text() {
            "Options:\n"
            "  -h, --help       show this help and exit\n"
            "      --version    show the version and exit\n"
-           "      --size WxH   window or picture size in pixels (default 1024x640, at least "
-           "320x200)\n"
+           "      --size WxH   window or picture size in pixels (default 1024x640,\n"
+           "                   at least 320x200, at most 16383x16383)\n"
            "      --png OUT    write the chart of the whole file to the PNG file OUT and exit,\n"
            "                   without opening a window\n";
 }

@@ -1,6 +1,7 @@
 #include "app/PngExport.h"
 
 #include "app/Console.h"
+#include "app/QuitSignals.h"
 #include "app/TrueType.h"
 #include "chart/Chart.h"
 #include "data/MeasurementFile.h"
@@ -9,8 +10,43 @@
 
 #include <SDL.h>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <pthread.h>
+
+namespace {
+
+// Ends the program by the signal `number` as if nothing had caught it: its
+// default action, which for SIGINT and SIGTERM ends the process.
+[[noreturn]] void end_by(int number) {
+    std::signal(number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(number); // delivered to this thread before raise returns
+    std::_Exit(128 + number);
+}
+
+} // namespace
+
 int export_png(const Options& options) {
+    // SIGINT and SIGTERM end the export at once, as they ask, once the
+    // picture's temporary file is gone: OUT is left as it was.
+    QuitSignals::block();
+    const QuitSignals signals([](int number) {
+        PendingPng::abandon_all();
+        end_by(number);
+    });
+
     Console console(options.file);
+    const std::string& out = *options.png;
+    // What speaks against OUT is said before a long read, not after it.
+    if (const std::string reason = check_png_path(out, options.file); !reason.empty()) {
+        console.saved({out, reason});
+        return 1;
+    }
     MeasurementFile file(options.file);
     if (!file.open() || !file.read()) {
         console.read_failed();
@@ -34,7 +70,7 @@ int export_png(const Options& options) {
     chart.set_notice(notice_line(file.stop(), data.size(), options.file));
     chart.set_data(data);
     chart.draw();
-    const std::string error = save_png(chart.get_surface(), *options.png);
-    console.saved({*options.png, error});
+    const std::string error = save_png(chart.get_surface(), out, options.file);
+    console.saved({out, error});
     return error.empty() ? 0 : 1;
 }

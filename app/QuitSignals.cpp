@@ -38,7 +38,7 @@ bool QuitSignals::received() {
            (sigismember(&waiting, SIGINT) == 1 || sigismember(&waiting, SIGTERM) == 1);
 }
 
-QuitSignals::QuitSignals(std::function<void()> f) : on_signal(std::move(f)) {
+QuitSignals::QuitSignals(std::function<void(int)> f) : on_signal(std::move(f)) {
     const sigset_t set = quit_signals();
     signals_fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -63,7 +63,7 @@ void QuitSignals::run() {
         signalfd_siginfo info;
         while (read(signals_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
             got_one = true;
-            on_signal();
+            on_signal(static_cast<int>(info.ssi_signo));
         }
     }
 }

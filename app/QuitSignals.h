@@ -3,10 +3,11 @@
 #include <functional>
 #include <thread>
 
-// SIGINT and SIGTERM as a request to quit the window, like closing it: a
-// thread of its own takes them and calls the function it was given, which
-// puts a quit event into SDL's queue, so that the window ends the program as
-// usual ("Goodbye!", exit code 0), also while the file is still being read.
+// SIGINT and SIGTERM as a request to end: a thread of its own takes them and
+// calls the function it was given. The window's puts a quit event into SDL's
+// queue, so that the window ends the program as usual ("Goodbye!", exit code
+// 0), also while the file is still being read; --png's removes the picture's
+// temporary file and ends the program by the signal.
 class QuitSignals {
 public:
     // Blocks both signals in the calling thread and in every thread it starts
@@ -18,9 +19,9 @@ public:
     static bool received();
 
     // Takes the signals from now on, calling `on_signal` on its thread for
-    // each. The destructor stops the thread and waits for it; signals that
-    // come later wait, unseen.
-    explicit QuitSignals(std::function<void()> on_signal);
+    // each, with its number. The destructor stops the thread and waits for
+    // it; signals that come later wait, unseen.
+    explicit QuitSignals(std::function<void(int signal)> on_signal);
     ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
@@ -28,7 +29,7 @@ public:
 private:
     void run();
 
-    std::function<void()> on_signal;
+    std::function<void(int signal)> on_signal;
     int signals_fd = -1;
     int stop_fd = -1;
     std::thread thread;

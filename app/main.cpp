@@ -72,7 +72,7 @@ int show_window(const Options& options, Console& console) {
     }
     Input::select_events();
     // Signals become quit events while SDL is there to take them.
-    const QuitSignals signals([] {
+    const QuitSignals signals([](int) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);

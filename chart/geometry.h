@@ -8,13 +8,15 @@
 // (origin at the bottom-left corner, y up, columns and rows from 0); text
 // sizes in points.
 struct Geometry {
-    // Window and picture sizes: a smaller window is laid out at the least
-    // size; --size refuses sides beyond the largest.
+    // Window and picture sizes: a smaller or larger window is laid out at
+    // the least or the largest size; --size refuses sides beyond these. SDL
+    // 1.2 keeps a surface's row length in bytes in 16 bits: 16383 pixels of
+    // 4 bytes are the most a row can hold.
     static constexpr int default_width = 1024;
     static constexpr int default_height = 640;
     static constexpr int min_width = 320;
     static constexpr int min_height = 200;
-    static constexpr int max_side = 16384;
+    static constexpr int max_side = 16383;
 
     // The time axis: a rectangle as wide as the chart and this high, its line
     // `axis_line` rows above the rectangle's bottom, ticks from the line up to

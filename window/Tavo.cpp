@@ -158,8 +158,9 @@ void Tavo::take_update() {
 }
 
 bool Tavo::resize(int w, int h) {
-    w = std::max(w, Geometry::min_width);
-    h = std::max(h, Geometry::min_height);
+    // Any size the window manager or the user asks for, within what SDL can show.
+    w = std::clamp(w, Geometry::min_width, Geometry::max_side);
+    h = std::clamp(h, Geometry::min_height, Geometry::max_side);
     if (!screen.resize(w, h)) return false;
     surface = Surface::borrowed(screen.surface());
     target = screen.surface();

@@ -16,5 +16,7 @@ struct SavedPicture {
 };
 
 // Writes `picture` as a PNG into the current folder under the first free
-// picture_name, taken as it is made, so that no file is overwritten.
+// picture_name, given to it only once complete: no file is ever overwritten, and none is left
+// half-written or behind when writing fails. On failure, the name is the one
+// that could not be given (the first, when the picture could not be written).
 [[nodiscard]] SavedPicture save_picture(SDL_Surface* picture, const std::string& measurement_file);

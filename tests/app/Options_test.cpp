@@ -49,7 +49,9 @@ const std::vector<Accepted> accepted = {
     // Sizes.
     {{"--size=1024x640"}, Action::show, def, 1024, 640, no_png},
     {{"--size", "320x200"}, Action::show, def, 320, 200, no_png},
-    {{"--size", "16384x16384"}, Action::show, def, 16384, 16384, no_png},
+    {{"--size", "16383x16383"}, Action::show, def, 16383, 16383, no_png}, // the largest
+    {{"--size", "16383x200"}, Action::show, def, 16383, 200, no_png},
+    {{"--size", "320x16383"}, Action::show, def, 320, 16383, no_png},
     {{"--size", "0640x0480"}, Action::show, def, 640, 480, no_png},
     {{"--size", "800x600", "--size", "1920x1080"}, Action::show, def, 1920, 1080, no_png},
     {{"--si", "400x300"}, Action::show, def, 400, 300, no_png}, // a unique prefix
@@ -86,10 +88,13 @@ const std::vector<Rejected> rejected = {
     {{"--size", "320x199"}, "tavo: bad size '320x199': at least 320x200"},
     {{"--size", "10x10"}, "tavo: bad size '10x10': at least 320x200"},
     {{"--size", "0x0"}, "tavo: bad size '0x0': at least 320x200"},
-    {{"--size", "16385x200"}, "tavo: bad size '16385x200': at most 16384x16384"},
-    {{"--size", "99999999999x1"}, "tavo: bad size '99999999999x1': at most 16384x16384"},
+    // SDL 1.2 shows no row of 16384 pixels: the largest side is 16383.
+    {{"--size", "16384x600"}, "tavo: bad size '16384x600': at most 16383x16383"},
+    {{"--size", "600x16384"}, "tavo: bad size '600x16384': at most 16383x16383"},
+    {{"--size", "16384x16384"}, "tavo: bad size '16384x16384': at most 16383x16383"},
+    {{"--size", "99999999999x1"}, "tavo: bad size '99999999999x1': at most 16383x16383"},
     {{"--size", "400x99999999999999999999999"},
-     "tavo: bad size '400x99999999999999999999999': at most 16384x16384"},
+     "tavo: bad size '400x99999999999999999999999': at most 16383x16383"},
     {{"--size", "1024x"}, "tavo: bad size '1024x" + expected_wxh},
     {{"--size", "x640"}, "tavo: bad size 'x640" + expected_wxh},
     {{"--size", "abc"}, "tavo: bad size 'abc" + expected_wxh},
@@ -180,6 +185,12 @@ TEST(Options, VersionAndUsageTexts) {
     EXPECT_EQ(usage.back(), '\n');
     for (const char* option : {"-h, --help", "--version", "--size WxH", "--png OUT"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+    // The limits --size keeps to, as the parser has them.
+    const std::string least =
+        std::to_string(Geometry::min_width) + "x" + std::to_string(Geometry::min_height);
+    const std::string most =
+        std::to_string(Geometry::max_side) + "x" + std::to_string(Geometry::max_side);
+    EXPECT_NE(usage.find("at least " + least + ", at most " + most), std::string::npos) << usage;
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -258,17 +261,6 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-TEST_F(PngFile, FilesThatCannotBeCreated) {
-    const OwnedSurface s = make(formats[0], 7, 5);
-    EXPECT_EQ(save_png(s.get(), path("missing/chart.png")), "No such file or directory");
-    EXPECT_FALSE(exists(path("missing")));
-    EXPECT_EQ(save_png(s.get(), dir), "Is a directory");
-    EXPECT_TRUE(std::filesystem::is_directory(dir));
-    EXPECT_EQ(save_png(s.get(), std::string()), "No such file or directory");
-    EXPECT_EQ(save_png(nullptr, path("none.png")), "no picture to save");
-    EXPECT_FALSE(exists(path("none.png")));
-}
-
 // Writes that fail only when the buffer is flushed must not pass for success.
 TEST_F(PngFile, AFullDeviceIsReported) {
     const OwnedSurface s = make(formats[0], 7, 5);
@@ -299,32 +291,263 @@ TEST_F(PngFile, AStreamOpenForReadingOnly) {
     std::fclose(in);
 }
 
-// A file that stops growing half-way (here: the file size limit) is removed,
-// not left behind truncated.
-TEST_F(PngFile, APartlyWrittenFileIsRemoved) {
-    struct Limit {
-        rlimit saved{};
-        void (*handler)(int) = SIG_DFL;
-        Limit() {
-            getrlimit(RLIMIT_FSIZE, &saved);
-            handler = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of the signal
-            rlimit small = saved;
-            small.rlim_cur = 5000;
-            setrlimit(RLIMIT_FSIZE, &small);
-        }
-        ~Limit() {
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, handler);
-        }
-    };
-    const OwnedSurface s = make(formats[0], 1000, 1000);
-    std::string reason;
-    {
-        Limit limit;
-        reason = save_png(s.get(), path("big.png"));
+// The files in a folder, by name: what a save leaves behind.
+std::set<std::string> names(const std::string& folder) {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        found.insert(entry.path().filename().string());
+    return found;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string text_of(const std::string& path) {
+    const std::vector<png_byte> bytes = file_bytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+ino_t inode(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The file size limit stands for a disk that fills up half-way: EFBIG where
+// it would be ENOSPC.
+struct FileSizeLimit {
+    rlimit saved{};
+    void (*handler)(int) = SIG_DFL;
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        handler = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of the signal
+        rlimit small = saved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
     }
-    EXPECT_EQ(reason, "File too large");
-    EXPECT_FALSE(exists(path("big.png")));
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+    }
+};
+
+// A picture that stops growing half-way leaves neither a truncated file nor
+// its temporary file, and an old file under its name as it was.
+TEST_F(PngFile, AFailedWriteLeavesTheOldFileWholeAndNothingElse) {
+    const OwnedSurface s = make(formats[0], 1000, 1000);
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "replacing a file" : "a new file");
+        if (old) write_text(path("big.png"), "the old picture");
+        std::string reason;
+        {
+            FileSizeLimit limit(5000);
+            reason = save_png(s.get(), path("big.png"));
+        }
+        EXPECT_EQ(reason, "File too large");
+        if (old) {
+            EXPECT_EQ(text_of(path("big.png")), "the old picture");
+            EXPECT_EQ(names(dir), std::set<std::string>{"big.png"});
+        } else {
+            EXPECT_EQ(names(dir), std::set<std::string>{});
+        }
+    }
+}
+
+// The picture is written beside the old file and renamed over it: a hard link
+// to the old file keeps the old bytes (it was never written into), the name
+// gets a new file with the old one's permissions, and nothing else is left.
+TEST_F(PngFile, ReplacesThroughATemporaryFile) {
+    write_text(path("chart.png"), "the old picture");
+    ASSERT_EQ(chmod(path("chart.png").c_str(), 0640), 0);
+    ASSERT_EQ(link(path("chart.png").c_str(), path("kept").c_str()), 0);
+    const ino_t before = inode(path("chart.png"));
+
+    const OwnedSurface s = make(formats[0], 7, 5);
+    ASSERT_EQ(save_png(s.get(), path("chart.png")), "");
+    expect_pattern(decode(file_bytes(path("chart.png"))), 7, 5, full);
+    EXPECT_NE(inode(path("chart.png")), before);
+    EXPECT_EQ(text_of(path("kept")), "the old picture");
+    struct stat st {};
+    ASSERT_EQ(stat(path("chart.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(names(dir), (std::set<std::string>{"chart.png", "kept"}));
+}
+
+// A symbolic link at the name is kept: the file it names gets the picture,
+// also one that does not exist yet.
+TEST_F(PngFile, FollowsSymbolicLinks) {
+    write_text(path("real.png"), "the old picture");
+    ASSERT_EQ(symlink("real.png", path("link.png").c_str()), 0);
+    ASSERT_EQ(symlink(path("new.png").c_str(), path("dangling.png").c_str()), 0);
+    const OwnedSurface s = make(formats[0], 7, 5);
+    for (const char* name : {"link.png", "dangling.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(save_png(s.get(), path(name)), "");
+        EXPECT_TRUE(std::filesystem::is_symlink(path(name)));
+        expect_pattern(decode(file_bytes(path(name))), 7, 5, full);
+    }
+    expect_pattern(decode(file_bytes(path("real.png"))), 7, 5, full);
+    expect_pattern(decode(file_bytes(path("new.png"))), 7, 5, full);
+    EXPECT_EQ(names(dir),
+              (std::set<std::string>{"real.png", "link.png", "new.png", "dangling.png"}));
+}
+
+// The measurement file is never written, by whatever name it is given.
+TEST_F(PngFile, RefusesTheMeasurementFile) {
+    const std::string data = path("run.dat");
+    write_text(data, "t V1 V2\n0 1 2\n");
+    ASSERT_EQ(symlink("run.dat", path("link.png").c_str()), 0);
+    ASSERT_EQ(symlink("link.png", path("link-to-link.png").c_str()), 0);
+    ASSERT_EQ(link(data.c_str(), path("hard.png").c_str()), 0);
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    const std::set<std::string> before = names(dir);
+
+    const OwnedSurface s = make(formats[0], 7, 5);
+    const std::string same[] = {data,
+                                dir + "/./run.dat",
+                                dir + "/sub/../run.dat",
+                                dir + "//run.dat",
+                                path("link.png"),
+                                path("link-to-link.png"),
+                                path("hard.png")};
+    for (const std::string& out : same) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(check_png_path(out, data), is_measurement_file);
+        EXPECT_EQ(save_png(s.get(), out, data), is_measurement_file);
+        EXPECT_EQ(text_of(data), "t V1 V2\n0 1 2\n");
+        EXPECT_EQ(names(dir), before);
+    }
+    // Also as the measurement file names it, relative to the current folder.
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const std::string relative = save_png(s.get(), "run.dat", "./sub/../run.dat");
+    const std::string through_link = save_png(s.get(), "hard.png", "run.dat");
+    ASSERT_EQ(chdir(here), 0);
+    EXPECT_EQ(relative, is_measurement_file);
+    EXPECT_EQ(through_link, is_measurement_file);
+    EXPECT_EQ(text_of(data), "t V1 V2\n0 1 2\n");
+
+    // A file of the same bytes elsewhere is another file.
+    write_text(path("copy.dat"), "t V1 V2\n0 1 2\n");
+    EXPECT_EQ(check_png_path(path("copy.dat"), data), "");
+    EXPECT_EQ(save_png(s.get(), path("copy.dat"), data), "");
+    expect_pattern(decode(file_bytes(path("copy.dat"))), 7, 5, full);
+}
+
+TEST(SameFile, ByInodeOrByPath) {
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"/dev/null", "/dev/null", true},
+        {"/dev/null", "/dev/../dev/null", true},
+        {"/dev/null", "/dev/full", false},
+        {"/no/such/file", "/no/such/./file", true}, // neither exists: by path
+        {"/no/such/file", "/no/such/other", false},
+        {"/dev/null", "/no/such/file", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a + " | " + c.b);
+        EXPECT_EQ(same_file(c.a, c.b), c.same);
+        EXPECT_EQ(same_file(c.b, c.a), c.same);
+    }
+}
+
+// Places where no file can be made, also by root: the reason, and nothing
+// written before the picture is drawn (check_png_path says it first).
+TEST_F(PngFile, PlacesWhereNoFileCanBeMade) {
+    const OwnedSurface s = make(formats[0], 7, 5);
+    write_text(path("plain"), "a file, not a folder");
+    struct Case {
+        std::string out, reason;
+    };
+    const Case cases[] = {
+        {path("missing/chart.png"), "No such file or directory"},
+        {path("plain/chart.png"), "Not a directory"},
+        {dir, "Is a directory"},
+        {"", "No such file or directory"},
+        {"/proc/chart.png", ""}, // the system's reason, which check_png_path may not foresee
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const std::string reason = save_png(s.get(), c.out);
+        if (c.reason.empty()) {
+            EXPECT_NE(reason, "");
+        } else {
+            EXPECT_EQ(check_png_path(c.out, ""), c.reason);
+            EXPECT_EQ(reason, c.reason);
+        }
+    }
+    EXPECT_EQ(save_png(nullptr, path("none.png")), "no picture to save");
+    EXPECT_EQ(names(dir), std::set<std::string>{"plain"});
+    EXPECT_EQ(text_of(path("plain")), "a file, not a folder");
+
+    // Permissions hold for everyone but root.
+    if (geteuid() == 0) return;
+    ASSERT_EQ(mkdir(path("locked").c_str(), 0555), 0);
+    EXPECT_EQ(check_png_path(path("locked/chart.png"), ""), "Permission denied");
+    EXPECT_EQ(save_png(s.get(), path("locked/chart.png")), "Permission denied");
+    EXPECT_TRUE(names(path("locked")).empty());
+    ASSERT_EQ(chmod(path("plain").c_str(), 0444), 0);
+    EXPECT_EQ(save_png(s.get(), path("plain")), "Permission denied");
+    EXPECT_EQ(text_of(path("plain")), "a file, not a folder");
+}
+
+// take_name gives the picture a name that no file has, and never replaces one.
+TEST_F(PngFile, TakingANameNeverReplacesAFile) {
+    write_text(path("taken.png"), "someone else's");
+    ASSERT_EQ(symlink(path("nowhere.png").c_str(), path("link.png").c_str()), 0);
+    const OwnedSurface s = make(formats[0], 7, 5);
+    {
+        PendingPng png(s.get(), path("taken.png"));
+        ASSERT_EQ(png.error(), "");
+        EXPECT_EQ(names(dir).size(), 3u) << "the picture waits in a temporary file";
+        EXPECT_EQ(png.take_name(path("taken.png")), EEXIST);
+        EXPECT_EQ(png.take_name(path("link.png")), EEXIST); // even a link to nothing
+        EXPECT_EQ(png.take_name(path("free.png")), 0);
+    }
+    EXPECT_EQ(text_of(path("taken.png")), "someone else's");
+    EXPECT_FALSE(exists(path("nowhere.png")));
+    expect_pattern(decode(file_bytes(path("free.png"))), 7, 5, full);
+    EXPECT_EQ(names(dir), (std::set<std::string>{"taken.png", "link.png", "free.png"}));
+
+    // A picture that gets no name leaves nothing.
+    { PendingPng unnamed(s.get(), path("other.png")); }
+    EXPECT_EQ(names(dir), (std::set<std::string>{"taken.png", "link.png", "free.png"}));
+}
+
+// What a signal's handler does before the program ends: every temporary file
+// goes, and none is made or named afterwards. Once done, it holds for the
+// whole process, so the test runs in a child process of its own.
+TEST_F(PngFile, AbandonedPicturesLeaveNothingAndNoNameChanges) {
+    write_text(path("chart.png"), "the old picture");
+    const OwnedSurface s = make(formats[0], 7, 5);
+    EXPECT_EXIT(
+        {
+            int wrong = 0;
+            auto check = [&](bool ok, const char* what) {
+                if (!ok) {
+                    std::fprintf(stderr, "wrong: %s\n", what);
+                    ++wrong;
+                }
+            };
+            PendingPng png(s.get(), path("chart.png"));
+            check(png.error().empty() && names(dir).size() == 2, "a temporary file is written");
+            PendingPng::abandon_all();
+            check(names(dir) == std::set<std::string>{"chart.png"}, "it is removed");
+            check(png.replace(path("chart.png")) == ECANCELED, "no rename");
+            check(png.take_name(path("free.png")) == ECANCELED, "no new name");
+            PendingPng later(s.get(), path("chart.png"));
+            check(later.error() == std::strerror(ECANCELED), "no later file");
+            check(save_png(s.get(), path("chart.png")) == std::strerror(ECANCELED), "no save");
+            check(names(dir) == std::set<std::string>{"chart.png"}, "nothing is left");
+            check(text_of(path("chart.png")) == "the old picture", "the old file is whole");
+            std::_Exit(wrong);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PngFile, AnEmptySurfaceGivesLibpngsReason) {

@@ -9,6 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 namespace {
@@ -39,6 +43,18 @@ protected:
     std::string folder, previous;
 };
 
+// The names in the current folder: what saving left.
+std::set<std::string> names() {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        found.insert(entry.path().filename().string());
+    return found;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 TEST_F(InFolder, TakesTheFirstFreeNumberAndNeverOverwrites) {
     Surface picture = make_surface(40, 30, 0x7C48E8);
     std::FILE* taken = std::fopen("TAVO-2.png", "w"); // someone else's file
@@ -63,6 +79,42 @@ TEST_F(InFolder, TakesTheFirstFreeNumberAndNeverOverwrites) {
     EXPECT_EQ(image.width, 40u);
     EXPECT_EQ(image.height, 30u);
     png_image_free(&image);
+
+    // A name held by a link to nothing is taken too: the link is not followed.
+    ASSERT_EQ(symlink("elsewhere.png", "TAVO-4.png"), 0);
+    const SavedPicture third = save_picture(picture.get(), "TAVO.DAT");
+    EXPECT_EQ(third.name, "TAVO-5.png");
+    EXPECT_EQ(third.error, "");
+    EXPECT_EQ(names(), (std::set<std::string>{"TAVO-1.png", "TAVO-2.png", "TAVO-3.png",
+                                              "TAVO-4.png", "TAVO-5.png"}))
+        << "no temporary file is left";
+}
+
+// Names that lead to the measurement file, by a symbolic or a hard link, are
+// taken like any other: the measurement is never written.
+TEST_F(InFolder, NeverWritesTheMeasurementFile) {
+    Surface picture = make_surface(40, 30, 0x7C48E8);
+    write_text("TAVO.DAT", "t V1 V2\n0 1 2\n");
+    ASSERT_EQ(symlink("TAVO.DAT", "TAVO-1.png"), 0);
+    ASSERT_EQ(link("TAVO.DAT", "TAVO-2.png"), 0);
+    const SavedPicture saved = save_picture(picture.get(), "TAVO.DAT");
+    EXPECT_EQ(saved.name, "TAVO-3.png");
+    EXPECT_EQ(saved.error, "");
+    std::ifstream data("TAVO.DAT");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(data), {}), "t V1 V2\n0 1 2\n");
+    EXPECT_EQ(names(),
+              (std::set<std::string>{"TAVO.DAT", "TAVO-1.png", "TAVO-2.png", "TAVO-3.png"}));
+}
+
+// A picture that gets no name leaves nothing behind: here the name is longer
+// than a file name may be, while the picture itself was written.
+TEST_F(InFolder, APictureWithoutANameLeavesNothing) {
+    Surface picture = make_surface(40, 30, 0x7C48E8);
+    const std::string stem(250, 'm');
+    const SavedPicture saved = save_picture(picture.get(), stem + ".dat");
+    EXPECT_EQ(saved.name, stem + "-1.png");
+    EXPECT_EQ(saved.error, "File name too long");
+    EXPECT_EQ(names(), std::set<std::string>{});
 }
 
 TEST(SavePicture, ReportsWhyItCouldNotSave) {
