@@ -38,12 +38,10 @@ std::optional<std::vector<CalendarTick>> ticks_of(CalendarStep step, Span span, 
 
     auto position = [&](double v) { return pixel_position(v, span.low, scale); };
     auto on_axis = [&](double v) { return v >= calendar_begin && position(v) >= 0; };
-    // Ticks a little before the span's start still land on pixel 0:
-    // positions are truncated toward zero.
+    // A tick less than a pixel before the span's start still lands on pixel
+    // 0 (positions are truncated toward zero); ticks are a pixel apart or
+    // more, so no earlier one does.
     long long i = tick_at_or_before(step, from);
-    for (long long before = previous_tick(step, i); on_axis(tick_time(step, before));
-         before = previous_tick(step, before))
-        i = before;
     while (!on_axis(tick_time(step, i))) i = next_tick(step, i);
 
     int right = 0; // of the last label
