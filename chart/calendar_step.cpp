@@ -92,8 +92,8 @@ double shortest_gap(CalendarStep step) {
         return step.count;
     case U::day:
         return least_days_left(step.count) * day;
-    case U::month:
-        return (step.count == 1 ? 28 : step.count * 30 - 2) * day; // Feb, Jan to Mar
+    case U::month: // February; January to March, to April, to July
+        return (step.count == 1 ? 28 : step.count == 2 ? 59 : step.count == 3 ? 90 : 181) * day;
     case U::year:
         return step.count * 365.0 * day;
     }

@@ -40,7 +40,8 @@ constexpr int finest_step_decimals = 40;
 // The next step in the order above; none before the finest or after 5000 years.
 [[nodiscard]] std::optional<CalendarStep> finer_step(CalendarStep step);
 [[nodiscard]] std::optional<CalendarStep> coarser_step(CalendarStep step);
-// The least time between two ticks of the step, in seconds.
+// The least time between two neighbouring ticks of the step, in seconds;
+// for steps of years, 365 days a year (a little less than the least).
 [[nodiscard]] double shortest_gap(CalendarStep step);
 
 // A tick of a step is named by an index in the step's unit: units of

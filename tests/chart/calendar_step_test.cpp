@@ -60,6 +60,8 @@ TEST(CalendarStep, TheLadderOfSteps) {
     EXPECT_EQ(shortest_gap({U::subsecond, 5, 1}), 0.5);
     EXPECT_EQ(shortest_gap({U::second, 900}), 900.0);
     EXPECT_EQ(shortest_gap({U::day, 15}), 13 * 86400.0); // 16 February to 1 March
+    EXPECT_EQ(shortest_gap({U::month, 1}), 28 * 86400.0);
+    EXPECT_EQ(shortest_gap({U::month, 3}), 90 * 86400.0); // January to April
 
     for (CalendarStep odd :
          {CalendarStep{U::second, 3}, CalendarStep{U::subsecond, 3, 2},
@@ -138,6 +140,9 @@ TEST(CalendarStep, TicksFallWhereTheirStepPutsThem) {
             ASSERT_LE(tick_time(step, i), t);
             ASSERT_GT(tick_time(step, next), t);
             ASSERT_EQ(previous_tick(step, next), i);
+            // Sub-second ticks are rounded to doubles: their gaps too.
+            const double gap = tick_time(step, next) - tick_time(step, i);
+            EXPECT_TRUE(step.unit == U::subsecond || gap >= shortest_gap(step)) << gap;
             const double v = tick_time(step, i);
             const CivilTime c = civil_time(v);
             switch (step.unit) {
