@@ -174,6 +174,11 @@ std::string readout_date_time(double seconds, std::optional<double> before,
     return date_time_text(seconds, decimals_to_tell_apart(seconds, before, after));
 }
 
+std::string readout_date_time(const double* times, std::size_t size, std::size_t i) {
+    return readout_date_time(times[i], i > 0 ? std::optional<double>(times[i - 1]) : std::nullopt,
+                             i + 1 < size ? std::optional<double>(times[i + 1]) : std::nullopt);
+}
+
 std::string calendar_title(const std::string& title, bool utc) {
     return utc ? title + " (UTC)" : title;
 }

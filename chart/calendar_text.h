@@ -2,6 +2,7 @@
 
 #include "chart/calendar_step.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,8 @@ struct RoundedTime {
 // date_time_text with decimals_to_tell_apart.
 [[nodiscard]] std::string readout_date_time(double seconds, std::optional<double> before,
                                             std::optional<double> after);
+// The same for sample `i` of `size` times in time order, i < size.
+[[nodiscard]] std::string readout_date_time(const double* times, std::size_t size, std::size_t i);
 
 // The time axis's title: `title`, followed by " (UTC)" for times that were
 // read with a zone and are shown in UTC.

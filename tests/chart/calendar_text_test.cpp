@@ -159,6 +159,13 @@ TEST(ReadoutDateTime, AsManyDecimalsAsTellTheSampleFromItsNeighbours) {
     for (const auto& c : cases)
         EXPECT_EQ(readout_date_time(c.time, c.before, c.after), c.text) << c.name;
     EXPECT_EQ(decimals_to_tell_apart(e + 0.12, e + 0.11, e + 0.13), 2);
+
+    // Samples in an array: their neighbours in it, none beyond its ends.
+    const double times[] = {e, e + 0.5, e + 1, e + 1.25};
+    EXPECT_EQ(readout_date_time(times, 4, 0), "2023-11-14 22:13:20.0");
+    EXPECT_EQ(readout_date_time(times, 4, 3), "2023-11-14 22:13:21.2"); // as 20.25 by 20.5
+    EXPECT_EQ(readout_date_time(times, 3, 2), "2023-11-14 22:13:21.0");
+    EXPECT_EQ(readout_date_time(times, 1, 0), "2023-11-14 22:13:20");
     EXPECT_EQ(decimals_to_tell_apart(std::nan(""), e, e), 0);
 }
 
