@@ -163,7 +163,7 @@ TEST(ReadoutDateTime, AsManyDecimalsAsTellTheSampleFromItsNeighbours) {
     // Samples in an array: their neighbours in it, none beyond its ends.
     const double times[] = {e, e + 0.5, e + 1, e + 1.25};
     EXPECT_EQ(readout_date_time(times, 4, 0), "2023-11-14 22:13:20.0");
-    EXPECT_EQ(readout_date_time(times, 4, 3), "2023-11-14 22:13:21.2"); // as 20.25 by 20.5
+    EXPECT_EQ(readout_date_time(times, 4, 3), "2023-11-14 22:13:21.2"); // tenths tell 0.25 apart
     EXPECT_EQ(readout_date_time(times, 3, 2), "2023-11-14 22:13:21.0");
     EXPECT_EQ(readout_date_time(times, 1, 0), "2023-11-14 22:13:20");
     EXPECT_EQ(decimals_to_tell_apart(std::nan(""), e, e), 0);
