@@ -2,6 +2,7 @@
 
 #include "chart/geometry.h"
 #include "chart/layout.h"
+#include "chart/readout.h"
 #include "items/raster.h"
 
 #include <algorithm>
@@ -91,6 +92,19 @@ void Chart::draw() {
 }
 
 bool Chart::draw_with(Painter& painter) {
+    // The readout of many samples whose times go back needs their order.
+    const Channel times = samples.channel(0);
+    if (!times.times_sorted && times.size > readout_scan_limit && !time_order() &&
+        !(ordering && ordering->data.generation() == times.generation &&
+          ordering->data.size() == times.size)) {
+        if (ordering) ordering->stop = true;
+        ordering = std::make_shared<Ordering>();
+        ordering->data = samples;
+        painter.run([job = ordering] {
+            job->order = TimeOrder::of(job->data.channel(0), &job->stop);
+            job->done.store(true, std::memory_order_release);
+        });
+    }
     const SDL_Rect whole{0, 0, static_cast<Uint16>(width()), static_cast<Uint16>(height())};
     bool ready = true;
     for (Plot* plot : {&plot_a, &plot_b}) {
@@ -105,6 +119,20 @@ bool Chart::draw_with(Painter& painter) {
 void Chart::stop_drawing() {
     plot_a.stop_drawing();
     plot_b.stop_drawing();
+    if (ordering) ordering->stop = true;
+}
+
+void Chart::take_painted() {
+    if (!ordering || !ordering->done.load(std::memory_order_acquire)) return;
+    if (ordering->order) order = ordering->order;
+    ordering.reset();
+}
+
+const TimeOrder* Chart::time_order() const {
+    const Channel times = samples.channel(0);
+    if (order && order->generation() == times.generation && order->size() == times.size)
+        return order.get();
+    return nullptr;
 }
 
 void Chart::compose() {

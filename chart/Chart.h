@@ -8,10 +8,13 @@
 #include "chart/layout.h"
 #include "data/MeasurementFile.h"
 #include "data/Snapshot.h"
+#include "data/TimeOrder.h"
 #include "items/Box.h"
 #include "items/SDL_Item.h"
 #include "items/Text.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,11 @@ public:
     bool draw_with(Painter& painter);
     // Stops drawing on the painter.
     void stop_drawing();
+    // Takes in what the painter finished besides drawings: the order of
+    // samples whose times go back, which draw_with() has it work out.
+    void take_painted();
+    // That order, for the samples now shown; null until it is there.
+    const TimeOrder* time_order() const;
     // What the picture now in the surface shows (the view may have moved on
     // while the painter draws).
     const View& picture_view() const { return shown; }
@@ -105,6 +113,16 @@ private:
     std::vector<Box> texts;
     Box value_title_at;
     View shown; // of the picture in the surface
+
+    // The order of samples whose times go back, worked out on the painter.
+    struct Ordering {
+        Snapshot data;
+        std::shared_ptr<const TimeOrder> order; // written by the painter until done
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+    };
+    std::shared_ptr<Ordering> ordering;
+    std::shared_ptr<const TimeOrder> order;
 };
 
 // The notice a chart of `file` shows: where reading stopped, or else that the

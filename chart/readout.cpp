@@ -28,10 +28,16 @@ int whole_digits(double v) {
 } // namespace
 
 std::string readout_text(const Snapshot& data, double time,
-                         const std::array<ReadoutChannel, 2>& channels) {
+                         const std::array<ReadoutChannel, 2>& channels, const TimeOrder* order) {
     if (data.empty()) return "";
     const Channel first = data.channel(0);
-    const std::size_t i = first.nearest(time);
+    std::size_t i = 0;
+    if (first.times_sorted || first.size <= readout_scan_limit)
+        i = first.nearest(time);
+    else if (order && order->generation() == first.generation && order->size() == first.size)
+        i = order->nearest(first.times, time);
+    else
+        return "";
     std::string text = "t = " +
                        told_apart(first.times, first.size, i, time_label_max_precision,
                                   whole_digits(first.times[i])) +

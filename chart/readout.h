@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Snapshot.h"
+#include "data/TimeOrder.h"
 
 #include <array>
 #include <string>
@@ -18,6 +19,13 @@ struct ReadoutChannel {
 // "t = 1 s   V1 = 2.5   V2 = -2": its time and the values of the shown
 // channels, each with as many digits as it takes to tell it from its
 // neighbours' (times read whole: 1700000030, not 1.7e+09). Empty without
-// samples.
+// samples. Where the times go back, the sample is found through `order`
+// (the data's, else it is not used); without one only for a few samples,
+// by looking at each: many give an empty line until their order is there.
 [[nodiscard]] std::string readout_text(const Snapshot& data, double time,
-                                       const std::array<ReadoutChannel, 2>& channels);
+                                       const std::array<ReadoutChannel, 2>& channels,
+                                       const TimeOrder* order = nullptr);
+
+// Samples whose times go back that the readout looks at one by one, without
+// an order: a few milliseconds' worth.
+inline constexpr std::size_t readout_scan_limit = 200000;

@@ -117,6 +117,7 @@ bool Tavo::carry_out(const Command& c) {
         take_update();
         chart_change = false; // take_update says what changed
     } else if (std::holds_alternative<command::Painted>(c)) {
+        chart.take_painted();
         chart_change = painting; // the picture waits for it
     }
     // Redraw: the chart is drawn again, as after any change.
@@ -212,5 +213,6 @@ std::string Tavo::readout_at(int column) const {
     const Plot& b = chart.get_plot_b();
     // In the picture shown, which may wait for a newer view's drawing.
     return readout_text(chart.data(), chart.picture_view().time_at(column),
-                        {{{a.get_name(), a.is_visible()}, {b.get_name(), b.is_visible()}}});
+                        {{{a.get_name(), a.is_visible()}, {b.get_name(), b.is_visible()}}},
+                        chart.time_order());
 }

@@ -55,4 +55,27 @@ TEST(Readout, TimesThatGoBack) {
     EXPECT_EQ(readout_text(s, 8, a), "t = 9 s   V1 = 90");
 }
 
+// Many samples whose times go back: found through their order, and not
+// looked at one by one without it.
+TEST(Readout, ManySamplesWhoseTimesGoBackNeedTheirOrder) {
+    const std::size_t n = readout_scan_limit + 1000;
+    std::vector<double> t(n);
+    std::vector<float> a(n), b(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t row = i % 2 ? n - 1 - i / 2 : i / 2;
+        t[i] = row * 0.5;
+        a[i] = float(row % 100);
+        b[i] = -float(row % 7);
+    }
+    const Snapshot s = samples_of(t, a, b);
+    const std::array<ReadoutChannel, 2> both{{{"V1", true}, {"V2", true}}};
+    EXPECT_EQ(readout_text(s, 1000.2, both), "");
+    const auto order = TimeOrder::of(s.channel(0));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(readout_text(s, 1000.2, both, order.get()), "t = 1000 s   V1 = 0   V2 = -5");
+    // An order of other samples is not used.
+    const Snapshot other = samples_of(t, a, b);
+    EXPECT_EQ(readout_text(other, 1000.2, both, order.get()), "");
+}
+
 } // namespace
