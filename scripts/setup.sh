@@ -69,7 +69,7 @@ packages=(
 if $with_tests; then
     packages+=(
         googletest libgtest-dev libbenchmark-dev
-        xvfb xdotool x11-utils imagemagick libx11-dev
+        xvfb xdotool x11-utils imagemagick libx11-dev libxtst-dev libxdamage-dev
         clang libclang-rt-14-dev valgrind time
         dpkg-dev file
     )

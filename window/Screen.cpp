@@ -1,5 +1,7 @@
 #include "window/Screen.h"
 
+#include "window/display_connection.h"
+
 namespace {
 // 32 bits per pixel where the display allows, any other depth otherwise: the
 // chart is drawn at 32 bits and converted when it is composed.
@@ -16,6 +18,10 @@ std::optional<Screen> Screen::open(int width, int height) {
 bool Screen::resize(int width, int height) {
     screen = SDL_SetVideoMode(width, height, color_depth, video_flags);
     return screen != nullptr;
+}
+
+int Screen::input_fd() const {
+    return display_connection_fd();
 }
 
 void Screen::set_caption(const std::string& caption) {

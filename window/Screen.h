@@ -27,6 +27,10 @@ public:
     int width() const { return screen->w; }
     int height() const { return screen->h; }
 
+    // The file descriptor of the display's connection, readable when input
+    // comes; -1 where the video driver does not say.
+    int input_fd() const;
+
     // Fills `box` with the colour 0xRRGGBB.
     void fill(const Box& box, Uint32 rgb);
     // Shows what the surface holds: all of it, or only these boxes (clipped

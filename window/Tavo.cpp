@@ -6,6 +6,8 @@
 #include "window/save_picture.h"
 
 #include <algorithm>
+
+#include <poll.h>
 #include <type_traits>
 #include <utility>
 
@@ -37,10 +39,24 @@ Tavo::~Tavo() {
 }
 
 Tavo::Ending Tavo::run() {
+    const int input = screen.input_fd();
     for (;;) {
         const Step s = step();
         if (s == Step::ended) return end;
-        if (s == Step::idle) SDL_Delay(has_data ? 10 : 5);
+        if (s == Step::busy) continue;
+        // Nothing to do: wait for input on the display's connection, at once
+        // woken by it. Wake-ups of the reading and drawing threads, and the
+        // progress screen, come through SDL's own queue: looked at every few
+        // milliseconds. Where the driver gives no connection, short naps.
+        SDL_PumpEvents(); // what a screen update read from the display meanwhile
+        SDL_Event waiting;
+        if (SDL_PeepEvents(&waiting, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) continue;
+        if (input < 0) {
+            SDL_Delay(2);
+            continue;
+        }
+        pollfd fd{input, POLLIN, 0};
+        poll(&fd, 1, has_data ? 10 : 5);
     }
 }
 
