@@ -6,6 +6,7 @@
 #include "items/raster.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 Chart::Chart(int width, int height) : navigation(width, height) {
@@ -105,6 +106,8 @@ bool Chart::draw_with(Painter& painter) {
             job->done.store(true, std::memory_order_release);
         });
     }
+    if (static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) > quick_area)
+        return draw_picture_with(painter);
     const SDL_Rect whole{0, 0, static_cast<Uint16>(width()), static_cast<Uint16>(height())};
     bool ready = true;
     for (Plot* plot : {&plot_a, &plot_b}) {
@@ -116,10 +119,66 @@ bool Chart::draw_with(Painter& painter) {
     return ready;
 }
 
+bool Chart::draw_picture_with(Painter& painter) {
+    // A picture this large takes long even to clear: its series go straight
+    // into it on the painter's thread, a over b as composing puts them, and
+    // only the texts are added here.
+    const PictureKey key{view().time(),
+                         view().value(),
+                         width(),
+                         height(),
+                         samples.generation(),
+                         samples.size(),
+                         plot_a.is_visible(),
+                         plot_b.is_visible()};
+    if (has_picture && picture_key == key) return true;
+    if (picture) {
+        if (!picture->done.load(std::memory_order_acquire)) {
+            if (!(picture->key == key)) picture->stop = true;
+            return false;
+        }
+        std::shared_ptr<PictureJob> ended = std::move(picture);
+        if (ended->key == key && (ended->finished || !ended->stop)) {
+            surface = std::move(ended->target);
+            add_texts(surface.get());
+            picture_key = key;
+            has_picture = true;
+            return true;
+        }
+    }
+    auto job = std::make_shared<PictureJob>();
+    job->key = key;
+    job->view = view();
+    job->target = Surface::drawing_area(width(), height());
+    if (!job->target) return true; // no memory for it: the last picture stays
+    SDL_SetColorKey(job->target.get(), 0, 0);
+    if (plot_a.is_visible()) job->series.push_back({samples.channel(0), Palette::plot_a});
+    if (plot_b.is_visible()) job->series.push_back({samples.channel(1), Palette::plot_b});
+    picture = job;
+    painter.run([job] {
+        try {
+            bool whole = true;
+            bool clear = true;
+            for (const auto& [channel, ink] : job->series) {
+                SeriesDrawing drawing;
+                whole = whole && drawing.draw(job->target.get(), channel, job->view, ink, nullptr,
+                                              &job->stop, clear);
+                clear = false;
+            }
+            job->finished = whole;
+        } catch (const std::bad_alloc&) {
+            job->finished = false;
+        }
+        job->done.store(true, std::memory_order_release);
+    });
+    return false;
+}
+
 void Chart::stop_drawing() {
     plot_a.stop_drawing();
     plot_b.stop_drawing();
     if (ordering) ordering->stop = true;
+    if (picture) picture->stop = true;
 }
 
 void Chart::take_painted() {
@@ -139,13 +198,17 @@ void Chart::compose() {
     fit_surface();
     SDL_Surface* s = surface.get();
     if (!s) return;
-    shown = view();
+    has_picture = false;
     SDL_SetColorKey(s, 0, 0); // the picture is opaque
     SDL_FillRect(s, nullptr, color);
     // Series cover the whole chart; only those shown are composed, b over a.
     for (Plot* plot : {&plot_a, &plot_b})
         if (plot->is_visible()) blit_surface(0, 0, plot->get_surface(), s);
+    add_texts(s);
+}
 
+void Chart::add_texts(SDL_Surface* s) {
+    shown = view();
     prepare_texts();
     const Box legend = legend_box();
 

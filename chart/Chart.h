@@ -5,6 +5,7 @@
 #include "chart/Navigator.h"
 #include "chart/Painter.h"
 #include "chart/Plot.h"
+#include "chart/SeriesDrawing.h"
 #include "chart/layout.h"
 #include "data/MeasurementFile.h"
 #include "data/Snapshot.h"
@@ -14,8 +15,10 @@
 #include "items/Text.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The chart picture: both series, both axes, the legend and a notice line,
@@ -89,8 +92,12 @@ public:
     Box value_title_box() const { return value_title_at; }
 
 private:
-    // Everything but the series' drawings, which are there.
+    // The picture from the series' drawings, which are there.
     void compose();
+    // Axes, legend and notice onto the series in `s`.
+    void add_texts(SDL_Surface* s);
+    // draw_with() for a chart too large to compose at screen rate.
+    bool draw_picture_with(Painter& painter);
     Legend legend_lines() const;
     Box legend_box() const;
     // Draws both axes, their numbers clear of the legend and the notice.
@@ -123,6 +130,33 @@ private:
     };
     std::shared_ptr<Ordering> ordering;
     std::shared_ptr<const TimeOrder> order;
+
+    // The whole series picture of a chart too large to compose here, drawn
+    // on the painter; what it shows.
+    struct PictureKey {
+        Span time, value;
+        int w, h;
+        std::uint64_t generation;
+        std::size_t size;
+        bool show_a, show_b;
+        bool operator==(const PictureKey& o) const {
+            return time == o.time && value == o.value && w == o.w && h == o.h &&
+                   generation == o.generation && size == o.size && show_a == o.show_a &&
+                   show_b == o.show_b;
+        }
+    };
+    struct PictureJob {
+        PictureKey key;
+        View view;
+        std::vector<std::pair<Channel, Uint32>> series; // in the order they go in
+        Surface target;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        bool finished = false; // read once done
+    };
+    std::shared_ptr<PictureJob> picture;
+    PictureKey picture_key{};
+    bool has_picture = false; // the surface holds the picture of picture_key
 };
 
 // The notice a chart of `file` shows: where reading stopped, or else that the

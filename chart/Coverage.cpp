@@ -9,7 +9,7 @@ void Coverage::reset(int width, int height) {
     any = false;
 }
 
-void Coverage::learn(const SDL_Surface* s) {
+void Coverage::learn(const SDL_Surface* s, Uint32 color) {
     w = s->w;
     h = s->h;
     // Level 0: each column's longest run; none as start > end.
@@ -20,7 +20,7 @@ void Coverage::learn(const SDL_Surface* s) {
         // Rows from the bottom: the bottom row is the last in memory.
         const Uint8* at = pixels + static_cast<std::ptrdiff_t>(h - 1) * s->pitch + x * 4;
         for (int y = 0; y < h; ++y, at -= s->pitch) {
-            run = *reinterpret_cast<const Uint32*>(at) != 0 ? run + 1 : 0;
+            run = *reinterpret_cast<const Uint32*>(at) == color ? run + 1 : 0;
             if (run > best) {
                 best = run;
                 start[static_cast<std::size_t>(x)] = y - run + 1;

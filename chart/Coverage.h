@@ -15,8 +15,9 @@ class Coverage {
 public:
     // A surface w × h that was just cleared.
     void reset(int w, int h);
-    // Learns the longest run of set (non-zero) pixels of every column.
-    void learn(const SDL_Surface* s);
+    // Learns the longest run of pixels of `color` (a raw pixel value) of
+    // every column.
+    void learn(const SDL_Surface* s, Uint32 color);
     // Whether every pixel of the box from column x0 to x1 and row y0 to y1
     // (inclusive, in any order) that lies on the surface is set. A box wholly
     // off the surface is covered: nothing of it can be drawn.

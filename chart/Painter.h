@@ -6,6 +6,12 @@
 #include <mutex>
 #include <thread>
 
+#include <cstddef>
+
+// Pictures of more pixels than this are drawn on a Painter's thread, whatever
+// they show: clearing and composing them alone takes longer than a frame.
+inline constexpr std::size_t quick_area = std::size_t{4096} * 2160;
+
 // A thread of its own for drawing that would hold up the window: tasks run one
 // after another, and after each one the wake-up given at the start is called
 // (from the painter's thread), so that the window takes what was drawn. A task

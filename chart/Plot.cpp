@@ -6,8 +6,7 @@
 namespace {
 // Drawing here costs little where the samples' times never go back (a few
 // samples per column through the index) or the samples are few, and the
-// surface is no larger than a large screen; else it goes to the painter.
-constexpr std::size_t quick_area = std::size_t{4096} * 2160;
+// surface is no larger than quick_area; else it goes to the painter.
 constexpr std::size_t quick_samples = 20000;
 } // namespace
 

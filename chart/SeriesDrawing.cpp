@@ -34,13 +34,13 @@ void emit(std::vector<Vertex>& out, Vertex p) {
 } // namespace
 
 bool SeriesDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32 ink,
-                         ColumnSpans* shared, const std::atomic<bool>* stop_flag) {
+                         ColumnSpans* shared, const std::atomic<bool>* stop_flag, bool cleared) {
     channel = c;
     view = v;
     color = ink;
     columns = shared ? shared : &own_columns;
     stop = stop_flag;
-    clear(s);
+    if (cleared) clear(s);
     const Frame frame = frame_of(view);
     if (channel.size == 0 || !frame.usable()) return true;
     SurfaceLock lock(s);
@@ -109,7 +109,7 @@ bool SeriesDrawing::draw_every_sample(SDL_Surface* s, const Frame& frame) {
             draw_join_in_pieces(s, a, b);
             // What is solid now, learnt again as often as drawing costs more.
             if (++drawn == learn_at) {
-                coverage.learn(s);
+                coverage.learn(s, color);
                 learn_at += std::max(learn_after, drawn / 4);
             }
         }

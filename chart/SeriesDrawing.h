@@ -28,13 +28,15 @@
 // the next.
 class SeriesDrawing {
 public:
-    // Clears `s` and draws `channel` through `view` in the raw pixel value
+    // Clears `s` (unless `clear` is false: then the series goes over what
+    // is there) and draws `channel` through `view` in the raw pixel value
     // `color`. `columns`, where given, is shared with other series of the same
     // samples (same thread only); `stop`, where given, is looked at often on
     // the plain path: once it is true the drawing ends unfinished, and false
     // is returned.
     bool draw(SDL_Surface* s, const Channel& channel, const View& view, Uint32 color,
-              ColumnSpans* columns = nullptr, const std::atomic<bool>* stop = nullptr);
+              ColumnSpans* columns = nullptr, const std::atomic<bool>* stop = nullptr,
+              bool clear = true);
 
 private:
     void draw_by_columns(SDL_Surface* s, const Frame& frame);
@@ -50,7 +52,7 @@ private:
 
     ColumnSpans own_columns;
     std::vector<Vertex> vertices;
-    Coverage coverage; // of the plain path's drawing so far
+    Coverage coverage; // of the plain path's drawing so far, in any colour
     // Joins drawn on the plain path before the coverage is learnt first.
     static constexpr std::size_t learn_after = 4096;
 };

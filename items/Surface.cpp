@@ -1,6 +1,6 @@
 #include "items/Surface.h"
 
-#include <new>
+#include <cstdlib>
 
 Surface Surface::drawing_area(int w, int h) {
     if (w <= 0 || h <= 0) return {};
@@ -8,7 +8,10 @@ Surface Surface::drawing_area(int w, int h) {
     // successive rows of a column then fall into successive cache sets.
     const int row_pixels = (w + 15) / 16 * 16 + 16;
     const std::size_t pixels = static_cast<std::size_t>(row_pixels) * static_cast<std::size_t>(h);
-    std::unique_ptr<Uint32[]> memory(new (std::nothrow) Uint32[pixels]());
+    // Zeroed by calloc, which for large sizes takes fresh pages that are zero
+    // already: a huge surface costs nothing until it is written.
+    std::unique_ptr<Uint32[], Free> memory(
+        static_cast<Uint32*>(std::calloc(pixels, sizeof(Uint32))));
     if (!memory) return {};
     SDL_Surface* s = SDL_CreateRGBSurfaceFrom(memory.get(), w, h, 32, row_pixels * 4, 0xFF0000,
                                               0x00FF00, 0x0000FF, 0);

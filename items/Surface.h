@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -50,9 +51,12 @@ private:
         owned_ = false;
     }
 
+    struct Free {
+        void operator()(Uint32* p) const { std::free(p); }
+    };
     SDL_Surface* ptr_ = nullptr;
     bool owned_ = false;
-    std::unique_ptr<Uint32[]> memory_; // the pixels of a drawing area
+    std::unique_ptr<Uint32[], Free> memory_; // the pixels of a drawing area
 };
 
 // Keeps a surface locked for the span of direct pixel writes, where SDL says

@@ -80,7 +80,7 @@ Tavo::Step Tavo::step() {
         return Step::ended;
     }
     present();
-    return any ? Step::busy : Step::idle;
+    return any || showing_from >= 0 ? Step::busy : Step::idle;
 }
 
 void Tavo::wait_for_data() {
@@ -175,6 +175,7 @@ void Tavo::take_update() {
 }
 
 bool Tavo::resize(int w, int h) {
+    showing_from = -1;
     // Any size the window manager or the user asks for, within what SDL can show.
     w = std::clamp(w, Geometry::min_width, Geometry::max_side);
     h = std::clamp(h, Geometry::min_height, Geometry::max_side);
@@ -197,11 +198,22 @@ void Tavo::present() {
         chart_changed = false;
         painting = !chart.draw_with(painter);
         if (!painting) {
-            draw();
             overlays_changed = false;
-            return;
+            if (static_cast<std::size_t>(screen.width()) * screen.height() <= quick_area) {
+                draw();
+                return;
+            }
+            // A picture this large takes long to show: a strip at a turn of
+            // the loop, so that events are served in between.
+            overlays.forget();
+            showing_from = 0;
+        } else {
+            overlays_changed = true; // the mark goes on the last picture
         }
-        overlays_changed = true; // the mark goes on the last picture
+    }
+    if (showing_from >= 0) {
+        show_strip();
+        return;
     }
     if (!overlays_changed) return;
     overlays_changed = false;
@@ -214,7 +226,23 @@ void Tavo::present() {
     screen.update(changed);
 }
 
+void Tavo::show_strip() {
+    const int rows = std::max(1, static_cast<int>(strip_pixels / std::max(1, screen.width())));
+    const int to = std::min(screen.height(), showing_from + rows);
+    // Rows counted from the top, as SDL counts them.
+    SDL_Rect from{0, static_cast<Sint16>(showing_from), static_cast<Uint16>(screen.width()),
+                  static_cast<Uint16>(to - showing_from)};
+    SDL_Rect at = from;
+    SDL_BlitSurface(chart.get_surface(), &from, target, &at);
+    SDL_UpdateRect(target, 0, showing_from, screen.width(), to - showing_from);
+    showing_from = to;
+    if (showing_from < screen.height()) return;
+    showing_from = -1;
+    overlays_changed = true;
+}
+
 void Tavo::draw() {
+    showing_from = -1;
     SDL_FillRect(target, nullptr, color);
     blit_surface(0, 0, chart.get_surface(), target);
     overlays.forget();

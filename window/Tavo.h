@@ -58,6 +58,8 @@ public:
     void draw() override;
 
     const Chart& get_chart() const { return chart; }
+    // Whether the picture shown waits for a drawing on the painter's thread.
+    bool painting_now() const { return painting; }
 
 private:
     // Carries out one command; false when it ends the window.
@@ -66,6 +68,8 @@ private:
     bool resize(int width, int height);
     void fit_values();
     void present();
+    // Shows the next strip of a large picture.
+    void show_strip();
     std::string readout_at(int column) const;
 
     Screen screen;
@@ -84,6 +88,10 @@ private:
     bool chart_changed = true;
     bool overlays_changed = false;
     bool painting = false; // the picture shown waits for the painter's drawing
+    // A large picture is shown a strip at a time: the next row from the top,
+    // -1 when it is all shown.
+    int showing_from = -1;
+    static constexpr std::size_t strip_pixels = std::size_t{2} << 20;
 
     Painter painter; // last: stopped and joined before the rest goes
 };

@@ -18,16 +18,19 @@ namespace {
 TEST(Coverage, CoversBoxesWithinTheLongestSetRunOfEveryColumn) {
     Surface s = make_surface(6, 10);
     // Columns 0..5: rows set 2..7, 0..9, 3..5 and 8..9, none, 0..9, 1..8.
+    // Column 3 is all set in another colour.
     const struct {
         int x, from, to;
     } runs[] = {{0, 2, 7}, {1, 0, 9}, {2, 3, 5}, {2, 8, 9}, {4, 0, 9}, {5, 1, 8}};
     for (const auto& r : runs)
         for (int y = r.from; y <= r.to; ++y) put_pixel(s.get(), r.x, y, 0x123456);
+    // Another series' colour is not this one's drawing.
+    for (int y = 0; y < 10; ++y) put_pixel(s.get(), 3, y, 0x654321);
     Coverage c;
     c.reset(6, 10);
     EXPECT_FALSE(c.covers(1, 1, 1, 1)) << "nothing is known before learning";
     EXPECT_TRUE(c.covers(-5, -5, -1, 20)) << "a box off the surface is covered";
-    c.learn(s.get());
+    c.learn(s.get(), 0x123456);
     const struct {
         int x0, y0, x1, y1;
         bool covered;

@@ -282,3 +282,54 @@ TEST_F(Explore, ResizedWindowIsLaidOutForItsNewSize) {
 }
 
 } // namespace
+
+namespace {
+
+// Seconds since 1970 a microsecond apart: the wheel zooms in until a couple
+// of samples fill the chart's width.
+TEST(ExploreEpoch, MicrosecondStepsZoomToSingleSamples) {
+    std::string text = "t V1 V2\n";
+    for (int i = 0; i < 1000; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.6f %d %d\n", 1700000000 + i * 1e-6, i, 2 * i);
+        text += line;
+    }
+    XServer x;
+    TavoRun tavo(x, text);
+    const XWindow window = tavo.wait_for_window();
+    ASSERT_NE(window, 0u);
+    const Screenshot first =
+        tavo.wait_for_picture([](const Screenshot& s) { return graph_pixels(s, color_a) > 100; });
+    // The rows graph a takes, and in how many columns.
+    auto rows_and_columns = [](const Screenshot& s) {
+        int low = s.h, high = -1;
+        std::set<int> columns;
+        for (int y = graph_region.y0; y <= graph_region.y1; ++y)
+            for (int x = graph_region.x0; x <= graph_region.x1; ++x)
+                if (s.at(x, y) == color_a) {
+                    low = std::min(low, y);
+                    high = std::max(high, y);
+                    columns.insert(x);
+                }
+        return std::pair<int, std::size_t>(high - low + 1, columns.size());
+    };
+    EXPECT_GT(rows_and_columns(first).first, 200) << "the whole file: a diagonal";
+    const std::string w = std::to_string(window);
+    ASSERT_EQ(tavo.xdotool("windowfocus --sync " + w), 0);
+    ASSERT_EQ(tavo.xdotool("mousemove --window " + w +
+                           " 512 320 click --repeat 40 --delay 20 4 "
+                           "mousemove 1270 790"),
+              0);
+    const Screenshot zoomed = tavo.wait_for_picture([&](const Screenshot& s) {
+        const auto [rows, columns] = rows_and_columns(s);
+        return rows <= 4 && columns > 800;
+    });
+    const auto [rows, columns] = rows_and_columns(zoomed);
+    EXPECT_LE(rows, 4) << "a sample or two: a flat line";
+    EXPECT_GT(columns, 800u) << "across the chart";
+    if (HasFailure()) zoomed.save_png(picture_path("explore_microseconds.png"));
+    tavo.key("q");
+    EXPECT_EQ(tavo.wait_exit(), 0);
+}
+
+} // namespace

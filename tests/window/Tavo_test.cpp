@@ -495,6 +495,66 @@ TEST_F(TavoRun, ResizeLaysTheChartOutForTheNewSizeWithTheSameView) {
     EXPECT_EQ(w.tavo.get_chart().get_surface()->w, 700);
 }
 
+// Times that jump across the span at every sample: the drawing goes to the
+// painter's thread. The window answers meanwhile, shows the last picture
+// with a mark, and takes the drawing when it is done; q ends it at once.
+TEST_F(TavoRun, LongDrawingsRunBesideTheWindow) {
+    std::string text = "t V1 V2\n";
+    const int n = 200000;
+    for (int i = 0; i < n; ++i) {
+        const int row = i % 2 ? n - 1 - i / 2 : i / 2;
+        char line[64];
+        std::snprintf(line, sizeof line, "%d %.3f %.3f\n", row, std::sin(row * 0.1),
+                      std::cos(row * 0.07));
+        text += line;
+    }
+    write(text);
+    Window w(path);
+    load(w.tavo);
+    // The first picture comes from the painter: steps until it is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto until_drawn = [&] {
+        while (std::chrono::steady_clock::now() < deadline) {
+            step(w.tavo);
+            if (w.tavo.get_chart().picture_view().time() == w.tavo.get_chart().view().time() &&
+                !w.tavo.painting_now())
+                return true;
+            SDL_Delay(1);
+        }
+        return false;
+    };
+    ASSERT_TRUE(until_drawn());
+    const std::vector<Uint32> first = screen_pixels();
+
+    queue_key(SDLK_PLUS);
+    step(w.tavo); // starts the drawing and returns
+    EXPECT_TRUE(w.tavo.painting_now());
+    EXPECT_NE(w.tavo.get_chart().picture_view().time(), w.tavo.get_chart().view().time())
+        << "the picture shown is the last one";
+    // The mark, in grey at the top in the middle.
+    const std::vector<Uint32> marked = screen_pixels();
+    int grey = 0;
+    for (int y = 600; y < 640; ++y)
+        for (int x = 400; x < 624; ++x)
+            grey += marked[std::size_t(y) * 1024 + x] != first[std::size_t(y) * 1024 + x];
+    EXPECT_GT(grey, 10);
+
+    ASSERT_TRUE(until_drawn()) << "the drawing comes, and is shown";
+    EXPECT_TRUE(screen_pixels() != first);
+
+    // A newer view while drawing: the older drawing stops, the newer shows.
+    queue_key(SDLK_PLUS);
+    step(w.tavo);
+    queue_key(SDLK_MINUS);
+    ASSERT_TRUE(until_drawn());
+    EXPECT_EQ(w.tavo.get_chart().picture_view().time(), w.tavo.get_chart().view().time());
+
+    // q while drawing ends the window.
+    queue_key(SDLK_PLUS);
+    step(w.tavo);
+    EXPECT_EQ(run(w.tavo), std::pair(Tavo::Ending::quit, std::string()));
+}
+
 // The file grows while it is shown: new samples join, the whole-file view
 // follows them.
 TEST_F(TavoRun, FollowsTheFileAsItGrows) {
