@@ -117,9 +117,11 @@ TEST_F(Loading, AStopIsNewOnceAndTheFailureToReadIsAnUpdate) {
     ASSERT_TRUE(published(1));
     const Loader::Update u = loader.take();
     EXPECT_EQ(u.kind, Kind::loaded);
-    EXPECT_TRUE(u.new_stop);
     EXPECT_EQ(u.stop.reason, ReadStop::Reason::not_a_number);
     EXPECT_EQ(u.stop.line, 3);
+    EXPECT_EQ(u.say_stop.reason, ReadStop::Reason::not_a_number) << "due on the console";
+    EXPECT_EQ(u.say_stop.line, 3);
+    EXPECT_FALSE(u.say_no_samples);
 
     Loader missing(folder + "/none.dat");
     missing.set_wake(counter());

@@ -297,8 +297,9 @@ struct FollowStep {
 };
 
 // A file followed while it is written: complete lines join, an unfinished
-// last line waits for its line feed, a replaced or shortened file is read
-// again, and a bad number in new data stops following.
+// last line waits for its line feed, and a bad number in new data stops
+// taking what is appended, but not the watching: a file cut short is read
+// again.
 TEST(MeasurementFile, FollowsAGrowingFile) {
     using Change = MeasurementFile::Change;
     TempFolder folder;
@@ -332,7 +333,16 @@ TEST(MeasurementFile, FollowsAGrowingFile) {
     }
     EXPECT_EQ(f.samples(), first_store); // appended in place
     EXPECT_EQ(samples_of(*f.samples(), 8)[4], (Sample{4, 44, 4}));
-    EXPECT_FALSE(f.followable()); // the bad number ended it
+
+    ASSERT_TRUE(f.followable());
+    append_file(path, "10 10 10\n");
+    EXPECT_EQ(f.follow(), Change::none) << "nothing after the stop is taken";
+    EXPECT_EQ(f.samples()->size(), 8u);
+    EXPECT_EQ(f.stop().reason, Reason::not_a_number);
+    write_file(path, "t a b\n0 0 0\n"); // cut short in place
+    EXPECT_EQ(f.follow(), Change::restarted);
+    EXPECT_EQ(samples_of(*f.samples(), f.samples()->size()), (std::vector<Sample>{{0, 0, 0}}));
+    EXPECT_EQ(f.stop().reason, Reason::none);
 }
 
 // The first read takes a whole sample from a last line without its line feed;
