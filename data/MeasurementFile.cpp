@@ -22,10 +22,6 @@
 namespace {
 
 constexpr std::size_t stream_read_bytes = std::size_t{1} << 20;
-// A line longer than this is handed on in pieces cut at white space, so that
-// an endless line needs bounded memory. Following takes no longer line, and
-// no header may be longer.
-constexpr std::size_t longest_line = std::size_t{16} << 20;
 // A number longer than this is not carried whole to the next block but
 // scanned a piece at a time: carrying it whole costs time in its square.
 constexpr std::size_t longest_carried_token = 4096;
@@ -115,7 +111,7 @@ struct MeasurementFile::Block {
 };
 
 // Cuts the file into blocks in order: reads, keeps what follows the last
-// line feed for the next block, and hands on lines longer than longest_line
+// line feed for the next block, and hands on lines longer than the longest
 // in pieces.
 class MeasurementFile::Splitter {
 public:
@@ -147,7 +143,7 @@ public:
             b.length += static_cast<std::size_t>(got);
             const char* lf = static_cast<const char*>(memrchr(b.text.data(), '\n', b.length));
             if (lf) return emit(b, static_cast<std::size_t>(lf - b.text.data()) + 1, false);
-            if (b.length >= longest_line) {
+            if (b.length >= f.options.longest_line) {
                 std::size_t cut = b.length;
                 while (cut > 0 && !is_white_space(b.text[cut - 1])) --cut;
                 return emit(b, cut > 0 ? cut : b.length, false);
@@ -351,7 +347,7 @@ const char* MeasurementFile::parse_into_store(const char* first, const char* las
 bool MeasurementFile::header_too_long(const char* first, const char* last) {
     const auto* lf = static_cast<const char*>(std::memchr(first, '\n', last - first));
     header_bytes += static_cast<std::uint64_t>((lf ? lf : last) - first);
-    if (header_bytes <= longest_line) return false;
+    if (header_bytes <= options.longest_line) return false;
     stopped = {ReadStop::Reason::line_too_long, 1};
     return true;
 }
@@ -652,6 +648,7 @@ MeasurementFile::Change MeasurementFile::follow_unguarded() {
 
 MeasurementFile::Change MeasurementFile::take_appended(std::uint64_t size) {
     if (size <= no_line_feed_to) return Change::none; // nothing that was not looked at
+    const std::size_t longest_line = options.longest_line;
     if (no_line_feed_to - line_end_offset > longest_line) {
         // The first read took this line in pieces; following does not.
         stopped = {ReadStop::Reason::line_too_long, line_end_state.line};

@@ -38,6 +38,10 @@ struct ReadOptions {
     std::size_t max_samples = 0; // 0: as many as the memory available when reading starts allows
     std::size_t block_bytes = std::size_t{4} << 20;        // a block of the parallel reader
     std::uint64_t parallel_from = std::uint64_t{32} << 20; // smaller files are read on one thread
+    // A longer line is handed on in pieces cut at white space, so that an
+    // endless line needs bounded memory; no header may be longer, nor a line
+    // that following takes. Bytes before the line feed.
+    std::size_t longest_line = std::size_t{16} << 20;
 };
 
 // Reads a measurement file (data/TextParser.h) into Samples, and then follows
@@ -51,10 +55,10 @@ struct ReadOptions {
 // the results, line numbers and stops are exactly those of one reader. Pipes
 // and devices are read as a stream and never block cancelling.
 //
-// Memory is bounded whatever the file holds: a line longer than 16 MiB is
-// taken in pieces cut at white space, a number longer than a block is
-// scanned a piece at a time (LongNumber), and a header longer than 16 MiB
-// stops the reading with line_too_long. Memory for the samples is reserved up
+// Memory is bounded whatever the file holds: a line longer than 16 MiB
+// (ReadOptions::longest_line) is taken in pieces cut at white space, a number
+// longer than a block is scanned a piece at a time (LongNumber), and a
+// header longer than that stops the reading with line_too_long. Memory for the samples is reserved up
 // to what the system had available when reading started; a file that needs
 // more, or any allocation that fails, stops with out_of_memory, and the
 // samples before the one that did not fit are kept.
