@@ -111,7 +111,7 @@ std::vector<std::string> long_tokens() {
         run('1', 2000) + "e-1990",
         run('9', 3000) + "e-2962",
         "0.00" + run('1', 3000) + "e+40",
-        run('1', 3000) + "e",   // no exponent digits: not a number
+        run('1', 3000) + "e", // no exponent digits: not a number
         run('1', 3000) + "e-",
         run('2', 3000) + ".5e", // the same after a fraction
     };
@@ -221,9 +221,8 @@ TEST(LongNumber, ShortTextParsesAsTheWholeToken) {
             ASSERT_LT(short_text.size(), 820u);
             EXPECT_TRUE(parse_whole(c.before + short_text + from_token.substr(end)) ==
                         parse_whole(text))
-                << token.substr(0, 60) << "... (" << token.size() << " characters) as "
-                << c.name << " ended by \"" << c.after.substr(0, 2) << "\"; short text "
-                << short_text;
+                << token.substr(0, 60) << "... (" << token.size() << " characters) as " << c.name
+                << " ended by \"" << c.after.substr(0, 2) << "\"; short text " << short_text;
         }
         const std::string uncut = (scan(n, token, {}), n.short_text());
         for (const auto& cuts : cuts_of(token)) {
@@ -240,10 +239,11 @@ TEST(LongNumber, DigitRunsKeepBoundedState) {
     LongNumber n;
     n.start();
     const std::string piece(1 << 20, '7');
-    for (int i = 0; i < 64; ++i) ASSERT_EQ(n.take(piece.data(), piece.data() + piece.size()),
-                                           piece.data() + piece.size());
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(n.take(piece.data(), piece.data() + piece.size()), piece.data() + piece.size());
     const std::string text = n.short_text();
-    EXPECT_EQ(text, "0." + std::string(LongNumber::kept_digits, '7') + "1e99999"); // out of any range: the exponent saturates
+    EXPECT_EQ(text, "0." + std::string(LongNumber::kept_digits, '7') +
+                        "1e99999"); // out of any range: the exponent saturates
     const std::string tail = "5x 1";
     EXPECT_EQ(n.take(tail.data(), tail.data() + tail.size()), tail.data() + 1);
 }
