@@ -121,16 +121,21 @@ public:
     // is none: at the end of the file, on a read error (failed()) or when
     // cancelled.
     bool next(Block& b, std::size_t want) {
-        b.text.resize(std::max(b.text.size(), carry.size() + want));
+        const std::size_t most = f.options.longest_line + want;
+        make_room(b.text, carry.size() + want, most);
         std::copy(carry.begin(), carry.end(), b.text.begin());
         b.length = carry.size();
-        carry.clear();
+        // The end of a long line is carried rarely: its memory goes.
+        if (carry.capacity() > want)
+            std::vector<char>().swap(carry);
+        else
+            carry.clear();
         for (;;) {
             if (at_end) {
                 if (b.length == 0) return false;
                 return emit(b, b.length, true);
             }
-            if (b.text.size() < b.length + want) b.text.resize(b.length + want);
+            make_room(b.text, b.length + want, most);
             const long got = read_some(b.text.data() + b.length, want);
             if (got < 0) {
                 error = true;
@@ -140,8 +145,10 @@ public:
                 at_end = true;
                 continue;
             }
+            // Only what was just read can hold a line feed: the block had none.
+            const char* lf =
+                static_cast<const char*>(memrchr(b.text.data() + b.length, '\n', got));
             b.length += static_cast<std::size_t>(got);
-            const char* lf = static_cast<const char*>(memrchr(b.text.data(), '\n', b.length));
             if (lf) return emit(b, static_cast<std::size_t>(lf - b.text.data()) + 1, false);
             if (b.length >= f.options.longest_line) {
                 std::size_t cut = b.length;
@@ -153,6 +160,15 @@ public:
     bool failed() const { return error; }
 
 private:
+    // At least `needed` bytes: doubling, but to no more than `most` (a
+    // longest line and a read), which is all a block ever needs.
+    static void make_room(std::vector<char>& text, std::size_t needed, std::size_t most) {
+        if (text.size() >= needed) return;
+        if (text.capacity() < needed)
+            text.reserve(std::max(needed, std::min(2 * text.capacity(), most)));
+        text.resize(needed);
+    }
+
     // Hands out the first `length` bytes; the rest is carried to the next block.
     bool emit(Block& b, std::size_t length, bool final) {
         carry.assign(b.text.begin() + static_cast<long>(length),
@@ -356,12 +372,6 @@ void MeasurementFile::parse_block(const Block& b) {
     const char* first = b.text.data();
     const char* last = first + b.length;
     if (state.in_header && header_too_long(first, last)) return;
-    if (untaken.size() > longest_carried_token) {
-        // What the parser left is the start of a number, all of it taken.
-        long_number.start();
-        long_number.take(untaken.data(), untaken.data() + untaken.size());
-        std::vector<char>().swap(untaken);
-    }
     if (long_number.active()) {
         const char* end = long_number.take(first, last);
         if (end == last && !b.final) return; // it goes on in the next block
@@ -377,8 +387,20 @@ void MeasurementFile::parse_block(const Block& b) {
         first = untaken.data();
         last = first + untaken.size();
     }
-    const char* end = parse_into_store(first, last, b.final, state);
-    std::vector<char> rest(end, last);
+    leave_untaken(parse_into_store(first, last, b.final, state), last);
+}
+
+void MeasurementFile::leave_untaken(const char* from, const char* last) {
+    if (stopped.reason != ReadStop::Reason::none) from = last; // nothing more is read
+    if (static_cast<std::size_t>(last - from) > longest_carried_token) {
+        // What the parser left is the start of a number, all of it taken;
+        // [from, last) may lie in `untaken`, freed after.
+        long_number.start();
+        long_number.take(from, last);
+        std::vector<char>().swap(untaken);
+        return;
+    }
+    std::vector<char> rest(from, last);
     untaken.swap(rest);
 }
 
@@ -484,7 +506,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
             state = b.end_state;
             state.line += base;
             state.sample_line += base;
-            untaken.assign(b.result.end, static_cast<const char*>(b.text.data()) + b.length);
+            leave_untaken(b.result.end, b.text.data() + b.length);
             block_taken(b, claimed);
             return d;
         }

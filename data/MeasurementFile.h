@@ -137,6 +137,9 @@ private:
     // Whether the header, with the part of it in [first, last), is longer
     // than following could take; then stops with line_too_long.
     bool header_too_long(const char* first, const char* last);
+    // Keeps [from, last), the start of a number that may go on in the next
+    // block: whole when it is short, else in long_number.
+    void leave_untaken(const char* from, const char* last);
     // A number that may go on in the next block is left over.
     bool carrying() const { return !untaken.empty() || long_number.active(); }
     // After a block was taken, `samples` in all: where following can take up.
