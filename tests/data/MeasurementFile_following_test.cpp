@@ -75,7 +75,7 @@ const std::vector<Sample> two_samples = {{0, 0, 0}, {1, 1, 1}};
 
 // An unfinished line may grow up to the longest line; one byte more stops
 // following, once, and nothing after it is read until the file is read again.
-TEST(Following, ALineLongerThanTheLongestStopsUntilTheFileIsReadAgain) {
+TEST(MeasurementFileFollowing, ALineLongerThanTheLongestStopsUntilTheFileIsReadAgain) {
     TempFolder folder;
     ReadOptions o;
     o.longest_line = 1000;
@@ -99,7 +99,7 @@ TEST(Following, ALineLongerThanTheLongestStopsUntilTheFileIsReadAgain) {
 
 // The first read takes a line longer than the longest in pieces; following
 // stops at it once something is appended.
-TEST(Following, ALongLineThatTheFirstReadTookInPieces) {
+TEST(MeasurementFileFollowing, ALongLineThatTheFirstReadTookInPieces) {
     TempFolder folder;
     ReadOptions o;
     o.longest_line = 1000;
@@ -120,7 +120,7 @@ TEST(Following, ALongLineThatTheFirstReadTookInPieces) {
 
 // A bad number in appended data stops taking appends, and only then: the
 // file replaced is read again.
-TEST(Following, AfterABadLineAReplacedFileIsReadAgain) {
+TEST(MeasurementFileFollowing, AfterABadLineAReplacedFileIsReadAgain) {
     TempFolder folder;
     const struct {
         const char* name;
@@ -145,7 +145,7 @@ TEST(Following, AfterABadLineAReplacedFileIsReadAgain) {
 
 // A read again that fails keeps what was read before, and is tried again at
 // the next call until it succeeds.
-TEST(Following, RetriesWhileTheFileIsMissingAFolderOrUnreadable) {
+TEST(MeasurementFileFollowing, RetriesWhileTheFileIsMissingAFolderOrUnreadable) {
     TempFolder folder;
     const auto becoming_a_folder = [](const std::string& path) {
         ASSERT_EQ(unlink(path.c_str()), 0);
@@ -182,7 +182,7 @@ TEST(Following, RetriesWhileTheFileIsMissingAFolderOrUnreadable) {
 
 // A pipe or a device that takes the file's place is read once and not
 // followed; a file in its place is followed again.
-TEST(Following, APipeOrADeviceInTheFilesPlaceIsReadOnce) {
+TEST(MeasurementFileFollowing, APipeOrADeviceInTheFilesPlaceIsReadOnce) {
     TempFolder folder;
     ReadOptions o;
     o.longest_line = 1000; // /dev/zero stops soon
@@ -219,7 +219,7 @@ TEST(Following, APipeOrADeviceInTheFilesPlaceIsReadOnce) {
 // Written over in place (the same inode, never seen shorter): the bytes
 // before the last line end differ, and the file is read again rather than
 // its new end taken as appended.
-TEST(Following, AFileRewrittenInPlaceIsReadAgain) {
+TEST(MeasurementFileFollowing, AFileRewrittenInPlaceIsReadAgain) {
     TempFolder folder;
     const auto rewritten = [](const std::string& path) {
         write_file(path, "t a b\n5 5 5\n6 6 6\n7 7 7\n");
