@@ -34,6 +34,9 @@ constexpr std::size_t compared_samples = 4096;
 constexpr std::size_t shortest_sample = 6;
 // Samples asked for at once while parsing into the store.
 constexpr std::size_t most_room = std::size_t{1} << 22;
+// How often a read of a pipe that replaced a followed file looks whether
+// another file replaced the pipe.
+constexpr int replaced_pipe_check_ms = 500;
 // Samples whose memory the reading threads make ready ahead of the appending.
 constexpr std::size_t prepare_ahead_samples = std::size_t{1} << 19;
 // What a sample costs in memory: a time, two values, and their indexes.
@@ -195,8 +198,15 @@ private:
                 // Wait for data without blocking a cancel: the file descriptor
                 // is non-blocking, the wake-up descriptor ends the wait.
                 pollfd fds[2] = {{f.fd, POLLIN, 0}, {f.wake, POLLIN, 0}};
-                if (poll(fds, 2, -1) < 0 && errno != EINTR) return -1;
+                // A pipe that took a followed file's place is read until
+                // another file takes its place: following goes on with that.
+                const int ready = poll(fds, 2, f.watching ? replaced_pipe_check_ms : -1);
+                if (ready < 0 && errno != EINTR) return -1;
                 if (f.cancelled()) return 0;
+                if (ready == 0) {
+                    if (!f.still_at_path()) return 0;
+                    continue;
+                }
                 got = ::read(f.fd, into, n);
                 if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
             }
@@ -635,6 +645,11 @@ long long MeasurementFile::read_at(char* into, std::size_t n, std::uint64_t offs
         got += static_cast<std::size_t>(r);
     }
     return static_cast<long long>(got);
+}
+
+bool MeasurementFile::still_at_path() const {
+    struct stat now {};
+    return stat(path.c_str(), &now) == 0 && now.st_dev == device && now.st_ino == inode;
 }
 
 bool MeasurementFile::tail_unchanged() {

@@ -157,6 +157,8 @@ private:
     Change follow_unguarded();
     // Takes the complete lines of what was appended up to `size`.
     Change take_appended(std::uint64_t size);
+    // Whether the path still names the file that was opened.
+    bool still_at_path() const;
     // Whether the bytes before the last line end taken are still those read.
     bool tail_unchanged();
     // Reads n bytes at `offset`: how many there were (fewer at the end), or

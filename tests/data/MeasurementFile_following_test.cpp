@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -204,6 +207,23 @@ TEST(MeasurementFileFollowing, APipeOrADeviceInTheFilesPlaceIsReadOnce) {
         ASSERT_EQ(unlink(path.c_str()), 0);
         write_file(path, "t a b\n8 8 8\n");
     };
+    // A pipe whose writer never writes: once it is being read, a file takes
+    // its place, which ends the read of the pipe.
+    std::thread replacer;
+    std::atomic<bool> release{false};
+    const auto a_quiet_pipe = [&replacer, &release](const std::string& path) {
+        ASSERT_EQ(mkfifo((path + ".fifo").c_str(), 0600), 0);
+        ASSERT_EQ(std::rename((path + ".fifo").c_str(), path.c_str()), 0);
+        replacer = std::thread([path, &release] {
+            int w;
+            while ((w = ::open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // no reader yet
+            replace("t a b\n6 6 6\n", path);
+            // The writer stays: the pipe does not end by itself.
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (w >= 0) close(w);
+        });
+    };
     follow_steps(folder.file("f.dat"), two,
                  {
                      {"a pipe", a_pipe, Change::restarted, {{7, 7, 7}}},
@@ -211,9 +231,13 @@ TEST(MeasurementFileFollowing, APipeOrADeviceInTheFilesPlaceIsReadOnce) {
                      {"a device", a_device, Change::restarted, {}, Reason::line_too_long, 1},
                      {"a file", a_file, Change::restarted, {{8, 8, 8}}},
                      {"appended to", appending("9 9 9\n"), Change::grown, {{8, 8, 8}, {9, 9, 9}}},
+                     {"a pipe that stays quiet", a_quiet_pipe, Change::restarted, {}},
+                     {"the file that took its place", nullptr, Change::restarted, {{6, 6, 6}}},
                  },
                  o);
     writer.join();
+    release = true;
+    replacer.join();
 }
 
 // Written over in place (the same inode, never seen shorter): the bytes
