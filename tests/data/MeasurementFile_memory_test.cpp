@@ -71,24 +71,24 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-// The text of a line longer than the longest is gathered in memory before it
-// is handed on: where that memory is refused, reading stops with
+// The text of a line is gathered in memory before it is handed on, up to
+// the longest line: where that memory is refused, reading stops with
 // out_of_memory at that line, and the samples before it stay. On two
-// threads the other one may be refused first, at a line before.
+// threads the other one may be refused first, at a line before. (The line
+// is 60 MiB of white space: read whole, it would add nothing.)
 TEST(MemoryLimits, AnAllocationThatFailsStopsReadingAtItsLine) {
     SKIP_UNDER_SANITIZERS();
     TempFolder folder;
     const std::string path = folder.file("TAVO.DAT");
     std::string text = "t a b\n";
     for (int i = 0; i < 2000; ++i) text += std::to_string(i) + " 1 2\n";
-    std::string line;
-    while (line.size() < (std::size_t{24} << 20)) line += "1 2 3 ";
-    write_file(path, text + line + "\n5 5 5\n");
-    // The line needs about 48 MiB at once while its text grows.
-    const Limit limits[] = {{"data, one thread", RLIMIT_DATA, std::size_t{24} << 20, false},
-                            {"data, two threads", RLIMIT_DATA, std::size_t{24} << 20, true},
-                            {"address space, one thread", RLIMIT_AS, std::size_t{40} << 20, false},
-                            {"address space, two threads", RLIMIT_AS, std::size_t{40} << 20, true}};
+    write_file(path, text + std::string(std::size_t{60} << 20, ' ') + "\n5 5 5\n");
+    // The 2000 samples need a few MiB, the line 60 MiB and more.
+    constexpr std::size_t headroom = std::size_t{32} << 20;
+    const Limit limits[] = {{"data, one thread", RLIMIT_DATA, headroom, false},
+                            {"data, two threads", RLIMIT_DATA, headroom, true},
+                            {"address space, one thread", RLIMIT_AS, headroom, false},
+                            {"address space, two threads", RLIMIT_AS, headroom, true}};
     for (const Limit& l : limits) {
         SCOPED_TRACE(l.name);
         EXPECT_EQ(limited(l.resource, l.headroom,
@@ -96,6 +96,7 @@ TEST(MemoryLimits, AnAllocationThatFailsStopsReadingAtItsLine) {
                               ReadOptions o;
                               o.max_samples = 100000;
                               o.block_bytes = 64 << 10;
+                              o.longest_line = std::size_t{64} << 20;
                               o.parallel_from = l.parallel ? 0 : UINT64_MAX;
                               MeasurementFile f(path, o);
                               if (!f.open() || !f.read()) return not_read;
