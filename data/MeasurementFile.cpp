@@ -149,8 +149,7 @@ public:
                 continue;
             }
             // Only what was just read can hold a line feed: the block had none.
-            const char* lf =
-                static_cast<const char*>(memrchr(b.text.data() + b.length, '\n', got));
+            const char* lf = static_cast<const char*>(memrchr(b.text.data() + b.length, '\n', got));
             b.length += static_cast<std::size_t>(got);
             if (lf) return emit(b, static_cast<std::size_t>(lf - b.text.data()) + 1, false);
             if (b.length >= f.options.longest_line) {

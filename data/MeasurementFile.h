@@ -58,10 +58,10 @@ struct ReadOptions {
 // Memory is bounded whatever the file holds: a line longer than 16 MiB
 // (ReadOptions::longest_line) is taken in pieces cut at white space, a number
 // longer than a block is scanned a piece at a time (LongNumber), and a
-// header longer than that stops the reading with line_too_long. Memory for the samples is reserved up
-// to what the system had available when reading started; a file that needs
-// more, or any allocation that fails, stops with out_of_memory, and the
-// samples before the one that did not fit are kept.
+// header longer than that stops the reading with line_too_long. Memory for
+// the samples is reserved up to what the system had available when reading
+// started; a file that needs more, or any allocation that fails, stops with
+// out_of_memory, and the samples before the one that did not fit are kept.
 class MeasurementFile {
 public:
     explicit MeasurementFile(std::string path, ReadOptions options = {});
