@@ -232,7 +232,13 @@ TEST(MeasurementFile, ReadsLongNumbersExactlyWhereverBlocksCutThem) {
             const std::string text = "t V1 V2\n" + std::string(place.before) + token + place.after;
             write_file(path, text);
             const Read want = plain_read(text);
-            for (const std::size_t block : {1, 7, 64, 999, 4096, 5000}) {
+#ifdef __SANITIZE_THREAD__
+            // Each read costs forty times as much; the threads meet as often in fewer.
+            const std::size_t blocks[] = {7, 999, 5000};
+#else
+            const std::size_t blocks[] = {1, 7, 64, 999, 4096, 5000};
+#endif
+            for (const std::size_t block : blocks) {
                 ReadOptions o = cut_everywhere(block);
                 o.longest_line = block == 999 ? 700 : 64;
                 const Read got = read_file(path, o);
