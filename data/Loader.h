@@ -4,15 +4,20 @@
 #include "data/Snapshot.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Reads a measurement file on a thread of its own, from the moment it is
-// made, and then follows the file as it grows. The thread that shows the
-// samples takes what was read through take(), as an immutable Snapshot.
+// made, and then follows the file as it grows, is replaced or rewritten,
+// for as long as it runs (see MeasurementFile::follow). The thread that shows
+// the samples takes what was read through take(), as an immutable Snapshot,
+// with the console lines that are due.
 //
 // Each time there is something to take, the loader calls the wake-up given to
 // set_wake, from its own thread; while a wake-up is on its way (it returned
@@ -28,20 +33,24 @@ public:
     struct Update {
         enum class Kind {
             nothing,
-            failed,   // the file cannot be opened or read
+            failed,   // the file cannot be opened or read at first
             loaded,   // the first read is done
-            grown,    // samples were appended
+            grown,    // samples were appended, reading stopped, or a held line fell due
             restarted // the file was replaced or cut short, and read again
         } kind = Kind::nothing;
         // With loaded, grown and restarted: the samples to show.
         Snapshot data;
-        // Where reading stopped now; `new_stop` when that was not said before.
+        // Where reading stands now, for the chart's notice.
         ReadStop stop;
-        bool new_stop = false;
+        // Console lines due, in this order: a stop (reason none: no line),
+        // and that the file holds no samples.
+        ReadStop say_stop;
+        bool say_no_samples = false;
     };
     // What happened since the last take: a first load or a restart stays
     // what it is when samples were appended after it; the data and the stop
-    // are the latest.
+    // are the latest, and a line due for a state that passed before the take
+    // is dropped.
     [[nodiscard]] Update take();
     // Whether there is something to take (its wake-up may have been lost).
     bool has_update() const { return waiting_flag.load(); }
@@ -58,6 +67,46 @@ public:
     // sent after it. Safe to call more than once.
     void stop();
 
+    // Which console lines the states that reading passes through call for:
+    // a stop when it is not the one before, and "no samples" when a read
+    // from the start finds none. While a file is rewritten such states come
+    // and go many times a second: a line said less than `interval` ago is
+    // held, and said when the interval is over if the state still calls for
+    // it, so that the last state is always said. Times are given, for tests.
+    class Notices {
+    public:
+        using Clock = std::chrono::steady_clock;
+        static constexpr Clock::duration interval = std::chrono::seconds(1);
+
+        struct Due {
+            ReadStop stop; // reason none: no stop to say
+            bool no_samples = false;
+        };
+        // The state after a read or a change: the stop, whether there are no
+        // samples, and whether the file was read from its start. The lines
+        // due now, held ones that fell due included.
+        [[nodiscard]] Due update(const ReadStop& stop, bool empty, bool from_start,
+                                 Clock::time_point now);
+        // Held lines that fell due by `now`.
+        [[nodiscard]] Due held_due(Clock::time_point now);
+        // When the next held line falls due, if one is held.
+        std::optional<Clock::time_point> next_due() const;
+
+    private:
+        // When a line was last said: a stop, or no samples (stop reason none).
+        struct Said {
+            ReadStop stop;
+            Clock::time_point when;
+        };
+        // Says the line now, or holds it; true when it is said.
+        bool say_or_hold(const ReadStop& line, Clock::time_point now,
+                         std::optional<Clock::time_point>& held);
+        std::vector<Said> recent; // lines said within the last interval
+        ReadStop state;           // the stop of the last update
+        std::optional<ReadStop> held_stop;
+        std::optional<Clock::time_point> stop_due, no_samples_due;
+    };
+
 private:
     void run();
     void read_and_follow();
@@ -66,6 +115,7 @@ private:
 
     std::string path;
     MeasurementFile file;
+    Notices notices; // the loader's thread only
 
     std::mutex handoff;
     Update pending;
@@ -73,7 +123,6 @@ private:
     std::atomic<bool> waiting_flag{false}; // the same, read without the lock
     bool woken = false;                    // its wake-up is on its way
     std::function<bool()> wake;
-    ReadStop said; // the last stop handed over
 
     std::thread thread; // last: starts once everything above is ready
 };

@@ -22,15 +22,21 @@
 namespace {
 
 constexpr std::size_t stream_read_bytes = std::size_t{1} << 20;
-// A line longer than this is handed on in pieces cut at white space, so that
-// an endless line (a device, a header that never ends) needs bounded memory.
-constexpr std::size_t longest_line = std::size_t{16} << 20;
+// A number longer than this is not carried whole to the next block but
+// scanned a piece at a time: carrying it whole costs time in its square.
+constexpr std::size_t longest_carried_token = 4096;
+// The bytes before the last line end that are kept to tell a file rewritten
+// in place from one appended to.
+constexpr std::size_t tail_bytes = 64;
+// Samples parsed at once when the samples of an unfinished line are checked.
+constexpr std::size_t compared_samples = 4096;
 // The shortest sample, "0 0 0\n", bounds how many samples a text can hold.
 constexpr std::size_t shortest_sample = 6;
 // Samples asked for at once while parsing into the store.
 constexpr std::size_t most_room = std::size_t{1} << 22;
-// Appended text is read this much at a time while following.
-constexpr std::size_t follow_piece_bytes = std::size_t{16} << 20;
+// How often a read of a pipe that replaced a followed file looks whether
+// another file replaced the pipe.
+constexpr int replaced_pipe_check_ms = 500;
 // Samples whose memory the reading threads make ready ahead of the appending.
 constexpr std::size_t prepare_ahead_samples = std::size_t{1} << 19;
 // What a sample costs in memory: a time, two values, and their indexes.
@@ -73,6 +79,9 @@ std::string stop_message(const ReadStop& stop, const std::string& filename) {
     case ReadStop::Reason::out_of_memory:
         reason = "out of memory";
         break;
+    case ReadStop::Reason::line_too_long:
+        reason = "line too long";
+        break;
     }
     return "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;
 }
@@ -105,7 +114,7 @@ struct MeasurementFile::Block {
 };
 
 // Cuts the file into blocks in order: reads, keeps what follows the last
-// line feed for the next block, and hands on lines longer than longest_line
+// line feed for the next block, and hands on lines longer than the longest
 // in pieces.
 class MeasurementFile::Splitter {
 public:
@@ -115,16 +124,21 @@ public:
     // is none: at the end of the file, on a read error (failed()) or when
     // cancelled.
     bool next(Block& b, std::size_t want) {
-        b.text.resize(std::max(b.text.size(), carry.size() + want));
+        const std::size_t most = f.options.longest_line + want;
+        make_room(b.text, carry.size() + want, most);
         std::copy(carry.begin(), carry.end(), b.text.begin());
         b.length = carry.size();
-        carry.clear();
+        // The end of a long line is carried rarely: its memory goes.
+        if (carry.capacity() > want)
+            std::vector<char>().swap(carry);
+        else
+            carry.clear();
         for (;;) {
             if (at_end) {
                 if (b.length == 0) return false;
                 return emit(b, b.length, true);
             }
-            if (b.text.size() < b.length + want) b.text.resize(b.length + want);
+            make_room(b.text, b.length + want, most);
             const long got = read_some(b.text.data() + b.length, want);
             if (got < 0) {
                 error = true;
@@ -134,10 +148,11 @@ public:
                 at_end = true;
                 continue;
             }
+            // Only what was just read can hold a line feed: the block had none.
+            const char* lf = static_cast<const char*>(memrchr(b.text.data() + b.length, '\n', got));
             b.length += static_cast<std::size_t>(got);
-            const char* lf = static_cast<const char*>(memrchr(b.text.data(), '\n', b.length));
             if (lf) return emit(b, static_cast<std::size_t>(lf - b.text.data()) + 1, false);
-            if (b.length >= longest_line) {
+            if (b.length >= f.options.longest_line) {
                 std::size_t cut = b.length;
                 while (cut > 0 && !is_white_space(b.text[cut - 1])) --cut;
                 return emit(b, cut > 0 ? cut : b.length, false);
@@ -147,6 +162,15 @@ public:
     bool failed() const { return error; }
 
 private:
+    // At least `needed` bytes: doubling, but to no more than `most` (a
+    // longest line and a read), which is all a block ever needs.
+    static void make_room(std::vector<char>& text, std::size_t needed, std::size_t most) {
+        if (text.size() >= needed) return;
+        if (text.capacity() < needed)
+            text.reserve(std::max(needed, std::min(2 * text.capacity(), most)));
+        text.resize(needed);
+    }
+
     // Hands out the first `length` bytes; the rest is carried to the next block.
     bool emit(Block& b, std::size_t length, bool final) {
         carry.assign(b.text.begin() + static_cast<long>(length),
@@ -173,8 +197,15 @@ private:
                 // Wait for data without blocking a cancel: the file descriptor
                 // is non-blocking, the wake-up descriptor ends the wait.
                 pollfd fds[2] = {{f.fd, POLLIN, 0}, {f.wake, POLLIN, 0}};
-                if (poll(fds, 2, -1) < 0 && errno != EINTR) return -1;
+                // A pipe that took a followed file's place is read until
+                // another file takes its place: following goes on with that.
+                const int ready = poll(fds, 2, f.watching ? replaced_pipe_check_ms : -1);
+                if (ready < 0 && errno != EINTR) return -1;
                 if (f.cancelled()) return 0;
+                if (ready == 0) {
+                    if (!f.still_at_path()) return 0;
+                    continue;
+                }
                 got = ::read(f.fd, into, n);
                 if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
             }
@@ -226,23 +257,33 @@ bool MeasurementFile::open() {
     regular = S_ISREG(status.st_mode);
     device = status.st_dev;
     inode = status.st_ino;
-    known_size.store(regular ? static_cast<std::uint64_t>(status.st_size) : 0);
+    seen_size = regular ? static_cast<std::uint64_t>(status.st_size) : 0;
+    seen_modified = status.st_mtim;
+    known_size.store(seen_size);
     return true;
 }
 
 void MeasurementFile::start_store() {
-    std::size_t limit = options.max_samples;
-    if (limit == 0)
-        limit = static_cast<std::size_t>(static_cast<double>(memory_budget()) / bytes_per_sample);
-    store = std::make_shared<Samples>(limit);
+    // Everything of the last read goes first, so that running out of memory
+    // here leaves nothing of it behind.
+    store.reset();
     stopped = {};
     state = {};
     line_end_offset = 0;
     line_end_state = {};
     samples_at_line_end = 0;
-    untaken.clear();
+    line_end_tail.clear();
+    no_line_feed_to = 0;
+    std::vector<char>().swap(untaken);
+    long_number.clear();
+    header_bytes = 0;
     text_ended = false;
+    more_appended = false;
     bytes.store(0);
+    std::size_t limit = options.max_samples;
+    if (limit == 0)
+        limit = static_cast<std::size_t>(static_cast<double>(memory_budget()) / bytes_per_sample);
+    store = std::make_shared<Samples>(limit);
 }
 
 bool MeasurementFile::read() {
@@ -256,26 +297,40 @@ bool MeasurementFile::read() {
     } catch (const std::bad_alloc&) {
         ran_out_of_memory();
     }
+    // What was read past the last line end holds no line feed.
+    no_line_feed_to = std::max(line_end_offset, bytes.load());
+    seen_size = std::max(seen_size, bytes.load());
+    watching = watching || regular;
     return true;
 }
 
 void MeasurementFile::ran_out_of_memory() {
-    if (!store) store = std::make_shared<Samples>();
-    if (stopped.reason == ReadStop::Reason::none)
+    if (!store) {
+        try {
+            store = std::make_shared<Samples>(0);
+        } catch (const std::bad_alloc&) {
+            // Not even an empty store: samples() stays null until a read
+            // that has the memory.
+        }
+    }
+    // A sample left incomplete at the end may yet be completed: that is no
+    // stop that running out of memory could leave standing.
+    if (stopped.reason == ReadStop::Reason::none ||
+        stopped.reason == ReadStop::Reason::incomplete_sample)
         stopped = {ReadStop::Reason::out_of_memory, state.line};
 }
 
 bool MeasurementFile::followable() const {
-    return regular && fd >= 0 && !cancelled() &&
-           (stopped.reason == ReadStop::Reason::none ||
-            stopped.reason == ReadStop::Reason::incomplete_sample);
+    return watching && !cancelled();
 }
 
-void MeasurementFile::mark_line_end(std::uint64_t offset, const ParseState& s,
-                                    std::size_t samples) {
+void MeasurementFile::mark_line_end(std::uint64_t offset, const ParseState& s, std::size_t samples,
+                                    const char* text_end, std::size_t available) {
     line_end_offset = offset;
     line_end_state = s;
     samples_at_line_end = samples;
+    const std::size_t n = std::min(available, tail_bytes);
+    line_end_tail.assign(text_end - n, text_end);
 }
 
 const char* MeasurementFile::parse_into_store(const char* first, const char* last, bool final,
@@ -314,28 +369,64 @@ const char* MeasurementFile::parse_into_store(const char* first, const char* las
     }
 }
 
+bool MeasurementFile::header_too_long(const char* first, const char* last) {
+    const auto* lf = static_cast<const char*>(std::memchr(first, '\n', last - first));
+    header_bytes += static_cast<std::uint64_t>((lf ? lf : last) - first);
+    if (header_bytes <= options.longest_line) return false;
+    stopped = {ReadStop::Reason::line_too_long, 1};
+    return true;
+}
+
 void MeasurementFile::parse_block(const Block& b) {
     const char* first = b.text.data();
     const char* last = first + b.length;
+    if (state.in_header && header_too_long(first, last)) return;
+    if (long_number.active()) {
+        const char* end = long_number.take(first, last);
+        if (end == last && !b.final) return; // it goes on in the next block
+        // The number ends here: the parser reads it as its short text,
+        // followed by the rest of the block.
+        const std::string number = long_number.short_text();
+        long_number.clear();
+        untaken.assign(number.begin(), number.end());
+        first = end;
+    }
     if (!untaken.empty()) {
         untaken.insert(untaken.end(), first, last);
         first = untaken.data();
         last = first + untaken.size();
     }
-    const char* end = parse_into_store(first, last, b.final, state);
-    std::vector<char> rest(end, last);
+    leave_untaken(parse_into_store(first, last, b.final, state), last);
+}
+
+void MeasurementFile::leave_untaken(const char* from, const char* last) {
+    if (stopped.reason != ReadStop::Reason::none) from = last; // nothing more is read
+    if (static_cast<std::size_t>(last - from) > longest_carried_token) {
+        // What the parser left is the start of a number, all of it taken;
+        // [from, last) may lie in `untaken`, freed after.
+        long_number.start();
+        long_number.take(from, last);
+        std::vector<char>().swap(untaken);
+        return;
+    }
+    std::vector<char> rest(from, last);
     untaken.swap(rest);
 }
 
 void MeasurementFile::block_taken(const Block& b, std::size_t samples) {
     if (b.final) text_ended = true;
-    if (stopped.reason == ReadStop::Reason::none && b.ends_with_line_feed && untaken.empty())
-        mark_line_end(b.end_offset, state, samples);
+    if (stopped.reason == ReadStop::Reason::none && b.ends_with_line_feed && !carrying())
+        mark_line_end(b.end_offset, state, samples, b.text.data() + b.length, b.length);
 }
 
 void MeasurementFile::finish() {
     // The text ends: a number that reaches the end is whole, and a sample
     // begun is incomplete.
+    if (long_number.active()) {
+        const std::string number = long_number.short_text();
+        long_number.clear();
+        untaken.assign(number.begin(), number.end());
+    }
     const char nothing = '\0';
     const char* first = untaken.empty() ? &nothing : untaken.data();
     parse_into_store(first, first + untaken.size(), true, state);
@@ -411,8 +502,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
         if (stopped.reason != ReadStop::Reason::none ||
             stop_ahead.reason != ReadStop::Reason::none || cancelled())
             return d;
-        const bool guess_holds =
-            b.guessed && !state.in_header && state.numbers == 0 && untaken.empty();
+        const bool guess_holds = b.guessed && !state.in_header && state.numbers == 0 && !carrying();
         if (guess_holds) d.room = store->room_at(claimed, b.samples);
         if (guess_holds && d.room.size == b.samples) {
             claimed += b.samples;
@@ -425,7 +515,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
             state = b.end_state;
             state.line += base;
             state.sample_line += base;
-            untaken.assign(b.result.end, static_cast<const char*>(b.text.data()) + b.length);
+            leave_untaken(b.result.end, b.text.data() + b.length);
             block_taken(b, claimed);
             return d;
         }
@@ -528,7 +618,11 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
 }
 
 MeasurementFile::Change MeasurementFile::read_again() {
-    return open() && read() ? Change::restarted : Change::failed;
+    // Until a read succeeds, every call tries again.
+    reread_due = true;
+    if (!open() || !read()) return Change::none;
+    reread_due = false;
+    return Change::restarted;
 }
 
 MeasurementFile::Change MeasurementFile::follow() {
@@ -540,70 +634,120 @@ MeasurementFile::Change MeasurementFile::follow() {
     }
 }
 
+long long MeasurementFile::read_at(char* into, std::size_t n, std::uint64_t offset) const {
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = pread(fd, into + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<long long>(got);
+}
+
+bool MeasurementFile::still_at_path() const {
+    struct stat now {};
+    return stat(path.c_str(), &now) == 0 && now.st_dev == device && now.st_ino == inode;
+}
+
+bool MeasurementFile::tail_unchanged() {
+    if (line_end_tail.empty()) return true;
+    std::string now(line_end_tail.size(), '\0');
+    const long long got = read_at(now.data(), now.size(), line_end_offset - line_end_tail.size());
+    return got == static_cast<long long>(now.size()) && now == line_end_tail;
+}
+
 MeasurementFile::Change MeasurementFile::follow_unguarded() {
     more_appended = false;
     if (!followable()) return Change::none;
     struct stat now {};
-    if (stat(path.c_str(), &now) != 0) return Change::none; // gone for the moment
+    // Gone, or no file for the moment: the next change or poll looks again.
+    if (stat(path.c_str(), &now) != 0 || S_ISDIR(now.st_mode)) return Change::none;
+    if (reread_due || now.st_dev != device || now.st_ino != inode) return read_again();
+    // A pipe or a device that took the file's place was read once.
+    if (!regular) return Change::none;
     const auto size = static_cast<std::uint64_t>(now.st_size);
-    if (now.st_dev != device || now.st_ino != inode || size < line_end_offset) {
-        // Replaced or cut short: read the whole file again.
-        return read_again();
-    }
+    if (size < seen_size) return read_again(); // cut short
+    const bool changed = size != seen_size || now.st_mtim.tv_sec != seen_modified.tv_sec ||
+                         now.st_mtim.tv_nsec != seen_modified.tv_nsec;
+    seen_size = size;
+    seen_modified = now.st_mtim;
+    if (changed && !tail_unchanged()) return read_again(); // rewritten in place
     known_size.store(size);
-    if (size <= line_end_offset) return Change::none;
+    // After a stop only a file read again is read.
+    if (stopped.reason != ReadStop::Reason::none &&
+        stopped.reason != ReadStop::Reason::incomplete_sample)
+        return Change::none;
+    return take_appended(size);
+}
 
-    // What was appended, a piece at a time, so that a large append needs
-    // bounded memory; the piece grows only where a line is longer.
-    std::vector<char> text;
-    const char* lf = nullptr;
-    std::size_t got = 0;
-    for (std::size_t want = follow_piece_bytes; !lf; want *= 4) {
-        want = static_cast<std::size_t>(std::min<std::uint64_t>(want, size - line_end_offset));
-        text.resize(want);
-        while (got < text.size()) {
-            const ssize_t n = pread(fd, text.data() + got, text.size() - got,
-                                    static_cast<off_t>(line_end_offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return Change::failed;
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        // Only complete lines: a line still being written waits for its line feed.
-        lf = static_cast<const char*>(memrchr(text.data(), '\n', got));
-        if (got < want || want == size - line_end_offset) break;
+MeasurementFile::Change MeasurementFile::take_appended(std::uint64_t size) {
+    if (size <= no_line_feed_to) return Change::none; // nothing that was not looked at
+    const std::size_t longest_line = options.longest_line;
+    if (no_line_feed_to - line_end_offset > longest_line) {
+        // The first read took this line in pieces; following does not.
+        stopped = {ReadStop::Reason::line_too_long, line_end_state.line};
+        return Change::grown;
     }
-    if (!lf) return Change::none;
-    more_appended = line_end_offset + got < size;
-    const char* first = text.data();
+    // At most one longest line and its line feed from the last line end,
+    // read in two parts: what is new first, and the start of the line only
+    // when a line ends in what is new.
+    const std::uint64_t reach = std::min<std::uint64_t>(size, line_end_offset + longest_line + 1);
+    const std::uint64_t from = no_line_feed_to;
+    const auto length = static_cast<std::size_t>(reach - line_end_offset);
+    const auto known = static_cast<std::size_t>(from - line_end_offset);
+    const std::unique_ptr<char[]> text(new char[length]);
+    const long long got = read_at(text.get() + known, length - known, from);
+    if (got < 0) {
+        reread_due = true;
+        return Change::none;
+    }
+    // Fewer bytes than the size said: cut short meanwhile, seen at the next call.
+    if (got < static_cast<long long>(length - known)) return Change::none;
+    const char* lf = static_cast<const char*>(memrchr(text.get() + known, '\n', length - known));
+    if (!lf) {
+        no_line_feed_to = reach;
+        if (length <= longest_line) return Change::none; // the line may still end
+        stopped = {ReadStop::Reason::line_too_long, line_end_state.line};
+        return Change::grown;
+    }
+    if (known > 0 && read_at(text.get(), known, line_end_offset) != static_cast<long long>(known)) {
+        reread_due = true;
+        return Change::none;
+    }
+    more_appended = reach < size;
+    const char* first = text.get();
     const char* last = lf + 1;
 
     ParseState s = line_end_state;
     // Samples that read() took from the unfinished last line must come out
     // the same now that the line is complete.
     const std::size_t taken = store->size() - samples_at_line_end;
-    if (taken > 0) {
-        std::vector<double> t(taken);
-        std::vector<float> a(taken), b(taken);
-        SampleOutput again{t.data(), a.data(), b.data(), taken, 0};
+    for (std::size_t checked = 0; checked < taken;) {
+        double t[compared_samples];
+        float a[compared_samples], b[compared_samples];
+        const std::size_t n = std::min(compared_samples, taken - checked);
+        SampleOutput again{t, a, b, n, 0};
         const ParseResult r = parse_text(first, last, false, s, again);
-        const std::size_t from = samples_at_line_end;
-        const bool same =
-            again.size == taken && r.stop == ParseStop::none &&
-            std::equal(t.begin(), t.end(), store->times() + from) &&
-            std::memcmp(a.data(), store->first() + from, taken * sizeof(float)) == 0 &&
-            std::memcmp(b.data(), store->second() + from, taken * sizeof(float)) == 0;
+        const std::size_t from_sample = samples_at_line_end + checked;
+        const bool same = again.size == n && r.stop == ParseStop::none &&
+                          std::equal(t, t + n, store->times() + from_sample) &&
+                          std::memcmp(a, store->first() + from_sample, n * sizeof(float)) == 0 &&
+                          std::memcmp(b, store->second() + from_sample, n * sizeof(float)) == 0;
         if (!same) return read_again();
         first = r.end;
+        checked += n;
     }
     const std::size_t before = store->size();
     stopped = {};
     parse_into_store(first, last, false, s);
     state = s;
+    no_line_feed_to = reach;
     if (stopped.reason == ReadStop::Reason::none)
-        mark_line_end(line_end_offset + static_cast<std::uint64_t>(last - text.data()), s,
-                      store->size());
-    bytes.store(size);
+        mark_line_end(line_end_offset + static_cast<std::uint64_t>(last - text.get()), s,
+                      store->size(), last, static_cast<std::size_t>(last - text.get()));
+    bytes.store(reach);
     return store->size() != before || stopped.reason != ReadStop::Reason::none ? Change::grown
                                                                                : Change::none;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/LongNumber.h"
 #include "data/Samples.h"
 #include "data/TextParser.h"
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <sys/types.h>
+#include <time.h>
 
 // Where and why reading a measurement file stopped before its end.
 struct ReadStop {
@@ -19,7 +21,8 @@ struct ReadStop {
         not_a_number,      // no number where one was due
         out_of_range,      // a number beyond the range of a float
         incomplete_sample, // the text ended after one or two numbers of a sample
-        out_of_memory      // no memory for the sample that starts on `line`
+        out_of_memory,     // no memory for the sample that starts on `line`
+        line_too_long      // a header, or a line appended while following, of more than 16 MiB
     } reason = Reason::none;
     long long line = 0; // file line, 1 being the header; 0 with none
 };
@@ -35,6 +38,10 @@ struct ReadOptions {
     std::size_t max_samples = 0; // 0: as many as the memory available when reading starts allows
     std::size_t block_bytes = std::size_t{4} << 20;        // a block of the parallel reader
     std::uint64_t parallel_from = std::uint64_t{32} << 20; // smaller files are read on one thread
+    // A longer line is handed on in pieces cut at white space, so that an
+    // endless line needs bounded memory; no header may be longer, nor a line
+    // that following takes. Bytes before the line feed.
+    std::size_t longest_line = std::size_t{16} << 20;
 };
 
 // Reads a measurement file (data/TextParser.h) into Samples, and then follows
@@ -48,9 +55,13 @@ struct ReadOptions {
 // the results, line numbers and stops are exactly those of one reader. Pipes
 // and devices are read as a stream and never block cancelling.
 //
-// Memory for the samples is reserved up to what the system had available when
-// reading started; a file that needs more stops with out_of_memory, and the
-// samples before the one that did not fit are kept.
+// Memory is bounded whatever the file holds: a line longer than 16 MiB
+// (ReadOptions::longest_line) is taken in pieces cut at white space, a number
+// longer than a block is scanned a piece at a time (LongNumber), and a
+// header longer than that stops the reading with line_too_long. Memory for
+// the samples is reserved up to what the system had available when reading
+// started; a file that needs more, or any allocation that fails, stops with
+// out_of_memory, and the samples before the one that did not fit are kept.
 class MeasurementFile {
 public:
     explicit MeasurementFile(std::string path, ReadOptions options = {});
@@ -69,19 +80,26 @@ public:
     const std::shared_ptr<Samples>& samples() const { return store; }
     const ReadStop& stop() const { return stopped; }
 
-    // Whether follow() can take anything more: a regular file, read without a
-    // stop other than an incomplete last sample.
+    // Whether follow() is worth calling: a regular file was read, and its
+    // path is watched from then on, whatever comes to stand there.
     bool followable() const;
     enum class Change {
-        none,      // nothing new, or only an unfinished last line
-        grown,     // samples were appended, or the read stopped in new data
-        restarted, // the file shrank or was replaced: read again from its start
-        failed     // it can no longer be read
+        none,     // nothing new, an unfinished last line, or nothing to read now
+        grown,    // samples were appended, or the read stopped in new data
+        restarted // the file shrank or was replaced: read again from its start
     };
     // Takes complete lines appended since the last read; a trailing line
-    // without its line feed waits until it is complete. A sample taken from
-    // such a line by read() is kept when the line ends as it was read, and
-    // the file is read again from its start otherwise.
+    // without its line feed waits until it is complete, up to 16 MiB: a
+    // longer line stops with line_too_long. A sample taken from such a line
+    // by read() is kept when the line ends as it was read, and the file is
+    // read again from its start otherwise.
+    //
+    // After a stop nothing appended is read, but the path is still watched:
+    // a file that is replaced (another inode, a pipe or a device, which are
+    // read once and not followed), cut short or rewritten in place (the bytes
+    // before the last line end differ) is read again from its start. When
+    // that fails (the path is missing for a moment, a directory, unreadable)
+    // the samples read before stay, and the next call tries again.
     [[nodiscard]] Change follow();
     // After follow(): more was appended than it took at once; call it again
     // without waiting.
@@ -116,16 +134,36 @@ private:
     // Parses a block on from where reading stands, after what the block
     // before left untaken.
     void parse_block(const Block& b);
+    // Whether the header, with the part of it in [first, last), is longer
+    // than following could take; then stops with line_too_long.
+    bool header_too_long(const char* first, const char* last);
+    // Keeps [from, last), the start of a number that may go on in the next
+    // block: whole when it is short, else in long_number.
+    void leave_untaken(const char* from, const char* last);
+    // A number that may go on in the next block is left over.
+    bool carrying() const { return !untaken.empty() || long_number.active(); }
     // After a block was taken, `samples` in all: where following can take up.
     void block_taken(const Block& b, std::size_t samples);
     // Takes the end of the text: what is left untaken is its last.
     void finish();
-    // After a piece that ended with a line feed at file offset `offset`.
-    void mark_line_end(std::uint64_t offset, const ParseState& state, std::size_t samples);
+    // After a piece that ended with a line feed at file offset `offset`;
+    // [text_end - available, text_end) is the text just before it.
+    void mark_line_end(std::uint64_t offset, const ParseState& state, std::size_t samples,
+                       const char* text_end, std::size_t available);
     void start_store();
-    // Opens and reads the file anew, into a new store.
+    // Opens and reads the file anew, into a new store; none, and a retry
+    // due, when it cannot.
     Change read_again();
     Change follow_unguarded();
+    // Takes the complete lines of what was appended up to `size`.
+    Change take_appended(std::uint64_t size);
+    // Whether the path still names the file that was opened.
+    bool still_at_path() const;
+    // Whether the bytes before the last line end taken are still those read.
+    bool tail_unchanged();
+    // Reads n bytes at `offset`: how many there were (fewer at the end), or
+    // -1 on an error.
+    long long read_at(char* into, std::size_t n, std::uint64_t offset) const;
 
     std::string path;
     ReadOptions options;
@@ -137,15 +175,27 @@ private:
 
     std::shared_ptr<Samples> store;
     ReadStop stopped;
-    ParseState state;          // where reading stands
-    std::vector<char> untaken; // the start of a number that may go on in the next block
-    bool text_ended = false;   // the last block was taken
+    ParseState state;               // where reading stands
+    std::vector<char> untaken;      // the start of a number that may go on in the next block
+    LongNumber long_number;         // the same, when it is too long to carry whole
+    std::uint64_t header_bytes = 0; // of the header read so far, without its line feed
+    bool text_ended = false;        // the last block was taken
     // The state after the last line feed taken, for following: its file
-    // offset, and the samples taken after it (from an unfinished last line).
+    // offset, and the samples taken after it (from an unfinished last line),
+    // and the bytes just before it, to tell a file rewritten in place.
     std::uint64_t line_end_offset = 0;
     ParseState line_end_state;
     std::size_t samples_at_line_end = 0;
+    std::string line_end_tail;
+    // [line_end_offset, no_line_feed_to) was looked at and holds no line feed.
+    std::uint64_t no_line_feed_to = 0;
+    // The largest size the file was seen to have, and its last modification:
+    // a smaller size means it was cut short.
+    std::uint64_t seen_size = 0;
+    timespec seen_modified{};
 
+    bool watching = false;   // a regular file was read: its path is followed
+    bool reread_due = false; // reading the file again failed: try again
     bool more_appended = false;
 
     std::atomic<std::uint64_t> bytes{0};

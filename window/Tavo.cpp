@@ -164,10 +164,9 @@ void Tavo::take_update() {
         ended = true;
         return;
     }
-    if (u.new_stop) reports.stopped(u.stop);
-    const bool first = !has_data;
-    if (u.data.empty() && (first || u.kind == Loader::Update::Kind::restarted))
-        reports.no_samples();
+    // The loader decides which lines are due, and holds those that repeat.
+    if (u.say_stop.reason != ReadStop::Reason::none) reports.stopped(u.say_stop);
+    if (u.say_no_samples) reports.no_samples();
     has_data = true;
     chart.set_notice(notice_line(u.stop, u.data.size(), file));
     chart.set_data(std::move(u.data));

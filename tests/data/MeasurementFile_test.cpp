@@ -1,19 +1,24 @@
 #include "data/MeasurementFile.h"
 
+#include "files.h"
 #include "support/fixtures.h"
 #include "support/measurement_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cfloat>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -23,35 +28,8 @@
 
 namespace {
 
+using namespace test_files;
 using Reason = ReadStop::Reason;
-using Sample = std::array<double, 3>; // time, first channel, second channel
-
-// A folder of the test's own, removed with everything in it.
-struct TempFolder {
-    std::string path;
-    TempFolder() {
-        char pattern[] = "/tmp/tavo-read-XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~TempFolder() {
-        if (!path.empty()) [[maybe_unused]]
-            int ignored = std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-void append_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
-}
-
-std::vector<Sample> samples_of(const Samples& s, std::size_t n) {
-    std::vector<Sample> out;
-    for (std::size_t i = 0; i < n; ++i) out.push_back({s.times()[i], s.first()[i], s.second()[i]});
-    return out;
-}
 
 struct Read {
     bool ok;
@@ -198,6 +176,145 @@ TEST(MeasurementFile, ParallelReaderAgreesWithAStreamOnRandomTexts) {
     }
 }
 
+// What the plain parser makes of a whole text, given to it at once.
+Read plain_read(const std::string& text) {
+    const std::size_t most = text.size() / 2 + 2;
+    std::vector<double> t(most);
+    std::vector<float> a(most), b(most);
+    SampleOutput out{t.data(), a.data(), b.data(), most, 0};
+    ParseState state;
+    const ParseResult r = parse_text(text.data(), text.data() + text.size(), true, state, out);
+    Read read{true, {}, {}};
+    for (std::size_t i = 0; i < out.size; ++i) read.samples.push_back({t[i], a[i], b[i]});
+    const Reason reasons[] = {Reason::none, Reason::not_a_number, Reason::out_of_range,
+                              Reason::incomplete_sample};
+    read.stop = {reasons[static_cast<int>(r.stop)], r.stop_line};
+    return read;
+}
+
+// Samples bit for bit: -0 is not 0.
+bool same_bits(const std::vector<Sample>& x, const std::vector<Sample>& y) {
+    return x.size() == y.size() &&
+           (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(Sample)) == 0);
+}
+
+// Numbers longer than a block is carried whole are scanned a piece at a time
+// wherever the blocks cut them, and read exactly as the plain parser reads
+// them whole: the value, its rounding, the stop and its line.
+TEST(MeasurementFile, ReadsLongNumbersExactlyWhereverBlocksCutThem) {
+    const std::string float_half = "1.000000059604644775390625"; // half-way: even, 1
+    const std::string digits = "3.14159265358979323846264338327950288419716939937510";
+    const std::string tokens[] = {
+        std::string(4500, '1'),                    // out of range
+        "0." + std::string(4500, '0') + "25",      // 0
+        "-" + std::string(4400, '0') + "7.5",      // -7.5
+        "1" + std::string(4300, '0') + "e-4300",   // 1
+        float_half + std::string(4500, '0'),       // 1
+        float_half + std::string(4500, '0') + "1", // just above: the next float
+        digits + std::string(4200, '0') + "e-2",   // 0.0314...
+        "2" + std::string(4400, '0') + "e" + std::string(4000, '0') + "2", // out of range
+        std::string(4500, '1') + "e",                                      // not a number
+        std::string(4500, '3') + "x",                                      // not a number
+        std::string(4500, '0') + ".5.",                                    // not a number
+    };
+    struct Place {
+        const char* before; // the text before the token, after the header
+        const char* after;
+    };
+    const Place places[] = {{"0 1 2\n", " 8 9\n1 2 3\n"},
+                            {"0 1 2\n4 ", " 9\n1 2 3\n"},
+                            {"0 1 2\n4\n5 ", "\r\n1 2 3"},
+                            {"0 1 2\n4 5 ", ""}};
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    for (const std::string& token : tokens) {
+        for (const Place& place : places) {
+            const std::string text = "t V1 V2\n" + std::string(place.before) + token + place.after;
+            write_file(path, text);
+            const Read want = plain_read(text);
+#ifdef __SANITIZE_THREAD__
+            // Each read costs forty times as much; the threads meet as often in fewer.
+            const std::size_t blocks[] = {7, 999, 5000};
+#else
+            const std::size_t blocks[] = {1, 7, 64, 999, 4096, 5000};
+#endif
+            for (const std::size_t block : blocks) {
+                ReadOptions o = cut_everywhere(block);
+                o.longest_line = block == 999 ? 700 : 64;
+                const Read got = read_file(path, o);
+                ASSERT_TRUE(got.ok);
+                EXPECT_TRUE(same_bits(got.samples, want.samples))
+                    << token.substr(0, 40) << "... after \"" << place.before << "\" in blocks of "
+                    << block;
+                EXPECT_EQ(got.stop.reason, want.stop.reason) << token.substr(0, 40);
+                EXPECT_EQ(got.stop.line, want.stop.line) << token.substr(0, 40);
+            }
+        }
+    }
+}
+
+// On one thread a number is cut only where a line runs past a whole read
+// (1 MiB): numbers of megabytes, read on both paths.
+TEST(MeasurementFile, ReadsNumbersOfMegabytesOnBothPaths) {
+    const std::size_t mb = std::size_t{3} << 20;
+    const std::string tokens[] = {"2" + std::string(mb, '0') + "e-" + std::to_string(mb),
+                                  "0." + std::string(mb, '0') + "1e" + std::to_string(mb),
+                                  std::string(mb, '1')};
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    for (const std::string& token : tokens) {
+        const std::string text = "t V1 V2\n0 1 2\n1 " + token + " 3\n4 5 6\n";
+        write_file(path, text);
+        const Read want = plain_read(text);
+        for (const bool parallel : {false, true}) {
+            SCOPED_TRACE(token.substr(0, 20) + (parallel ? " on two threads" : " on one"));
+            ReadOptions o;
+            o.longest_line = 64;
+            o.parallel_from = parallel ? 0 : UINT64_MAX;
+            const Read got = read_file(path, o);
+            EXPECT_TRUE(same_bits(got.samples, want.samples));
+            EXPECT_EQ(got.stop.reason, want.stop.reason);
+            EXPECT_EQ(got.stop.line, want.stop.line);
+        }
+    }
+}
+
+// The header is skipped whatever it holds, up to the longest line: a longer
+// one stops reading at line 1, on both paths, and so does a device that
+// never sends a line feed.
+TEST(MeasurementFile, AHeaderLongerThanTheLongestLineStopsReading) {
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    struct Case {
+        std::size_t header; // bytes before its line feed
+        bool line_feed;
+        Reason reason;
+        std::size_t samples;
+    };
+    const Case cases[] = {{1000, true, Reason::none, 1},
+                          {1001, true, Reason::line_too_long, 0},
+                          {1000, false, Reason::none, 0},
+                          {5000, false, Reason::line_too_long, 0}};
+    for (const Case& c : cases) {
+        write_file(path, std::string(c.header, 'h') + (c.line_feed ? "\n1 2 3\n" : ""));
+        for (std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{100}}) {
+            SCOPED_TRACE(std::to_string(c.header) + " bytes in blocks of " + std::to_string(block));
+            ReadOptions o = block ? cut_everywhere(block) : ReadOptions{};
+            o.longest_line = 1000;
+            const Read r = read_file(path, o);
+            EXPECT_EQ(r.samples.size(), c.samples);
+            EXPECT_EQ(r.stop.reason, c.reason);
+            EXPECT_EQ(r.stop.line, c.reason == Reason::none ? 0 : 1);
+        }
+    }
+    const Read zeros = read_file("/dev/zero");
+    EXPECT_TRUE(zeros.samples.empty());
+    EXPECT_EQ(zeros.stop.reason, Reason::line_too_long);
+    EXPECT_EQ(zeros.stop.line, 1);
+    EXPECT_EQ(stop_message(zeros.stop, "/dev/zero"),
+              "Stopped reading /dev/zero at line 1: line too long");
+}
+
 // Out of memory: the samples before the first that does not fit are kept,
 // and the stop names the line where that sample starts.
 TEST(MeasurementFile, OutOfMemoryStopsAtTheSampleThatDoesNotFit) {
@@ -227,29 +344,41 @@ TEST(MeasurementFile, WhatCannotBeOpenedOrReadAsAFile) {
     EXPECT_FALSE(directory.open());
 }
 
-// Pipes and devices never hold the reader: cancelling ends a read that waits
-// for a writer, one that waits for data, and one of an endless header.
+// Pipes never hold the reader: cancelling ends a read that waits for a
+// writer, one that waits for data, and one of a number without end.
 TEST(MeasurementFile, CancellingEndsReadsThatWouldNeverEnd) {
     TempFolder folder;
     const std::string fifo = folder.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    enum class Writer { none, quiet, endless_number };
     struct Case {
         const char* name;
-        std::string path;
-        bool writer; // a writer that keeps the pipe open and writes nothing more
+        Writer writer;
     };
-    const Case cases[] = {{"a pipe without a writer", fifo, false},
-                          {"a pipe whose writer stays open", fifo, true},
-                          {"an endless header", "/dev/zero", false}};
+    const Case cases[] = {{"a pipe without a writer", Writer::none},
+                          {"a pipe whose writer stays open", Writer::quiet},
+                          {"a number without end", Writer::endless_number}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MeasurementFile f(c.path);
+        MeasurementFile f(fifo);
         ASSERT_TRUE(f.open());
         int writer = -1;
-        if (c.writer) {
-            writer = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+        std::atomic<bool> read_done{false};
+        std::thread feeder;
+        if (c.writer != Writer::none) {
+            writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
             ASSERT_GE(writer, 0);
-            ASSERT_EQ(write(writer, "t\n1 2 3\n", 8), 8);
+            ASSERT_EQ(write(writer, "t\n1 2 3\n1", 9), 9);
+        }
+        if (c.writer == Writer::endless_number) {
+            feeder = std::thread([writer, &read_done] {
+                const std::string ones(1 << 16, '1');
+                while (!read_done) {
+                    pollfd room{writer, POLLOUT, 0};
+                    if (poll(&room, 1, 10) == 1) [[maybe_unused]]
+                        const ssize_t n = write(writer, ones.data(), ones.size());
+                }
+            });
         }
         std::thread canceller([&f] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -257,7 +386,9 @@ TEST(MeasurementFile, CancellingEndsReadsThatWouldNeverEnd) {
         });
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(f.read());
+        read_done = true;
         canceller.join();
+        if (feeder.joinable()) feeder.join();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_TRUE(f.cancelled());
         if (writer >= 0) close(writer);
@@ -297,8 +428,9 @@ struct FollowStep {
 };
 
 // A file followed while it is written: complete lines join, an unfinished
-// last line waits for its line feed, a replaced or shortened file is read
-// again, and a bad number in new data stops following.
+// last line waits for its line feed, and a bad number in new data stops
+// taking what is appended, but not the watching: a file cut short is read
+// again.
 TEST(MeasurementFile, FollowsAGrowingFile) {
     using Change = MeasurementFile::Change;
     TempFolder folder;
@@ -332,7 +464,16 @@ TEST(MeasurementFile, FollowsAGrowingFile) {
     }
     EXPECT_EQ(f.samples(), first_store); // appended in place
     EXPECT_EQ(samples_of(*f.samples(), 8)[4], (Sample{4, 44, 4}));
-    EXPECT_FALSE(f.followable()); // the bad number ended it
+
+    ASSERT_TRUE(f.followable());
+    append_file(path, "10 10 10\n");
+    EXPECT_EQ(f.follow(), Change::none) << "nothing after the stop is taken";
+    EXPECT_EQ(f.samples()->size(), 8u);
+    EXPECT_EQ(f.stop().reason, Reason::not_a_number);
+    write_file(path, "t a b\n0 0 0\n"); // cut short in place
+    EXPECT_EQ(f.follow(), Change::restarted);
+    EXPECT_EQ(samples_of(*f.samples(), f.samples()->size()), (std::vector<Sample>{{0, 0, 0}}));
+    EXPECT_EQ(f.stop().reason, Reason::none);
 }
 
 // The first read takes a whole sample from a last line without its line feed;

@@ -153,14 +153,15 @@ std::vector<BadInput> bad_inputs() {
          {stopped(5, "not a number")},
          true,
          only_good_samples()},
-        // The header is the whole first line, here the whole file.
+        // The header is the whole first line, here the whole file: longer
+        // than any line is taken.
         {"header_of_100_mb_without_line_feed",
          std::nullopt,
          [](const std::string& folder) {
              write_big_file(folder + "/TAVO.DAT", "0 1 2 ", hundred_mb);
          },
          0,
-         {no_samples},
+         {stopped(1, "line too long"), no_samples},
          false},
         {"data_line_of_100_mb_without_line_feed",
          std::nullopt,

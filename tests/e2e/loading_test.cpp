@@ -32,7 +32,7 @@ bool shows(const Screenshot& s, bool a, bool b) {
 
 struct EndlessCase {
     const char* name;
-    bool fifo; // else a link to /dev/zero: a header line that never ends
+    bool fifo; // else a link to /dev/zero: a header that stops reading at 16 MiB
     std::function<void(TavoRun&)> quit;
 };
 
@@ -70,7 +70,10 @@ TEST(Loading, QuitAtAnyTimeDuringLoadsThatNeverEnd) {
         c.quit(tavo);
         EXPECT_EQ(tavo.wait_exit(10), 0);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-        EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
+        const std::string stop =
+            c.fifo ? ""
+                   : "Stopped reading TAVO.DAT at line 1: line too long\nNo samples in TAVO.DAT\n";
+        EXPECT_EQ(tavo.out(), banner + stop + "Goodbye!\n");
         if (writer >= 0) close(writer);
     }
 }

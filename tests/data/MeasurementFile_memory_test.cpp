@@ -1,0 +1,185 @@
+#include "data/MeasurementFile.h"
+
+#include "files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+
+// Reading and following under memory limits (ulimit -d and -v): no
+// allocation that fails ends the program, and what the text holds never
+// makes the reading need more than a few longest lines.
+
+namespace {
+
+using namespace test_files;
+using Reason = ReadStop::Reason;
+
+// A figure of /proc/self/status in bytes ("VmData:", "VmSize:").
+std::size_t status_bytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    std::size_t kib = 0;
+    while (status >> name) {
+        if (name == field && status >> kib) return kib * 1024;
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+
+// Runs `body` in a child process whose `resource` (RLIMIT_DATA or RLIMIT_AS)
+// is limited to what it uses now and `headroom` bytes more; the child's exit
+// code, or 128 and the signal that ended it.
+int limited(int resource, std::size_t headroom, const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::size_t used = status_bytes(resource == RLIMIT_AS ? "VmSize:" : "VmData:");
+        const rlimit limit{used + headroom, used + headroom};
+        if (used == 0 || setrlimit(resource, &limit) != 0) _exit(100);
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Exit codes of the children: what went wrong.
+enum Outcome { as_expected = 0, not_read = 1, wrong_samples = 2, wrong_stop = 3 };
+
+struct Limit {
+    const char* name;
+    int resource;
+    std::size_t headroom;
+    bool parallel;
+};
+
+#define SKIP_UNDER_SANITIZERS()                                                                    \
+    do {                                                                                           \
+        if (sanitized) GTEST_SKIP() << "a sanitizer's own memory does not fit a limit";            \
+    } while (false)
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The text of a line is gathered in memory before it is handed on, up to
+// the longest line: where that memory is refused, reading stops with
+// out_of_memory at that line, and the samples before it stay. On two
+// threads the other one may be refused first, at a line before. (The line
+// is 60 MiB of white space: read whole, it would add nothing.)
+TEST(MemoryLimits, AnAllocationThatFailsStopsReadingAtItsLine) {
+    SKIP_UNDER_SANITIZERS();
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    std::string text = "t a b\n";
+    for (int i = 0; i < 2000; ++i) text += std::to_string(i) + " 1 2\n";
+    write_file(path, text + std::string(std::size_t{60} << 20, ' ') + "\n5 5 5\n");
+    // The 2000 samples need a few MiB, the line 60 MiB and more.
+    constexpr std::size_t headroom = std::size_t{32} << 20;
+    const Limit limits[] = {{"data, one thread", RLIMIT_DATA, headroom, false},
+                            {"data, two threads", RLIMIT_DATA, headroom, true},
+                            {"address space, one thread", RLIMIT_AS, headroom, false},
+                            {"address space, two threads", RLIMIT_AS, headroom, true}};
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(l.name);
+        EXPECT_EQ(limited(l.resource, l.headroom,
+                          [&] {
+                              ReadOptions o;
+                              o.max_samples = 100000;
+                              o.block_bytes = 64 << 10;
+                              o.longest_line = std::size_t{64} << 20;
+                              o.parallel_from = l.parallel ? 0 : UINT64_MAX;
+                              MeasurementFile f(path, o);
+                              if (!f.open() || !f.read()) return not_read;
+                              const std::vector<Sample> got = samples_of(f);
+                              const long long line = f.stop().line;
+                              // On two threads the other may be refused first, at a block before.
+                              if (f.stop().reason != Reason::out_of_memory || line > 2002 ||
+                                  (!l.parallel && line != 2002) || line < 2)
+                                  return wrong_stop;
+                              if (got.size() != static_cast<std::size_t>(line - 2))
+                                  return wrong_samples;
+                              for (std::size_t i = 0; i < got.size(); ++i)
+                                  if (got[i] != Sample{static_cast<double>(i), 1, 2})
+                                      return wrong_samples;
+                              return as_expected;
+                          }),
+                  as_expected);
+    }
+}
+
+// A number of 64 MiB of digits is scanned a piece at a time: reading it
+// needs a few longest lines of memory (under 128 MiB on two threads, where
+// the number carried whole needs twice that), not the number's size or more.
+TEST(MemoryLimits, ANumberOfManyMegabytesNeedsBoundedMemory) {
+    SKIP_UNDER_SANITIZERS();
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "t a b\n0 1 2\n1 ";
+        const std::string digits(1 << 20, '1');
+        for (int i = 0; i < 64; ++i) out << digits;
+        out << " 3\n4 5 6\n";
+    }
+    for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "two threads" : "one thread");
+        EXPECT_EQ(limited(RLIMIT_DATA, std::size_t{128} << 20,
+                          [&] {
+                              ReadOptions o;
+                              o.max_samples = 16;
+                              o.parallel_from = parallel ? 0 : UINT64_MAX;
+                              MeasurementFile f(path, o);
+                              if (!f.open() || !f.read()) return not_read;
+                              if (samples_of(f) != std::vector<Sample>{{0, 1, 2}})
+                                  return wrong_samples;
+                              if (f.stop().reason != Reason::out_of_range || f.stop().line != 3)
+                                  return wrong_stop;
+                              return as_expected;
+                          }),
+                  as_expected);
+    }
+}
+
+// Following reads at most one longest line past the last line end, however
+// far the unfinished line runs: 2 TB of holes or 20 MiB of digits stop it
+// with line_too_long within a limit of 48 MiB.
+TEST(MemoryLimits, FollowingALineWithoutEndNeedsBoundedMemory) {
+    SKIP_UNDER_SANITIZERS();
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    const struct {
+        const char* name;
+        std::function<void()> grow;
+    } cases[] = {{"2 TB of holes",
+                  [&] { [[maybe_unused]] int r = truncate(path.c_str(), 2'000'000'000'000); }},
+                 {"20 MiB of digits", [&] { append_file(path, std::string(20 << 20, '1')); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(path, "t a b\n0 0 0\n1 1 1\n");
+        MeasurementFile f(path);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.read());
+        c.grow();
+        EXPECT_EQ(limited(RLIMIT_AS, std::size_t{48} << 20,
+                          [&] {
+                              if (f.follow() != MeasurementFile::Change::grown) return not_read;
+                              if (samples_of(f).size() != 2) return wrong_samples;
+                              if (f.stop().reason != Reason::line_too_long || f.stop().line != 4)
+                                  return wrong_stop;
+                              return as_expected;
+                          }),
+                  as_expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+// Files for the reading and following tests: a folder of the test's own,
+// files written, appended to and read back as samples.
+
+#include "data/MeasurementFile.h"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace test_files {
+
+using Sample = std::array<double, 3>; // time, first channel, second channel
+
+// A folder of the test's own, removed with everything in it.
+struct TempFolder {
+    std::string path;
+    TempFolder() {
+        char pattern[] = "/tmp/tavo-read-XXXXXX";
+        if (mkdtemp(pattern)) path = pattern;
+    }
+    ~TempFolder() {
+        if (!path.empty()) [[maybe_unused]]
+            int ignored =
+                std::system(("chmod -R u+rwx '" + path + "'; rm -rf '" + path + "'").c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+inline void append_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+inline std::vector<Sample> samples_of(const Samples& s, std::size_t n) {
+    std::vector<Sample> out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back({s.times()[i], s.first()[i], s.second()[i]});
+    return out;
+}
+// Every sample the file holds now.
+inline std::vector<Sample> samples_of(const MeasurementFile& f) {
+    return f.samples() ? samples_of(*f.samples(), f.samples()->size()) : std::vector<Sample>{};
+}
+
+} // namespace test_files
