@@ -45,6 +45,7 @@ bool SeriesDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32
     if (channel.size == 0 || !frame.usable()) return true;
     SurfaceLock lock(s);
     if (channel.size == 1) {
+        if (channel.values[0] != channel.values[0]) return true; // missing
         // One pixel alone may lie under an axis line: a lone sample is a
         // small square that shows around it.
         const Vertex p = sample_point(frame, channel.times[0], channel.values[0]);
@@ -65,16 +66,36 @@ void SeriesDrawing::draw_by_columns(SDL_Surface* s, const Frame& frame) {
     const float* v = channel.values;
     columns->update(channel, view);
     auto row = [&](float value) { return pixel_position(value, frame.min, frame.y_scale); };
+    auto present = [v](std::size_t i) { return v[i] == v[i]; };
+    // A missing value breaks the line: what came before is drawn, with its
+    // last sample's own pixel, and a new line begins after it.
+    auto end_line = [&] {
+        draw_joins(s, vertices, color);
+        if (!vertices.empty()) set_if_inside(s, vertices.back(), color);
+        vertices.clear();
+    };
 
     // Samples left or right of the surface draw nothing but the joins that
     // cross its edges: the last one before it and the first one after it.
     vertices.clear();
     const int w = columns->width();
-    if (columns->begin(0) > 0)
-        emit(vertices, sample_point(frame, t[columns->begin(0) - 1], v[columns->begin(0) - 1]));
+    const std::size_t before = columns->begin(0);
+    if (before > 0 && present(before - 1))
+        emit(vertices, sample_point(frame, t[before - 1], v[before - 1]));
     for (int c = 0; c < w; ++c) {
         const std::size_t first = columns->begin(c), end = columns->begin(c + 1);
         if (first == end) continue;
+        if (channel.missing_within(first, end)) {
+            // Joins within the column only between samples that are there:
+            // the samples one by one.
+            for (std::size_t i = first; i < end; ++i) {
+                if (present(i))
+                    emit(vertices, {c, row(v[i])});
+                else
+                    end_line();
+            }
+            continue;
+        }
         // Inside one column the joins are vertical and cover every row from
         // the lowest to the highest sample, in whatever order they come; the
         // joins to the neighbouring columns start and end at the first and
@@ -88,9 +109,9 @@ void SeriesDrawing::draw_by_columns(SDL_Surface* s, const Frame& frame) {
         }
     }
     const std::size_t after = columns->begin(w);
-    if (after < n) emit(vertices, sample_point(frame, t[after], v[after]));
-    draw_joins(s, vertices, color);
-    if (after == n && !vertices.empty()) set_if_inside(s, vertices.back(), color);
+    if (after < n && present(after)) emit(vertices, sample_point(frame, t[after], v[after]));
+    // The line's last sample: its pixel where it lies inside.
+    end_line();
 }
 
 bool SeriesDrawing::draw_every_sample(SDL_Surface* s, const Frame& frame) {
@@ -115,10 +136,33 @@ bool SeriesDrawing::draw_every_sample(SDL_Surface* s, const Frame& frame) {
         }
     };
     ColumnReducer reducer(frame);
+    // The line so far, with its last sample's own pixel; a missing value
+    // breaks it, and a new line begins after it.
+    auto end_line = [&] {
+        reducer.finish(vertices);
+        draw_uncovered();
+        if (!vertices.empty()) set_if_inside(s, vertices.back(), color);
+        vertices.clear();
+        reducer = ColumnReducer(frame);
+    };
+    const double* t = channel.times;
+    const float* v = channel.values;
     const std::size_t n = channel.size;
     for (std::size_t i = 0; i < n; i += piece) {
         if (stop && stop->load(std::memory_order_relaxed)) return false;
-        reducer.add(channel.times + i, channel.values + i, std::min(piece, n - i), vertices);
+        const std::size_t end = std::min(i + piece, n);
+        if (channel.missing_within(i, end)) {
+            std::size_t from = i;
+            for (std::size_t k = i; k < end; ++k) {
+                if (v[k] == v[k]) continue;
+                reducer.add(t + from, v + from, k - from, vertices);
+                end_line();
+                from = k + 1;
+            }
+            reducer.add(t + from, v + from, end - from, vertices);
+        } else {
+            reducer.add(t + i, v + i, end - i, vertices);
+        }
         if (vertices.size() > keep_limit) {
             // Draw what is finished; the last vertex starts the next join.
             draw_uncovered();
@@ -126,9 +170,7 @@ bool SeriesDrawing::draw_every_sample(SDL_Surface* s, const Frame& frame) {
             vertices.resize(1);
         }
     }
-    reducer.finish(vertices);
-    draw_uncovered();
-    if (!vertices.empty()) set_if_inside(s, vertices.back(), color);
+    end_line();
     return true;
 }
 

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+bool Channel::missing_within(std::size_t i, std::size_t j) const {
+    if (missing_count == 0) return false;
+    const std::size_t* at = std::lower_bound(missing, missing + missing_count, i);
+    return at != missing + missing_count && *at < j;
+}
+
 std::size_t Channel::nearest(double t) const {
     if (size == 0) return 0;
     if (times_sorted) {

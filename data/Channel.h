@@ -20,6 +20,13 @@ struct Channel {
     // never reused, so that what was drawn from a channel can be kept while
     // its generation and size stay the same.
     std::uint64_t generation = 0;
+    // Where values are missing (NaN): `missing_count` sample positions below
+    // `size`, in order.
+    const std::size_t* missing = nullptr;
+    std::size_t missing_count = 0;
+
+    // Whether a value of samples [i, j) is missing.
+    [[nodiscard]] bool missing_within(std::size_t i, std::size_t j) const;
 
     // Lowest and highest value of samples [i, j), i < j <= size.
     [[nodiscard]] Extremes range(std::size_t i, std::size_t j) const {

@@ -1,0 +1,92 @@
+#include "chart/SeriesDrawing.h"
+
+#include "chart/scale.h"
+#include "data/Samples.h"
+#include "items/raster.h"
+#include "support/surfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr Uint32 ink = 0x7C48E8;
+const float missing = std::numeric_limits<float>::quiet_NaN();
+
+// The plain rule with missing values: every join between two consecutive
+// samples that are both there, and the last sample of each unbroken line.
+Surface plain_lines(const std::vector<double>& t, const std::vector<float>& v, const View& view) {
+    Surface s = make_surface(view.width(), view.height());
+    const Frame f = frame_of(view);
+    std::size_t i = 0;
+    while (i < t.size()) {
+        if (v[i] != v[i]) {
+            ++i;
+            continue;
+        }
+        Vertex p = sample_point(f, t[i], v[i]);
+        for (++i; i < t.size() && v[i] == v[i]; ++i) {
+            const Vertex q = sample_point(f, t[i], v[i]);
+            draw_line(s.get(), p.x, p.y, q.x, q.y, ink);
+            p = q;
+        }
+        put_pixel(s.get(), p.x, p.y, ink);
+    }
+    return s;
+}
+
+// Missing values break a series' line, on both ways of drawing it, and
+// nothing else changes: against the plain rule on random samples and views.
+TEST(SeriesDrawing, MissingValuesBreakTheLineOnBothPaths) {
+    std::mt19937 rng(9);
+    auto real = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t n = 2 + rng() % (round % 5 ? 300 : 30000);
+        std::vector<double> t(n);
+        std::vector<float> v(n);
+        double time = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            time += round % 3 ? real(0, 1) : std::floor(real(0, 3)); // steps, also of 0
+            t[i] = time;
+            v[i] = float(std::sin(i * 0.05) * 10 + real(-1, 1));
+        }
+        // Missing values alone, in runs, at the ends.
+        const int gaps = 1 + int(rng() % 8);
+        for (int g = 0; g < gaps; ++g) {
+            const std::size_t at = rng() % n, length = 1 + rng() % 4;
+            for (std::size_t k = at; k < std::min(n, at + length); ++k) v[k] = missing;
+        }
+        if (round % 7 == 0) v[0] = missing;
+        if (round % 11 == 0) v[n - 1] = missing;
+        std::vector<std::size_t> where;
+        for (std::size_t i = 0; i < n; ++i)
+            if (v[i] != v[i]) where.push_back(i);
+
+        Samples store(n);
+        ASSERT_TRUE(store.append(t.data(), v.data(), v.data(), n));
+        const double span = t.back() - t.front();
+        const Span time_span =
+            round % 2 ? Span{t.front(), t.back()}
+                      : Span{t.front() + real(0, 0.5) * span, t.front() + real(0.5, 1.0) * span};
+        const int w = 20 + int(rng() % 300), h = 10 + int(rng() % 200);
+        const View view(w, h, drawable_span(time_span.low, time_span.high, w), {-12, 12});
+        for (bool sorted : {true, false}) {
+            Channel c{store.times(), store.first(), n, sorted, &store.first_index(), 1,
+                      where.data(),  where.size()};
+            Surface got = make_surface(w, h);
+            SeriesDrawing drawing;
+            drawing.draw(got.get(), c, view, ink);
+            const Surface want = plain_lines(t, v, view);
+            ASSERT_EQ(pixels_not(got.get()), pixels_not(want.get()))
+                << "round " << round << (sorted ? ", by columns" : ", every sample");
+        }
+    }
+}
+
+} // namespace
