@@ -1,7 +1,10 @@
 #include "chart/Axis.h"
 
+#include "chart/calendar_text.h"
+#include "chart/calendar_ticks.h"
 #include "chart/geometry.h"
 #include "chart/ticks.h"
+#include "items/Fonts.h"
 #include "items/raster.h"
 
 #include <algorithm>
@@ -15,8 +18,42 @@ constexpr std::size_t most_labels = 1000;
 } // namespace
 
 void Axis::set_label(std::string l) {
-    title.set_text(std::move(l));
+    label = std::move(l);
+    show_title(calendar ? calendar_title(label, utc) : label);
+}
+
+void Axis::set_calendar(bool on, bool in_utc) {
+    calendar = on;
+    utc = in_utc;
+    show_title(calendar ? calendar_title(label, utc) : label);
+}
+
+void Axis::show_title(const std::string& text) {
+    if (text == title.get_text()) return;
+    title.set_text(text);
     title_drawn = false;
+}
+
+void Axis::plan() {
+    ticks.clear();
+    if (!view || (orientation != 0 && orientation != 1)) return;
+    if (orientation == 1 && calendar) {
+        // Labels measured, not drawn, while the step is chosen.
+        const LabelWidth width = [](const std::string& text) {
+            return Fonts::width_of(text, G::label_points);
+        };
+        const CalendarTicks c = calendar_ticks(view->time(), rect.w, width, G::time_label_gap);
+        for (const CalendarTick& t : c.ticks) ticks.push_back({t.position, t.label});
+        // The date that the clock times belong to goes with the title.
+        const std::string title_text = c.context.empty() ? label : label + ", " + c.context;
+        show_title(calendar_title(title_text, utc));
+        return;
+    }
+    // The time axis leaves time 0 unlabelled: the value axis stands there.
+    const std::vector<Tick> numbers =
+        orientation == 0 ? axis_ticks(view->value(), rect.h, true, TickKind::values)
+                         : axis_ticks(view->time(), rect.w, false, TickKind::times);
+    for (const Tick& t : numbers) ticks.push_back({t.position, t.label});
 }
 
 Box Axis::title_box() {
@@ -51,6 +88,7 @@ void Axis::draw() {
     SDL_FillRect(s, nullptr, 0);
     if (orientation != 0 && orientation != 1) return;
 
+    plan();
     const bool vertical = orientation == 0;
     const int w = rect.w;
     const int h = rect.h;
@@ -68,10 +106,7 @@ void Axis::draw() {
     for (const Box& b : keep_clear) taken.push_back(b.moved(-rect.x, -rect.y));
     const std::size_t others = taken.size();
 
-    // The time axis leaves time 0 unlabelled: the value axis stands there.
-    const std::vector<Tick> ticks = vertical ? axis_ticks(view->value(), h, true, TickKind::values)
-                                             : axis_ticks(view->time(), w, false, TickKind::times);
-    for (const Tick& tick : ticks) {
+    for (const Planned& tick : ticks) {
         const int p = tick.position;
         if (vertical) // as long however wide the axis
             draw_line(s, G::axis_line, p, G::value_tick_end, p, color);

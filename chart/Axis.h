@@ -32,7 +32,13 @@ public:
     Axis() = default;
 
     void set_label(std::string l);
+    // The title as drawn: for a calendar, with the date its clock times
+    // belong to and "(UTC)" where they are.
     std::string get_label() const { return title.get_text(); }
+    // A time axis of seconds since 1970: ticks at calendar steps, labels as
+    // dates and clock times (chart/calendar_ticks.h); `utc` for times that
+    // were read with a zone.
+    void set_calendar(bool on, bool utc = false);
     void set_orientation(int o) { orientation = o; }
     int get_orientation() const { return orientation; }
     // The view the axis shows; it must outlive the axis.
@@ -41,6 +47,9 @@ public:
     // Boxes that labels keep clear of, in the coordinates of the surface the
     // axis is composed onto (the axis's rect places it there).
     void set_keep_clear(std::vector<Box> boxes) { keep_clear = std::move(boxes); }
+    // Works out the ticks for the view now, and the title that goes with
+    // them, for title_box() to place (draw() does it again).
+    void plan();
     // Where the title lies in those coordinates; empty when it has no surface.
     [[nodiscard]] Box title_box();
     // Where the labels of the last draw lie, in those coordinates.
@@ -51,7 +60,17 @@ public:
 private:
     // The rendered label text, white at 10 points, made once per text.
     SDL_Surface* label_surface(const std::string& text);
+    void show_title(const std::string& text);
 
+    struct Planned {
+        int position;
+        std::string label; // empty where none is written
+    };
+    std::vector<Planned> ticks;
+
+    std::string label; // the title as set
+    bool calendar = false;
+    bool utc = false;
     Text title;
     bool title_drawn = false;
     int orientation = 0;

@@ -12,25 +12,37 @@
 Chart::Chart(int width, int height) : navigation(width, height) {
     rect = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
     color = Palette::background;
-    plot_a.set_name("V1");
     plot_a.set_color(Palette::plot_a);
-    plot_b.set_name("V2");
     plot_b.set_color(Palette::plot_b);
     for (Plot* plot : {&plot_a, &plot_b}) plot->set_view(&navigation.view(), &columns);
     value_axis.set_orientation(0);
-    value_axis.set_label("[V]");
     time_axis.set_orientation(1);
-    time_axis.set_label("tid (s)");
     for (Axis* axis : {&time_axis, &value_axis}) {
         axis->set_view(&navigation.view());
         axis->set_color(Palette::axis);
     }
-    legend_a.set_text("Plot a: " + plot_a.get_name());
-    legend_b.set_text("Plot b: " + plot_b.get_name());
     for (Text* line : {&legend_a, &legend_b}) line->set_font_size(Geometry::legend_points);
     legend_a.set_color(Palette::plot_a);
     legend_b.set_color(Palette::plot_b);
     notice.set_color(Palette::notice);
+    said.time_title.clear(); // differs from the default: set_text takes it all
+    set_text(ChartText{});
+}
+
+void Chart::set_text(const ChartText& text) {
+    if (text == said) return;
+    said = text;
+    plot_a.set_name(text.names[0]);
+    plot_b.set_name(text.names[1]);
+    legend_a.set_text("Plot a: " + text.names[0]);
+    legend_b.set_text(text.second_channel ? "Plot b: " + text.names[1] : "Plot b: none");
+    value_axis.set_label(text.value_title);
+    time_axis.set_calendar(text.dates, text.utc);
+    time_axis.set_label(text.time_title);
+    if (!text.second_channel) plot_b.set_visible(false);
+    texts_ready = false;
+    for (Text* line : {&legend_a, &legend_b})
+        [[maybe_unused]] const Surface old = line->take_surface();
 }
 
 void Chart::resize(int width, int height) {
@@ -218,6 +230,7 @@ void Chart::add_texts(SDL_Surface* s) {
                         static_cast<Uint16>(width()), Geometry::time_axis_height});
     value_axis.set_rect({static_cast<Sint16>(value_axis_x(v.column_of(0.0), width())), 0,
                          Geometry::value_axis_width, static_cast<Uint16>(height())});
+    for (Axis* axis : {&time_axis, &value_axis}) axis->plan();
     draw_axes(legend, {});
     value_title_at = value_axis.title_box();
     texts = {legend, time_axis.title_box(), value_title_at};

@@ -14,12 +14,29 @@
 #include "items/SDL_Item.h"
 #include "items/Text.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+// What a chart writes of its data: the channels' names (the legend, the
+// readout), the axis titles, and how times read. The defaults are those of
+// the original measurement format.
+struct ChartText {
+    std::array<std::string, 2> names{"V1", "V2"};
+    std::string value_title = "[V]";
+    std::string time_title = "tid (s)";
+    bool second_channel = true; // a file of one value column has none
+    bool dates = false;         // times are seconds since 1970, shown as dates
+    bool utc = false;           // ... read with a zone, shown in UTC
+    bool operator==(const ChartText& o) const {
+        return names == o.names && value_title == o.value_title && time_title == o.time_title &&
+               second_channel == o.second_channel && dates == o.dates && utc == o.utc;
+    }
+};
 
 // The chart picture: both series, both axes, the legend and a notice line,
 // composed into the chart's own surface (opaque, width × height) through the
@@ -47,6 +64,10 @@ public:
     // the view, on each axis where it showed the whole file.
     void set_data(Snapshot data);
     const Snapshot& data() const { return samples; }
+
+    // What the chart writes of its data.
+    void set_text(const ChartText& text);
+    const ChartText& get_text() const { return said; }
 
     // The line written at the bottom of the chart; empty for none.
     void set_notice(const std::string& text);
@@ -117,6 +138,7 @@ private:
     Text legend_b;
     Text notice;
     bool texts_ready = false;
+    ChartText said;
     std::vector<Box> texts;
     Box value_title_at;
     View shown; // of the picture in the surface

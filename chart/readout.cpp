@@ -1,5 +1,6 @@
 #include "chart/readout.h"
 
+#include "chart/calendar_text.h"
 #include "chart/ticks.h"
 
 #include <algorithm>
@@ -28,7 +29,8 @@ int whole_digits(double v) {
 } // namespace
 
 std::string readout_text(const Snapshot& data, double time,
-                         const std::array<ReadoutChannel, 2>& channels, const TimeOrder* order) {
+                         const std::array<ReadoutChannel, 2>& channels, const TimeOrder* order,
+                         bool dates) {
     if (data.empty()) return "";
     const Channel first = data.channel(0);
     std::size_t i = 0;
@@ -38,15 +40,18 @@ std::string readout_text(const Snapshot& data, double time,
         i = order->nearest(first.times, time);
     else
         return "";
-    std::string text = "t = " +
-                       told_apart(first.times, first.size, i, time_label_max_precision,
-                                  whole_digits(first.times[i])) +
-                       " s";
+    std::string text = dates ? "t = " + readout_date_time(first.times, first.size, i)
+                             : "t = " +
+                                   told_apart(first.times, first.size, i, time_label_max_precision,
+                                              whole_digits(first.times[i])) +
+                                   " s";
     for (int c = 0; c < 2; ++c) {
         if (!channels[c].shown) continue;
         const Channel channel = data.channel(c);
+        const float v = channel.values[i];
         text += "   " + channels[c].name + " = " +
-                told_apart(channel.values, channel.size, i, float_label_max_precision);
+                (v == v ? told_apart(channel.values, channel.size, i, float_label_max_precision)
+                        : "\u2013");
     }
     return text;
 }

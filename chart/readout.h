@@ -22,9 +22,12 @@ struct ReadoutChannel {
 // samples. Where the times go back, the sample is found through `order`
 // (the data's, else it is not used); without one only for a few samples,
 // by looking at each: many give an empty line until their order is there.
+// Times of `dates` read as the date and the clock time, "t = 2024-01-05
+// 10:05:30.125", to the digits that tell neighbours apart; a missing value as
+// "–".
 [[nodiscard]] std::string readout_text(const Snapshot& data, double time,
                                        const std::array<ReadoutChannel, 2>& channels,
-                                       const TimeOrder* order = nullptr);
+                                       const TimeOrder* order = nullptr, bool dates = false);
 
 // Samples whose times go back that the readout looks at one by one, without
 // an order: a few milliseconds' worth.

@@ -34,6 +34,13 @@ TTF_Font* Fonts::get(int points) {
     return font;
 }
 
+int Fonts::width_of(const std::string& text, int points) {
+    int w = 0, h = 0;
+    TTF_Font* font = get(points);
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
 void Fonts::close_all() {
     open_fonts().clear();
 }

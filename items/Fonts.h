@@ -18,6 +18,9 @@ public:
     // The font at `points` points, opened now where it is not yet; null when
     // it cannot be opened.
     [[nodiscard]] static TTF_Font* get(int points);
+    // The width in pixels of `text` rendered at `points` points, measured
+    // without rendering it; 0 without a font.
+    [[nodiscard]] static int width_of(const std::string& text, int points);
     // Closes every font; call before TTF_Quit.
     static void close_all();
 };

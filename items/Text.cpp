@@ -13,5 +13,5 @@ void Text::draw() {
                                static_cast<Uint8>(color & 0xFF), 0};
     const SDL_Color background{0, 0, 0, 0};
     surface = Surface::owned(
-        font ? TTF_RenderText_Shaded(font, text.c_str(), foreground, background) : nullptr);
+        font ? TTF_RenderUTF8_Shaded(font, text.c_str(), foreground, background) : nullptr);
 }

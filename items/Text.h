@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-// One line of text, rendered anti-aliased in the item's colour on an opaque
-// black box. The rendered surface is the text's size and has no colour key, so
+// One line of text in UTF-8, rendered anti-aliased in the item's colour on an
+// opaque black box. The rendered surface is the text's size and has no colour key, so
 // the whole box is copied when it is blitted.
 class Text : public SDL_Item {
 public:

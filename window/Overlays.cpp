@@ -4,19 +4,33 @@
 #include "items/raster.h"
 
 Overlays::Overlays() : mark("drawing...") {
-    readout.set_font_size(Geometry::readout_points);
-    readout.set_color(Palette::readout_text);
+    for (Text* text : {&readout, &said}) {
+        text->set_font_size(Geometry::readout_points);
+        text->set_color(Palette::readout_text);
+    }
     mark.set_font_size(Geometry::label_points);
     mark.set_color(Palette::readout_line);
 }
 
 void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
                     const std::function<std::string(int column)>& text_for, const Box& title,
-                    bool drawing) {
+                    bool drawing, const std::string& message) {
     auto fill = [&](Box b, Uint32 rgb) {
         screen.fill(b, rgb);
         drawn.push_back(b);
     };
+    if (!message.empty()) {
+        if (said.get_text() != message || !said.get_surface()) {
+            said.set_text(message);
+            said.draw();
+        }
+        if (SDL_Surface* m = said.get_surface()) {
+            const Box at{(screen.width() - m->w) / 2,
+                         screen.height() - m->h - 3 * Geometry::readout_margin, m->w, m->h};
+            blit_surface(at.x, at.y, m, screen.surface());
+            drawn.push_back(at);
+        }
+    }
     if (drawing) {
         if (!mark.get_surface()) mark.draw();
         if (SDL_Surface* m = mark.get_surface()) {

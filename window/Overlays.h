@@ -25,10 +25,11 @@ public:
     // Draws them onto `screen` for `pointer` and the box being drawn;
     // `readout` gives the text for a column ("" for none). The readout keeps
     // clear of `title`, going below it where they would meet. `drawing` adds
-    // a small mark at the top, in the middle: a newer picture is on its way.
+    // a small mark at the top, in the middle: a newer picture is on its way;
+    // a `message` goes there too, in the readout's letters.
     void draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
               const std::function<std::string(int column)>& readout, const Box& title,
-              bool drawing = false);
+              bool drawing = false, const std::string& message = "");
     // Puts `chart` (what lies under the overlays) back where they are, and
     // gives those places.
     std::vector<Box> take_away(Screen& screen, SDL_Surface* chart);
@@ -40,5 +41,6 @@ public:
 private:
     Text readout;
     Text mark;
+    Text said;
     std::vector<Box> drawn;
 };

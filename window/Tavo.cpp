@@ -102,6 +102,12 @@ bool Tavo::carry_out(const Command& c) {
         end = Ending::quit;
         return false;
     } else if (const auto* t = std::get_if<command::Toggle>(&c)) {
+        if (t->series == 1 && !chart.get_text().second_channel) {
+            // Nothing to show: say so for a moment.
+            message_until = SDL_GetTicks() + message_ms;
+            overlays_changed = true;
+            return !ended;
+        }
         (t->series == 0 ? chart.get_plot_a() : chart.get_plot_b()).toggle_visible();
     } else if (const auto* z = std::get_if<command::ZoomTime>(&c)) {
         navigate.zoom_time(z->column, z->factor);
@@ -214,13 +220,18 @@ void Tavo::present() {
         show_strip();
         return;
     }
+    if (message_until != 0 && static_cast<Sint32>(SDL_GetTicks() - message_until) >= 0) {
+        message_until = 0;
+        overlays_changed = true;
+    }
     if (!overlays_changed) return;
     overlays_changed = false;
     // Only what the overlays covered and cover now: the chart under them is unchanged.
     std::vector<Box> changed = overlays.take_away(screen, chart.get_surface());
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
-        [this](int column) { return readout_at(column); }, chart.value_title_box(), painting);
+        [this](int column) { return readout_at(column); }, chart.value_title_box(), painting,
+        message_until != 0 ? "No second channel" : "");
     changed.insert(changed.end(), overlays.boxes().begin(), overlays.boxes().end());
     screen.update(changed);
 }
@@ -247,7 +258,8 @@ void Tavo::draw() {
     overlays.forget();
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
-        [this](int column) { return readout_at(column); }, chart.value_title_box(), painting);
+        [this](int column) { return readout_at(column); }, chart.value_title_box(), painting,
+        message_until != 0 ? "No second channel" : "");
     screen.update_all();
 }
 
@@ -256,6 +268,7 @@ std::string Tavo::readout_at(int column) const {
     const Plot& b = chart.get_plot_b();
     // In the picture shown, which may wait for a newer view's drawing.
     return readout_text(chart.data(), chart.picture_view().time_at(column),
-                        {{{a.get_name(), a.is_visible()}, {b.get_name(), b.is_visible()}}},
-                        chart.time_order());
+                        {{{a.get_name(), a.is_visible()},
+                          {b.get_name(), b.is_visible() && chart.get_text().second_channel}}},
+                        chart.time_order(), chart.get_text().dates);
 }

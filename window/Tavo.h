@@ -91,6 +91,10 @@ private:
     // A large picture is shown a strip at a time: the next row from the top,
     // -1 when it is all shown.
     int showing_from = -1;
+    // A message shown for a moment (key b without a second channel): until
+    // this SDL tick, 0 for none.
+    Uint32 message_until = 0;
+    static constexpr Uint32 message_ms = 2000;
     static constexpr std::size_t strip_pixels = std::size_t{2} << 20;
 
     Painter painter; // last: stopped and joined before the rest goes

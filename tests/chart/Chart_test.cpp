@@ -84,3 +84,48 @@ TEST(Chart, ASingleSampleIsSeenOnTheAxes) {
 }
 
 } // namespace
+
+namespace {
+
+// What the file says of its columns goes into the legend, the titles and how
+// the time axis counts.
+TEST(Chart, WritesWhatTheFileSaysOfItsColumns) {
+    Chart chart(1024, 640);
+    EXPECT_EQ(chart.get_plot_a().get_name(), "V1");
+    EXPECT_EQ(chart.get_value_axis().get_label(), "[V]");
+    EXPECT_EQ(chart.get_time_axis().get_label(), "tid (s)");
+
+    ChartText text;
+    text.names = {"CH1", "Temperatur \xC2\xB0"
+                         "C"};
+    text.value_title = "[V, \xC2\xB0"
+                       "C]";
+    text.time_title = "tid (ms)";
+    chart.set_text(text);
+    chart.set_data(samples({0, 2, 4}, {1, 3, 2}, {2, 1, 3}));
+    chart.draw();
+    EXPECT_EQ(chart.get_plot_b().get_name(), "Temperatur \xC2\xB0"
+                                             "C");
+    EXPECT_EQ(chart.get_time_axis().get_label(), "tid (ms)");
+    EXPECT_TRUE(chart.get_plot_b().is_visible());
+
+    // One value column: no second graph to show.
+    text.second_channel = false;
+    chart.set_text(text);
+    chart.draw();
+    EXPECT_FALSE(chart.get_plot_b().is_visible());
+
+    // Dates: the title gives the date the clock times belong to, and UTC.
+    ChartText dates;
+    dates.time_title = "tid";
+    dates.dates = true;
+    dates.utc = true;
+    Chart by_date(1024, 640);
+    by_date.set_text(dates);
+    // 2024-01-05 10:00 to 10:30 UTC.
+    by_date.set_data(samples({1704448800, 1704449700, 1704450600}, {1, 3, 2}, {2, 1, 3}));
+    by_date.draw();
+    EXPECT_EQ(by_date.get_time_axis().get_label(), "tid, 2024-01-05 (UTC)");
+}
+
+} // namespace
