@@ -3,9 +3,10 @@
 // X screen, in the real program under a private Xvfb, for every kind of view
 // change: the event is sent through XTest by this process, which takes the
 // time just before, and the change is the first damage that X reports on the
-// window after it (XDamage). Also the time from q to the end of the process.
-// Each change RUNS times (default 20) on a generated file of SAMPLES rows
-// (default 10M); prints each figure's median, least and greatest.
+// window after it (XDamage), and to the last damage before a quiet while
+// (for drawings done beside the window, the new picture after the mark). Also the time from q, sent
+// during a zoom, to the end of the process. Each change RUNS times (default 20) on a generated file
+// of SAMPLES rows (default 10M); prints each figure's median, least and greatest.
 #include "generated_measurement.h"
 #include "tests/e2e/x_session.h"
 
@@ -126,37 +127,61 @@ int main(int argc, char** argv) {
     point_at(400, 300);
     watch.settle(1000);
 
-    // Time from `act` to the first damage, after the window settled.
+    // From `act`, after the window settled, to the first damage and to the
+    // last one before a quiet while: the picture that stays. Drawings done
+    // beside the window take seconds between the mark and the picture.
+    const int quiet_ms = back ? 4000 : 500;
+    struct Times {
+        double first, last;
+    };
     auto timed = [&](const std::function<void()>& act) {
         watch.settle(300);
         const auto start = Clock::now();
         act();
-        if (!watch.wait(60'000)) return -1.0;
-        return ms_since(start);
+        if (!watch.wait(60'000)) return Times{-1, -1};
+        const double first = ms_since(start);
+        double last = first;
+        while (watch.wait(quiet_ms)) last = ms_since(start);
+        return Times{first, last};
     };
-    std::vector<double> zoom_in, zoom_out, pan, hide, show, readout;
+    struct Figures {
+        std::vector<double> first, last;
+        void add(Times t) {
+            first.push_back(t.first);
+            last.push_back(t.last);
+        }
+    } zoom_in, zoom_out, pan, hide, show, readout;
     for (int i = 0; i < runs; ++i) {
-        zoom_in.push_back(timed([&] { button(4); }));
-        pan.push_back(timed([&] { key(XK_Right); }));
-        zoom_out.push_back(timed([&] { button(5); }));
-        hide.push_back(timed([&] { key(XK_a); }));
-        show.push_back(timed([&] { key(XK_a); }));
-        readout.push_back(timed([&] { point_at(i % 2 ? 400 : 600, 300); }));
+        zoom_in.add(timed([&] { button(4); }));
+        pan.add(timed([&] { key(XK_Right); }));
+        zoom_out.add(timed([&] { button(5); }));
+        hide.add(timed([&] { key(XK_a); }));
+        show.add(timed([&] { key(XK_a); }));
+        readout.add(timed([&] { point_at(i % 2 ? 400 : 600, 300); }));
     }
+    // q while the picture of a zoom is on its way, where it takes a while.
     watch.settle(300);
+    button(4);
+    watch.wait(60'000);
     const auto quit = Clock::now();
     key(XK_q);
     tavo.wait_exit(60);
     const double quit_ms = ms_since(quit);
     XCloseDisplay(display);
 
-    std::printf("%lld samples%s, 1024 x 640\n", samples, back ? " (times back and forth)" : "");
-    report("wheel zoom in", zoom_in);
-    report("wheel zoom out", zoom_out);
-    report("pan with the right key", pan);
-    report("key a, hide", hide);
-    report("key a, show", show);
-    report("pointer move, readout", readout);
-    std::printf("%-26s %7.1f ms\n", "q to the end", quit_ms);
+    std::printf("%lld samples%s, 1024 x 640; to the first change, and to the picture that "
+                "stays\n",
+                samples, back ? " (times back and forth)" : "");
+    auto both = [](const char* what, const Figures& f) {
+        report(what, f.first);
+        report("  ... picture that stays", f.last);
+    };
+    both("wheel zoom in", zoom_in);
+    both("wheel zoom out", zoom_out);
+    both("pan with the right key", pan);
+    both("key a, hide", hide);
+    both("key a, show", show);
+    both("pointer move, readout", readout);
+    std::printf("%-26s %7.1f ms\n", "q during a zoom", quit_ms);
     return 0;
 }

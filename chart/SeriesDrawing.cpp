@@ -191,6 +191,18 @@ void SeriesDrawing::draw_join_in_pieces(SDL_Surface* s, Vertex a, Vertex b) {
         draw_line(s, a.x, a.y, b.x, b.y, color);
         return;
     }
+    auto inside = [s](Vertex p) { return p.x >= 0 && p.x < s->w && p.y >= 0 && p.y < s->h; };
+    if (inside(a) && inside(b)) {
+        // One walk along the whole join, the covered pieces stepped over.
+        draw_line_skipping(
+            s, a.x, a.y, b.x, b.y, color, piece,
+            [](const void* coverage, const Box& box) {
+                return static_cast<const Coverage*>(coverage)->covers(
+                    box.x, box.y, box.x + box.w - 1, box.y + box.h - 1);
+            },
+            &coverage);
+        return;
+    }
     const int u0 = steep ? a.y : a.x, u1 = steep ? b.y : b.x;
     const int v0 = steep ? a.x : a.y;
     const int u_size = steep ? s->h : s->w, v_size = steep ? s->w : s->h;

@@ -145,6 +145,51 @@ void draw_line_within(SDL_Surface* surface, const Box& clip, int x0, int y0, int
     }
 }
 
+void draw_line_skipping(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 color,
+                        int piece, CoveredBox covered, const void* context) {
+    // As draw_line, but inside the surface throughout: no clipping, and the
+    // minor coordinate at any step k from m_k = floor((2dv k + du - 1) / 2du),
+    // in 64 bits for coordinates on a surface.
+    const i64 dx = i64{x1} - x0, dy = i64{y1} - y0;
+    const bool steep = (dy < 0 ? -dy : dy) >= (dx < 0 ? -dx : dx);
+    const i64 u0 = steep ? y0 : x0, v0 = steep ? x0 : y0;
+    const i64 du_signed = steep ? dy : dx, dv_signed = steep ? dx : dy;
+    const i64 su = du_signed < 0 ? -1 : 1, sv = dv_signed < 0 ? -1 : 1;
+    const i64 du = su * du_signed, dv = sv * dv_signed;
+    if (du == 0) return;
+    const i64 straight = 2 * dv, diagonal = 2 * dv - 2 * du;
+    SurfaceLock lock(surface);
+    const std::ptrdiff_t pitch = surface->pitch;
+    auto* const pixels = static_cast<Uint8*>(surface->pixels);
+    const std::ptrdiff_t major_step = steep ? -su * pitch : su * 4;
+    const std::ptrdiff_t minor_step = steep ? sv * 4 : -sv * pitch;
+    for (i64 k0 = 0; k0 < du; k0 += piece) {
+        const i64 k1 = std::min<i64>(k0 + piece, du) - 1; // the piece's last step
+        const i64 m0 = (2 * dv * k0 + du - 1) / (2 * du);
+        const i64 m1 = (2 * dv * k1 + du - 1) / (2 * du);
+        const i64 ua = u0 + su * k0, ub = u0 + su * k1;
+        const i64 va = v0 + sv * m0, vb = v0 + sv * m1;
+        const Box box = steep ? Box{int(std::min(va, vb)), int(std::min(ua, ub)),
+                                    int((m1 - m0) + 1), int(k1 - k0 + 1)}
+                              : Box{int(std::min(ua, ub)), int(std::min(va, vb)), int(k1 - k0 + 1),
+                                    int((m1 - m0) + 1)};
+        if (covered(context, box)) continue;
+        i64 err = 2 * dv * (k0 + 1) - du - 2 * du * m0;
+        const i64 x = steep ? va : ua, y = steep ? ua : va;
+        Uint8* at = pixels + (surface->h - 1 - y) * pitch + x * 4;
+        for (i64 n = k1 - k0 + 1; n > 0; --n) {
+            *reinterpret_cast<Uint32*>(at) = color;
+            at += major_step;
+            if (err > 0) {
+                err += diagonal;
+                at += minor_step;
+            } else {
+                err += straight;
+            }
+        }
+    }
+}
+
 bool put_pixel(SDL_Surface* surface, int x, int y, Uint32 color) {
     const int w = surface->w;
     const int h = surface->h;

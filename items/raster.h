@@ -21,6 +21,15 @@ void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 colo
 void draw_line_within(SDL_Surface* surface, const Box& clip, int x0, int y0, int x1, int y1,
                       Uint32 color);
 
+// The same line, from (x0, y0) to (x1, y1) both on the surface, walked once in
+// pieces of `piece` steps along its major axis (the axis it advances along
+// at every pixel); a piece is left out where `covered(context, box)` says
+// that every pixel in `box`, which holds all of the piece's pixels, is set
+// already. Sets exactly draw_line's pixels but for those of pieces left out.
+using CoveredBox = bool (*)(const void* context, const Box& box);
+void draw_line_skipping(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 color,
+                        int piece, CoveredBox covered, const void* context);
+
 // Writes the raw 32-bit pixel value `color` at (x, y) when 0 <= x < w and
 // 0 <= y < h, and says so; otherwise writes nothing and returns false.
 bool put_pixel(SDL_Surface* surface, int x, int y, Uint32 color);

@@ -462,6 +462,54 @@ TEST(DrawLine, WithinABoxSetsTheWholeLinesPixelsThere) {
     }
 }
 
+// Walked in pieces with some of them left out: what is drawn is the line's
+// own, and every pixel of the line that is not drawn lies in a piece's box
+// that was said to be covered; with none covered, exactly the line.
+TEST(DrawLine, SkippingCoveredPiecesLeavesOutOnlyTheirPixels) {
+    std::mt19937 rng(13);
+    auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    struct Asked {
+        std::vector<Box> boxes, skipped;
+        std::mt19937* rng;
+        int skip_one_in;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int w = in(1, 60), h = in(1, 60);
+        const int x0 = in(0, w - 1), y0 = in(0, h - 1), x1 = in(0, w - 1), y1 = in(0, h - 1);
+        const int piece = in(1, 9);
+        Surface whole = make_surface(w, h), walked = make_surface(w, h);
+        draw_line(whole.get(), x0, y0, x1, y1, ink);
+        Asked asked{{}, {}, &rng, i % 3 == 0 ? 0 : in(2, 4)};
+        draw_line_skipping(
+            walked.get(), x0, y0, x1, y1, ink, piece,
+            [](const void* context, const Box& box) {
+                auto* a = const_cast<Asked*>(static_cast<const Asked*>(context));
+                a->boxes.push_back(box);
+                const bool skip = a->skip_one_in > 0 && (*a->rng)() % a->skip_one_in == 0;
+                if (skip) a->skipped.push_back(box);
+                return skip;
+            },
+            &asked);
+        const Pixels line = pixels_not(whole.get()), drawn = pixels_not(walked.get());
+        auto in_any = [](const std::vector<Box>& boxes, std::pair<int, int> p) {
+            return std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) {
+                return p.first >= b.x && p.first < b.x + b.w && p.second >= b.y &&
+                       p.second < b.y + b.h;
+            });
+        };
+        for (const auto& p : drawn) ASSERT_TRUE(line.count(p)) << "not the line's pixel";
+        for (const auto& p : line) {
+            ASSERT_TRUE(in_any(asked.boxes, p)) << "a piece's box misses its pixel";
+            if (!drawn.count(p)) {
+                ASSERT_TRUE(in_any(asked.skipped, p)) << "left out unasked";
+            }
+        }
+        if (asked.skip_one_in == 0) {
+            ASSERT_EQ(drawn, line);
+        }
+    }
+}
+
 TEST(PutPixel, AcceptsExactlyTheSurface) {
     const std::vector<PixelCase> cases = {
         {0, 0, true},  {9, 7, true},   {0, 7, true},   {9, 0, true},   {10, 0, false},
