@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -38,6 +39,7 @@ ReferenceRead stream_read(const std::string& text) {
         return static_cast<std::size_t>(
             in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
     };
+    const auto move_to = [&in](std::size_t at) { in.rdbuf()->pubseekpos(at, std::ios_base::in); };
     float sample[3];
     double time = 0.0;
     long long sample_line = 0;
@@ -46,7 +48,15 @@ ReferenceRead stream_read(const std::string& text) {
     for (;;) {
         for (int k = 0; k < 3; ++k) {
             in >> std::ws;
-            const std::size_t at = position();
+            std::size_t at = position();
+            // Comment lines, wherever they come.
+            while (!in.eof() && (data[at] == '#' || data[at] == '%') &&
+                   (at == 0 || data[at - 1] == '\n')) {
+                const std::size_t end_of_line = data.find('\n', at);
+                move_to(end_of_line == std::string::npos ? data.size() : end_of_line);
+                in >> std::ws;
+                at = position();
+            }
             line += std::count(data.begin() + counted, data.begin() + at, '\n');
             counted = at;
             if (in.eof()) {
@@ -57,6 +67,16 @@ ReferenceRead stream_read(const std::string& text) {
                 return r;
             }
             if (k == 0) sample_line = line;
+            // The words of a missing value, up to white space or the end.
+            std::size_t token_end = at;
+            while (token_end < data.size() && !is_white_space(data[token_end])) ++token_end;
+            const std::string token = data.substr(at, token_end - at);
+            if (token == "nan" || token == "NaN" || token == "NA") {
+                move_to(token_end);
+                sample[k] = std::numeric_limits<float>::quiet_NaN();
+                if (k == 0) time = std::numeric_limits<double>::quiet_NaN();
+                continue;
+            }
             sample[k] = 0.0f;
             in >> sample[k];
             const std::size_t end = position();
@@ -73,6 +93,10 @@ ReferenceRead stream_read(const std::string& text) {
                 return r;
             }
             if (k == 0) time = c_locale_strtod(data.substr(at, end - at));
+        }
+        if (std::isnan(time)) {
+            ++r.skipped;
+            continue;
         }
         r.times.push_back(time);
         r.first.push_back(sample[1]);
