@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/TableLayout.h"
 #include "data/TextParser.h"
 
 #include <string>
@@ -18,10 +19,21 @@ struct ReferenceRead {
     std::vector<double> times;
     std::vector<float> first, second;
     ParseStop stop;
-    long long stop_line;   // 0 when stop is none
-    long long skipped = 0; // samples left out: their time was missing
+    long long stop_line;        // 0 when stop is none
+    long long skipped = 0;      // samples left out: their time was missing
+    int stop_column = 0;        // tables: the 1-based column of the stop
+    std::string stop_text = {}; // tables: the offending field, shortened past 60 bytes
 };
 [[nodiscard]] ReferenceRead stream_read(const std::string& text);
+
+// What a table holds by the reading rules of data/TableParser.h, carried out
+// line by line: lines split at every line feed, comments and blank lines and
+// the layout's header lines left out, each other line cut into fields, and
+// the fields in use read with a float stream in the classic locale (after a
+// decimal comma is made a point), times kept as strtod reads them, date-times
+// by data/date_time.h. A line whose reading stops and that repeats a header
+// line is left out instead.
+[[nodiscard]] ReferenceRead table_read(const std::string& text, const TableLayout& layout);
 
 // Printable form of a text for failure messages: bytes outside printable
 // ASCII as \xNN.
