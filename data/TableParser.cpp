@@ -301,6 +301,8 @@ const char* TableParser::quick_rows_for(const char* p, const char* last, SampleO
     float* const first_values = out.first;
     float* const second_values = out.second;
     while (p < limit && size < out.capacity) {
+        // A comment line, though a field not in use might take its start.
+        if (is_comment_start(*p)) break;
         const char* q = p;
         if constexpr (white_space) {
             while (q < limit && is_gap(*q)) ++q;

@@ -80,11 +80,15 @@ public:
     //   piece: it is not taken, and `end` points at it (or at the start of its
     //   line, when the line may repeat a header), to be handed over again at
     //   the start of the next piece with more text after it.
-    // - Rows are added while there is room; with none for the next row,
-    //   returns at the start of its line with stop none: make room, and call
-    //   again from `end`. Rows of a table always start at a line, so a block
-    //   of text that starts after a line feed can be parsed on its own from
-    //   TableState::at_line_start().
+    // - When a row fills the output (size reaches capacity), returns at once
+    //   with stop none, `end` after the row's line feed or in the rest of its
+    //   line. With no room at all, returns at the last field in use of the
+    //   next row (whether or not that row has a time). Either way: make
+    //   room, and call again from `end`.
+    // Rows of a table always start at a line, so a block of text that starts
+    // after a line feed can be parsed on its own from
+    // TableState::at_line_start(), with the line count and the rows skipped
+    // then added to those at the block's start.
     // The result is the same however the text is cut into pieces.
     [[nodiscard]] TableParseResult parse(const char* first, const char* last, bool final,
                                          TableState& state, SampleOutput& out) const;

@@ -131,21 +131,25 @@ std::vector<std::string> split(const std::string& line, const FieldSyntax& synta
     std::vector<std::string> fields;
     const char d = syntax.delimiter;
     if (d != ' ') {
+        const auto padding = [d](char x) { return blank(x) && x != d; };
         std::string field;
+        const auto finish = [&] {
+            while (!field.empty() && padding(field.back())) field.pop_back();
+            std::size_t start = 0;
+            while (start < field.size() && padding(field[start])) ++start;
+            fields.push_back(unquoted(field.substr(start), syntax.quoted));
+            field.clear();
+        };
         bool in_quotes = false;
-        for (const char c : line + d) {
+        for (const char c : line) {
             if (syntax.quoted && c == '"') in_quotes = !in_quotes;
             if (c == d && !in_quotes) {
-                const auto padding = [d](char x) { return blank(x) && x != d; };
-                while (!field.empty() && padding(field.back())) field.pop_back();
-                std::size_t start = 0;
-                while (start < field.size() && padding(field[start])) ++start;
-                fields.push_back(unquoted(field.substr(start), syntax.quoted));
-                field.clear();
+                finish();
             } else {
                 field += c;
             }
         }
+        finish();
         return fields;
     }
     std::size_t i = 0;
