@@ -51,6 +51,10 @@ TableParser::TableParser(const TableLayout& l) : layout(l) {
         if (layout.second_column >= 0)
             roles[static_cast<std::size_t>(layout.second_column)] = Role::second;
     }
+    if (roles.size() == 3 && roles[0] == Role::time && roles[1] == Role::first &&
+        roles[2] == Role::second)
+        in_order = 2;
+    if (roles.size() == 2 && roles[0] == Role::time && roles[1] == Role::first) in_order = 1;
     const char d = layout.syntax.delimiter, point = layout.syntax.decimal;
     quick_allowed = !roles.empty() && layout.time_format == TimeFormat::number &&
                     (point == '.' ? d == ',' || d == ';' || d == '\t' || d == ' '
@@ -262,6 +266,110 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
     }
 }
 
+
+namespace {
+
+bool is_gap(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The usual number of a field in use at q (in quotes where the layout allows
+// them): where the field ends, or nullptr when it holds no usual number.
+template <class Ends, char Point>
+[[gnu::always_inline]] inline const char*
+quick_field(const char* q, bool quoted, NumberLayout& layout, std::uint64_t& digits, int& fraction,
+            bool& negative, bool& long_way) {
+    const bool in_quotes = quoted && *q == '"';
+    q += in_quotes;
+    negative = *q == '-';
+    const bool sign = negative | (*q == '+');
+    const char* const e = quick_number<Ends, Point>(q + sign, layout, digits, fraction, long_way);
+    if (!e || (in_quotes && *e != '"')) return nullptr;
+    return e + in_quotes;
+}
+
+// Where the next field starts after a field that ends at e, right after the
+// delimiter; nullptr when the line ends first or anything else comes.
+template <char Delimiter>
+[[gnu::always_inline]] inline const char* next_field_start(const char* e, const char* last) {
+    if constexpr (Delimiter == ' ') {
+        if (!is_gap(*e)) return nullptr;
+        const char* q = e + 1;
+        while (q != last && is_gap(*q)) ++q;
+        return q == last || *q == '\n' || *q == '\r' ? nullptr : q;
+    } else {
+        return *e == Delimiter ? e + 1 : nullptr;
+    }
+}
+
+// The line feed that ends the line after its last field in use, which ends
+// at e: right there, or after fields not in use; nullptr for anything else.
+template <char Delimiter>
+[[gnu::always_inline]] inline const char* line_feed_after(const char* e, const char* last) {
+    if (*e == '\n') return e;
+    if (*e == '\r' && e + 1 != last && e[1] == '\n') return e + 1;
+    if (Delimiter == ' ' ? is_gap(*e) : *e == Delimiter) return find_line_feed(e, last);
+    return nullptr;
+}
+
+// Rows whose first columns are the time and the channels, in that order,
+// the most usual table: as quick_rows_for, in fewer steps.
+template <char Delimiter, char Point, int Channels>
+const char* quick_rows_in_order(const char* p, const char* last, const SampleOutput& out,
+                                std::size_t& size, NumberLayout* layouts, long long& line,
+                                bool quoted) {
+    using Ends = FieldEnds<Delimiter>;
+    const char* const limit = last - margin;
+    double* const times = out.times;
+    float* const first_values = out.first;
+    float* const second_values = out.second;
+    while (p < limit && size < out.capacity) {
+        const char* q = p;
+        if constexpr (Delimiter == ' ') {
+            while (q < limit && is_gap(*q)) ++q;
+            if (q >= limit) break;
+        }
+        std::uint64_t t_digits = 0, a_digits = 0, b_digits = 0;
+        int t_fraction = 0, a_fraction = 0, b_fraction = 0;
+        bool t_negative = false, a_negative = false, b_negative = false;
+        bool long_way = false; // for any of them
+        const char* e = quick_field<Ends, Point>(q, quoted, layouts[0], t_digits, t_fraction,
+                                                 t_negative, long_way);
+        if (!e) break;
+        q = next_field_start<Delimiter>(e, last);
+        if (!q || q >= limit) break;
+        e = quick_field<Ends, Point>(q, quoted, layouts[1], a_digits, a_fraction, a_negative,
+                                     long_way);
+        if (!e) break;
+        if constexpr (Channels == 2) {
+            q = next_field_start<Delimiter>(e, last);
+            if (!q || q >= limit) break;
+            e = quick_field<Ends, Point>(q, quoted, layouts[2], b_digits, b_fraction, b_negative,
+                                         long_way);
+            if (!e) break;
+        }
+        const char* const lf = line_feed_after<Delimiter>(e, last);
+        if (!lf) break;
+        float first = 0.0f, second = missing_value;
+        if (!quick_float(a_digits, a_fraction, long_way, first)) break;
+        if constexpr (Channels == 2) {
+            if (!quick_float(b_digits, b_fraction, long_way, second)) break;
+            second *= float_signs[b_negative];
+        }
+        // Times are at most 2^53 here: well inside the range of a float.
+        // Signs by multiplication: they change too often to branch on.
+        times[size] = quick_double(t_digits, t_fraction) * double_signs[t_negative];
+        first_values[size] = first * float_signs[a_negative];
+        second_values[size] = second;
+        ++size;
+        ++line;
+        p = lf + 1;
+    }
+    return p;
+}
+
+} // namespace
+
 const char* TableParser::quick_rows(const char* p, const char* last, SampleOutput& out,
                                     std::size_t& size, NumberLayout* layouts,
                                     long long& line) const {
@@ -290,13 +398,15 @@ template <char Delimiter, char Point>
 const char* TableParser::quick_rows_for(const char* p, const char* last, SampleOutput& out,
                                         std::size_t& size, NumberLayout* layouts,
                                         long long& line) const {
+    const bool quoted = layout.syntax.quoted;
+    if (in_order == 2)
+        return quick_rows_in_order<Delimiter, Point, 2>(p, last, out, size, layouts, line, quoted);
+    if (in_order == 1)
+        return quick_rows_in_order<Delimiter, Point, 1>(p, last, out, size, layouts, line, quoted);
     using Ends = FieldEnds<Delimiter>;
-    constexpr bool white_space = Delimiter == ' ';
-    const auto is_gap = [](char c) { return c == ' ' || c == '\t'; };
     const char* const limit = last - margin;
     const Role* const role = roles.data();
     const std::size_t used = roles.size();
-    const bool quoted = layout.syntax.quoted;
     double* const times = out.times;
     float* const first_values = out.first;
     float* const second_values = out.second;
@@ -304,113 +414,58 @@ const char* TableParser::quick_rows_for(const char* p, const char* last, SampleO
         // A comment line, though a field not in use might take its start.
         if (is_comment_start(*p)) break;
         const char* q = p;
-        if constexpr (white_space) {
+        if constexpr (Delimiter == ' ') {
             while (q < limit && is_gap(*q)) ++q;
         }
         std::uint64_t digits[3] = {0, 0, 0};
         int fraction[3] = {0, 0, 0};
         bool negative[3] = {false, false, false};
         bool long_way = false;
-        bool taken = true;
+        const char* lf = nullptr;
         for (std::size_t c = 0; c < used; ++c) {
-            if (q >= limit) {
-                taken = false;
-                break;
-            }
+            if (q >= limit) break;
             const Role r = role[c];
+            const char* e;
             if (r == Role::none) {
-                // Over a field not in use, up to the next.
+                // Over a field not in use, up to the delimiter after it.
                 const char* const start = q;
-                if constexpr (white_space) {
+                if constexpr (Delimiter == ' ') {
                     while (q != last && !is_blank(*q) && *q != '\n' && *q != '"') ++q;
                     // A day may join the time of day after it.
-                    if (q == last || !is_gap(*q) || (q - start == 10 && start[4] == '-')) {
-                        taken = false;
-                        break;
-                    }
-                    while (q != last && is_gap(*q)) ++q;
-                    if (q == last || *q == '\n' || *q == '\r') {
-                        taken = false;
-                        break;
-                    }
+                    if (q == last || (q - start == 10 && start[4] == '-')) break;
                 } else {
                     while (q != last && *q != Delimiter && *q != '\n' && *q != '"') ++q;
-                    if (q == last || *q != Delimiter) {
-                        taken = false;
-                        break;
-                    }
-                    ++q;
+                    if (q == last) break;
                 }
-                continue;
-            }
-            const bool in_quotes = quoted && *q == '"';
-            q += in_quotes;
-            const auto k = static_cast<std::size_t>(r);
-            negative[k] = *q == '-';
-            const bool sign = negative[k] | (*q == '+');
-            const char* e =
-                quick_number<Ends, Point>(q + sign, layouts[k], digits[k], fraction[k], long_way);
-            if (!e || (in_quotes && *e != '"')) {
-                taken = false;
-                break;
-            }
-            e += in_quotes;
-            if (c + 1 < used) {
-                // Right on to the next field.
-                if constexpr (white_space) {
-                    if (!is_gap(*e)) {
-                        taken = false;
-                        break;
-                    }
-                    q = e + 1;
-                    while (q != last && is_gap(*q)) ++q;
-                    if (q == last || *q == '\n' || *q == '\r') {
-                        taken = false;
-                        break;
-                    }
-                } else {
-                    if (*e != Delimiter) {
-                        taken = false;
-                        break;
-                    }
-                    q = e + 1;
-                }
-                continue;
-            }
-            // The last field in use: the line ends, or holds more fields.
-            if (*e == '\r' && e + 1 != last && e[1] == '\n') ++e;
-            if (*e == '\n') {
-                q = e;
-            } else if (white_space ? is_gap(*e) : *e == Delimiter) {
-                q = find_line_feed(e, last);
-                if (!q) {
-                    taken = false;
-                    break;
-                }
+                e = q;
             } else {
-                taken = false;
+                const auto k = static_cast<std::size_t>(r);
+                e = quick_field<Ends, Point>(q, quoted, layouts[k], digits[k], fraction[k],
+                                             negative[k], long_way);
+                if (!e) break;
+            }
+            if (c + 1 == used) {
+                lf = line_feed_after<Delimiter>(e, last);
                 break;
             }
+            q = next_field_start<Delimiter>(e, last);
+            if (!q) break;
         }
-        if (!taken) break;
+        if (!lf) break;
         float values[2] = {missing_value, missing_value};
+        bool exact = true;
         for (int k = 1; k <= 2; ++k) {
-            if (layout.first_column < 0 && k == 1) continue;
-            if (layout.second_column < 0 && k == 2) continue;
-            if (!quick_float(digits[k], fraction[k], long_way, values[k - 1])) {
-                taken = false;
-                break;
-            }
+            if ((k == 1 ? layout.first_column : layout.second_column) < 0) continue;
+            exact &= quick_float(digits[k], fraction[k], long_way, values[k - 1]);
             values[k - 1] *= float_signs[negative[k]];
         }
-        if (!taken) break;
-        // Times are at most 2^53 here: well inside the range of a float.
+        if (!exact) break;
         times[size] = quick_double(digits[0], fraction[0]) * double_signs[negative[0]];
         first_values[size] = values[0];
         second_values[size] = values[1];
         ++size;
         ++line;
-        p = q + 1;
+        p = lf + 1;
     }
     return p;
 }

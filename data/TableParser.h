@@ -112,4 +112,7 @@ private:
     std::vector<Role> roles; // of columns 0 to the last in use
     std::vector<std::string> repeated_headers;
     bool quick_allowed = false;
+    // The columns in use are the time and 2 or 1 channels, in that order; 0
+    // for any other.
+    int in_order = 0;
 };
