@@ -97,7 +97,7 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
     const char* p = first;
     if (state.header_lines_left < 0) state.header_lines_left = layout.header_lines;
     // The state in locals while parsing, stored back on every way out.
-    long long line = state.line, row_line = state.row_line, skipped = state.skipped;
+    long long line = state.line, skipped = state.skipped;
     int header_lines_left = state.header_lines_left;
     bool rest_of_line = state.rest_of_line;
     std::size_t column = static_cast<std::size_t>(state.column);
@@ -112,7 +112,6 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
     const auto leave = [&](const char* end, ParseStop stop = ParseStop::none,
                            std::string text = {}) {
         state.line = line;
-        state.row_line = row_line;
         state.skipped = skipped;
         state.header_lines_left = header_lines_left;
         state.rest_of_line = rest_of_line;
@@ -179,7 +178,6 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                 quick_pause = next_quick_pause;
                 next_quick_pause = next_quick_pause < 256 ? 2 * next_quick_pause : 256;
             }
-            row_line = line;
             time = missing_time;
             first_value = second_value = missing_value;
         }

@@ -34,11 +34,10 @@ struct TableState {
     long long line = 1;         // file line at the parse position
     int header_lines_left = -1; // header lines still to pass; -1: all of them
     bool rest_of_line = false;  // passing over the rest of a line: no row starts before its end
-    // The row in progress:
-    int column = 0;         // its fields taken: 0 at the start of a line
-    long long row_line = 0; // its line
-    double time = 0.0;      // its time (NaN: missing)
-    float first = 0.0f;     // its values, taken so far
+    // The row in progress, on the line of the parse position:
+    int column = 0;     // its fields taken: 0 at the start of a line
+    double time = 0.0;  // its time (NaN: missing)
+    float first = 0.0f; // its values, taken so far
     float second = 0.0f;
     long long skipped = 0; // rows skipped so far because their time was missing
 
