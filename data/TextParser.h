@@ -70,6 +70,9 @@ struct ParseResult {
 //   with stop none and `end` just after that sample's third number. With no
 //   room at all, returns at the first character of the number that would
 //   complete a sample. Either way: make room, and call again from `end`.
-// The result is the same however the text is cut into pieces.
+// The result is the same however the text is cut into pieces. Comment lines
+// end at their line feed, so a piece that starts after a line feed, at a
+// sample's start, can still be parsed on its own from a state with
+// in_header false (lines and skipped samples then count from there).
 [[nodiscard]] ParseResult parse_text(const char* first, const char* last, bool final,
                                      ParseState& state, SampleOutput& out);
