@@ -264,7 +264,6 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
     }
 }
 
-
 namespace {
 
 bool is_gap(char c) {
