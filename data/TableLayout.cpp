@@ -259,28 +259,36 @@ DetectedLayout detect_table(const std::vector<Line>& all_lines, const ColumnChoi
         lines[0].first == all_lines[0].first)
         first_data = 1;
 
-    // Columns: as most rows of data have them (the more on a tie), or as the
-    // last header line has them when no data came.
+    // Columns: as many as the longest row of data has (a row may lack fields
+    // at its end), or as the last header line has when no data came; most
+    // rows have `usual` of them.
     std::map<std::size_t, std::size_t> rows_with;
     for (std::size_t i = first_data; i < lines.size(); ++i)
         if (is_data(fields[i], t.syntax.decimal)) ++rows_with[fields[i].size()];
-    std::size_t columns = first_data > 0 ? fields[first_data - 1].size() : 0, most = 0;
+    std::size_t columns = first_data > 0 ? fields[first_data - 1].size() : 0, usual = columns;
+    std::size_t most = 0;
     for (const auto& [n, rows] : rows_with) {
+        columns = n;
         if (rows >= most) {
-            columns = n;
+            usual = n;
             most = rows;
         }
     }
     t.columns = static_cast<int>(columns);
     t.header_lines = static_cast<int>(first_data);
 
-    // Names from the first header line with a field for every column, units
-    // from a header line right after it with as many.
+    // Names from the first header line with a field for every column (or
+    // for as many as most rows have), units from a header line right after
+    // it with as many.
     for (std::size_t i = 0; i < first_data; ++i) {
-        if (fields[i].size() != columns) continue;
+        const std::size_t n = fields[i].size();
+        if (n != columns && n != usual) continue;
         for (const Field& f : fields[i]) t.names.push_back(text_of(f));
-        if (i + 1 < first_data && fields[i + 1].size() == columns)
+        t.names.resize(columns);
+        if (i + 1 < first_data && fields[i + 1].size() == n) {
             for (const Field& f : fields[i + 1]) t.units.push_back(unit_of(text_of(f)));
+            t.units.resize(columns);
+        }
         break;
     }
     for (std::size_t i = 0; i < first_data; ++i) {
@@ -313,9 +321,11 @@ DetectedLayout detect_table(const std::vector<Line>& all_lines, const ColumnChoi
     }
     std::vector<bool> numeric(columns);
     for (std::size_t c = 0; c < columns; ++c) {
-        numeric[c] = kinds[c].numbers > 0 && kinds[c].date_times == 0 && kinds[c].texts == 0;
-        const bool date_times =
-            kinds[c].date_times > 0 && kinds[c].numbers == 0 && kinds[c].texts == 0;
+        // What most of its fields hold: a column of numbers with a stray word
+        // stays a channel (reading stops there, saying so).
+        const Kinds& k = kinds[c];
+        numeric[c] = k.numbers > k.texts + k.date_times;
+        const bool date_times = k.date_times > k.texts + k.numbers;
         if (date_times && t.time_format == TimeFormat::number) {
             // The first column of date-times is the time, wherever it is.
             t.time_column = static_cast<int>(c);

@@ -16,13 +16,15 @@
 // of the text may end a sample early), the first of them numbers it reads.
 // Every other text is a table: lines of fields apart by a delimiter
 // (data/table_fields.h). Its leading lines that are no rows of data (fewer
-// numbers and date-times than text) are header lines; the first with a field
-// for every column names the columns, and a header line right after it with
-// as many fields gives their units ("(ms)" and "[V]" give "ms" and "V"). The
-// first column is the time, also where it holds row names (R's write.csv),
-// unless a later column holds ISO 8601 date-times (vmstat -t puts them last):
-// the first such column is then the time. The next two columns of numbers
-// are the first and the second channel, unless the user chooses others.
+// numbers and date-times than text) are header lines. It has as many columns
+// as its longest row of data; the first header line with a field for every
+// column (or for as many as most rows have) names the columns, and a header
+// line right after it with as many fields gives their units ("(ms)" and "[V]"
+// give "ms" and "V"). The first column is the time, also where it holds row
+// names (R's write.csv), unless a later column holds mostly ISO 8601
+// date-times (vmstat -t puts them last): the first such column is then the
+// time. The next two columns of mostly numbers are the first and the second
+// channel, unless the user chooses others.
 
 enum class TimeFormat {
     number,         // seconds

@@ -370,7 +370,11 @@ TEST(TableLayout, ReadsTheSyntaxAndTheHeader) {
         {"t,a,\n1,2,\n", ',', '.', false, 1, 2, {"t", "a"}, {}},
         // Comment and blank lines are no header lines.
         {"# c\n\nt a\n# c\n\n1 2\n", ' ', '.', false, 1, 2, {"t", "a"}, {}},
+        // As many columns as the longest row; names for as many as most
+        // rows have, or for all.
         {"t a\n1 2\n3 4 5\n6 7 8\n", ' ', '.', false, 1, 3, {}, {}},
+        {"t a b\n0 1 2\n1\n2\n", ' ', '.', false, 1, 3, {"t", "a", "b"}, {}},
+        {"t,a\ns,V\n0,1\n1,2,3\n2,3\n", ',', '.', false, 2, 3, {"t", "a", ""}, {"s", "V", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(shown(c.text));
@@ -398,6 +402,9 @@ TEST(TableLayout, FindsTheTimeAndTheChannels) {
         {"t a\n0 1\n", 0, 1, -1, TimeFormat::number},
         {"t\n0\n1\n", 0, -1, -1, TimeFormat::number},
         {"t,s,a,b\n0,ok,1,2\n", 0, 2, 3, TimeFormat::number},
+        // Columns of mostly numbers: a stray word leaves a channel a channel.
+        {"t,a,b\n0,1,2\n1,x,3\n2,3,4\n", 0, 1, 2, TimeFormat::number},
+        {"t,a,b\n0,x,2\n1,y,3\n2,3,4\n", 0, 2, -1, TimeFormat::number},
         {"t,a,b\n0,NA,2\n1,,3\n", 0, 2, -1, TimeFormat::number}, // no number in a: no channel
         {"n,when,a\n1,2024-01-05T10:00:00,1.5\n", 1, 0, 2, TimeFormat::date_time},
         {"when,a\n2024-01-05 10:00:00+01:00,1.5\n", 0, 1, -1, TimeFormat::date_time_zoned},
