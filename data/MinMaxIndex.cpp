@@ -1,10 +1,10 @@
 #include "data/MinMaxIndex.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
+// NaN compares false: a missing value never replaces an extreme.
 Extremes fold(Extremes a, Extremes b) {
     return {b.low < a.low ? b.low : a.low, b.high > a.high ? b.high : a.high};
 }
@@ -19,16 +19,18 @@ Extremes fold_values(Extremes r, const float* v, std::size_t n) {
     return fold(r, extremes_of(v, n));
 }
 
-constexpr Extremes none{std::numeric_limits<float>::infinity(),
-                        -std::numeric_limits<float>::infinity()};
-
 } // namespace
 
 Extremes extremes_of(const float* v, std::size_t n) {
-    // Independent lanes, so that the loop runs on the vector unit.
+    // Independent lanes, so that the loop runs on the vector unit. Each
+    // starts with no extremes, and a NaN compares false: missing values are
+    // passed over.
     constexpr std::size_t lanes = 16;
     float lo[lanes], hi[lanes];
-    for (std::size_t k = 0; k < lanes; ++k) lo[k] = hi[k] = v[0];
+    for (std::size_t k = 0; k < lanes; ++k) {
+        lo[k] = no_extremes.low;
+        hi[k] = no_extremes.high;
+    }
     std::size_t i = 0;
     for (; i + lanes <= n; i += lanes) {
         for (std::size_t k = 0; k < lanes; ++k) {
@@ -74,17 +76,17 @@ bool MinMaxIndex::extend(const float* values, std::size_t n) {
         ReservedArray<Extremes>& level = levels[k];
         const std::size_t done = below.size() / fanout;
         for (std::size_t e = level.size(); e < done; ++e)
-            level.data()[e] = fold_entries(none, below.data() + e * fanout, fanout);
+            level.data()[e] = fold_entries(no_extremes, below.data() + e * fanout, fanout);
         level.grow_by(done - level.size());
     }
     return true;
 }
 
 Extremes MinMaxIndex::range(const float* values, std::size_t i, std::size_t j) const {
-    if (j - i <= 2 * block || levels.empty()) return fold_values(none, values + i, j - i);
+    if (j - i <= 2 * block || levels.empty()) return fold_values(no_extremes, values + i, j - i);
     // Whole entries [a, b) of the level in hand; the samples outside them raw.
     std::size_t a = (i + block - 1) / block, b = j / block;
-    Extremes r = fold_values(none, values + i, a * block - i);
+    Extremes r = fold_values(no_extremes, values + i, a * block - i);
     r = fold_values(r, values + b * block, j - b * block);
     for (std::size_t k = 0;; ++k) {
         const Extremes* level = levels[k].data();

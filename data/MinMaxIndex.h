@@ -3,13 +3,21 @@
 #include "data/ReservedArray.h"
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
-// The lowest and highest value of a run of samples.
+// The lowest and highest value of a run of samples. Missing values (NaN) are
+// no values: a run of only missing values has no extremes, which is written
+// low = +infinity, high = -infinity (no_extremes), so that folding it into
+// another run changes nothing. Present values are finite floats.
 struct Extremes {
     float low;
     float high;
+    // No present value in the run.
+    [[nodiscard]] bool empty() const { return !(low <= high); }
 };
+inline constexpr Extremes no_extremes{std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity()};
 
 // A pyramid of the lowest and highest values of one channel, beside the
 // array it summarises: level 0 holds one entry per `block` samples, each
@@ -39,13 +47,15 @@ public:
     // Samples that complete entries cover: [0, covered()).
     std::size_t covered() const { return levels.empty() ? 0 : levels[0].size() * block; }
 
-    // Lowest and highest of values[i, j), for i < j <= an n given to extend
-    // (and taken in), read from `values`, the array the index summarises.
+    // Lowest and highest present value of values[i, j), for i < j <= an n
+    // given to extend (and taken in), read from `values`, the array the index
+    // summarises; no_extremes when all of them are missing.
     [[nodiscard]] Extremes range(const float* values, std::size_t i, std::size_t j) const;
 
 private:
     std::vector<ReservedArray<Extremes>> levels;
 };
 
-// Lowest and highest of values[0, n), n > 0, in one pass.
+// Lowest and highest present value of values[0, n), n > 0, in one pass;
+// no_extremes when all are missing.
 [[nodiscard]] Extremes extremes_of(const float* values, std::size_t n);

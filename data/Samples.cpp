@@ -59,6 +59,8 @@ bool Samples::add(std::size_t n, const PieceSummary* known) {
                                               second_array.data() + from, n);
     SampleSummary next;
     next.size = to;
+    // Present values only: a channel without any has no_extremes, which
+    // min and max pass over.
     const float v_low = std::min(p.first.low, p.second.low);
     const float v_high = std::max(p.first.high, p.second.high);
     if (from == 0) {

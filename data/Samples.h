@@ -13,7 +13,9 @@ struct SampleSummary {
     bool times_sorted = true; // no time is earlier than the one before it
     double time_low = 0.0;    // earliest and latest time, when size > 0
     double time_high = 0.0;
-    float value_low = 0.0f; // lowest and highest value of both channels, when size > 0
+    // Lowest and highest present value of both channels, when size > 0;
+    // +infinity and -infinity when every value is missing (NaN).
+    float value_low = 0.0f;
     float value_high = 0.0f;
 };
 

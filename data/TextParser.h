@@ -2,23 +2,33 @@
 
 #include <cstddef>
 
-// Parsing measurement text: a header line, then numbers separated by white
-// space (space, \t, \n, \v, \f, \r), taken three at a time as one sample (time
-// in seconds, first channel, second channel), whatever the line ends between
-// them. A number is what `std::istream >> float` reads in the classic locale
-// ("-1.5", "+2", ".5", "5.", "1e-3"; not "inf", "nan", hexadecimal or a
-// decimal comma), and it must end at white space or at the end of the text:
-// "1-2", "5kg" and "2024-01-05" are not numbers. Lines are counted from 1, the
-// header; every line feed counts.
+// Parsing measurement text of the original format: a header line, then
+// numbers separated by white space (space, \t, \n, \v, \f, \r), taken three
+// at a time as one sample (time in seconds, first channel, second channel),
+// whatever the line ends between them. A number is what `std::istream >>
+// float` reads in the classic locale ("-1.5", "+2", ".5", "5."; not "inf",
+// hexadecimal or a decimal comma), and it must end at white space or at the
+// end of the text: "1-2", "5kg" and "2024-01-05" are not numbers. The words
+// "nan", "NaN" and "NA", so ended, are missing values: a value stored as a
+// quiet NaN, or for a time, a sample that is skipped and counted. After the
+// header, lines that start with '#' or '%' are comments, skipped wherever
+// they come, also between the numbers of a sample. Lines are counted from 1,
+// the header; every line feed counts.
+//
+// Tables (CSV and others) are read by data/TableParser.h; data/TableLayout.h
+// tells which a text is.
 
 // Reading state carried from one piece of a measurement text to the next.
 struct ParseState {
     bool in_header = true;     // the first line has not ended yet
     long long line = 1;        // file line at the parse position (1 = the header)
     int numbers = 0;           // numbers read of the sample in progress: 0, 1 or 2
-    double time = 0.0;         // its time, when numbers >= 1
+    double time = 0.0;         // its time, when numbers >= 1 (NaN: missing, the sample is skipped)
     float first = 0.0f;        // its first value, when numbers == 2
     long long sample_line = 0; // line of its first number
+    bool line_start = true;    // a line feed is right before the parse position
+    bool in_comment = false;   // the parse position is inside a comment line
+    long long skipped = 0;     // samples skipped so far because their time was missing
 };
 
 enum class ParseStop {
@@ -60,6 +70,9 @@ struct ParseResult {
 //   with stop none and `end` just after that sample's third number. With no
 //   room at all, returns at the first character of the number that would
 //   complete a sample. Either way: make room, and call again from `end`.
-// The result is the same however the text is cut into pieces.
+// The result is the same however the text is cut into pieces. Comment lines
+// end at their line feed, so a piece that starts after a line feed, at a
+// sample's start, can still be parsed on its own from a state with
+// in_header false (lines and skipped samples then count from there).
 [[nodiscard]] ParseResult parse_text(const char* first, const char* last, bool final,
                                      ParseState& state, SampleOutput& out);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -53,6 +55,52 @@ TEST(MinMaxIndex, RangesEqualAPlainScanWhileGrowing) {
             EXPECT_EQ(got.low, want.low);
             EXPECT_EQ(got.high, want.high);
         }
+    }
+}
+
+// Present values only, as a plain scan that passes NaN over finds them.
+Extremes brute_present(const std::vector<float>& v, std::size_t i, std::size_t j) {
+    Extremes r = no_extremes;
+    for (std::size_t k = i; k < j; ++k) {
+        if (std::isnan(v[k])) continue;
+        r.low = std::min(r.low, v[k]);
+        r.high = std::max(r.high, v[k]);
+    }
+    return r;
+}
+
+// Missing values (NaN) are passed over at every level: scattered ones, and
+// stretches longer than entries of the upper levels, where a run has no
+// present value at all and so no extremes.
+TEST(MinMaxIndex, MissingValuesAreNoExtremes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> value(-5.0f, 5.0f);
+    const std::size_t n = 200'000;
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool in_stretch = (i >= 5'000 && i < 40'000) || i >= 190'000;
+        v[i] = in_stretch || rng() % 7 == 0 ? nan : value(rng);
+    }
+    v[0] = nan; // the first value of an entry, where a scan might start
+    MinMaxIndex index(n);
+    ASSERT_TRUE(index.extend(v.data(), n));
+
+    EXPECT_TRUE(extremes_of(v.data() + 5'000, 35'000).empty());
+    EXPECT_TRUE(index.range(v.data(), 5'000, 40'000).empty());
+    EXPECT_TRUE(index.range(v.data(), 190'000, n).empty());
+    EXPECT_TRUE(index.range(v.data(), 6'000, 6'001).empty());
+    EXPECT_FALSE(index.range(v.data(), 0, n).empty());
+    for (int q = 0; q < 3000; ++q) {
+        const std::size_t i = std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+        const std::size_t longest = q % 2 ? 300 : n - i;
+        const std::size_t j =
+            i + std::uniform_int_distribution<std::size_t>(1, std::min(longest, n - i))(rng);
+        const Extremes got = index.range(v.data(), i, j);
+        const Extremes want = brute_present(v, i, j);
+        ASSERT_EQ(got.low, want.low) << i << ".." << j;
+        ASSERT_EQ(got.high, want.high) << i << ".." << j;
+        ASSERT_EQ(got.empty(), want.low > want.high) << i << ".." << j;
     }
 }
 

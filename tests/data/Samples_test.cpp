@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -46,6 +48,41 @@ TEST(Samples, SummaryFollowsEveryPieceTakenIn) {
     }
     EXPECT_EQ(s.times()[4], 3.5);
     EXPECT_EQ(s.second()[4], 9.0f);
+}
+
+// The value range is made of present values: missing ones (NaN) neither
+// widen it nor make it NaN, and with none present at all it is empty
+// (+infinity to -infinity). Pieces come with their summary and without.
+TEST(Samples, ValueRangeIsMadeOfPresentValues) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Step {
+        const char* name;
+        Piece piece;
+        float low, high;
+    };
+    const Step steps[] = {
+        {"only missing values", {{0.0, 1.0}, {nan, nan}, {nan, nan}}, inf, -inf},
+        {"a present value", {{2.0, 3.0}, {nan, 1.5}, {nan, nan}}, 1.5f, 1.5f},
+        {"missing values first in a piece", {{4.0, 5.0, 6.0}, {nan, -2, nan}, {nan, 7, 3}}, -2, 7},
+        {"missing values change nothing", {{7.0}, {nan}, {nan}}, -2, 7},
+    };
+    for (const bool known : {false, true}) {
+        SCOPED_TRACE(known ? "summary given" : "summary worked out by the store");
+        Samples s(100);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            const Piece& p = step.piece;
+            const PieceSummary summary = summary_of(p.t.data(), p.a.data(), p.b.data(), p.t.size());
+            ASSERT_TRUE(s.append(p.t.data(), p.a.data(), p.b.data(), p.t.size(),
+                                 known ? &summary : nullptr));
+            EXPECT_EQ(s.summary().value_low, step.low);
+            EXPECT_EQ(s.summary().value_high, step.high);
+        }
+        EXPECT_EQ(s.summary().time_high, 7.0);
+        EXPECT_TRUE(s.first_index().range(s.first(), 0, 2).empty());
+        EXPECT_EQ(s.second_index().range(s.second(), 0, s.size()).high, 7.0f);
+    }
 }
 
 TEST(Samples, WrittenRoomIsTakenInAndArraysNeverMove) {

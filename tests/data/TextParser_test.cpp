@@ -145,6 +145,7 @@ Parsed parse_in_pieces(const std::string& text, std::vector<std::size_t> cuts, R
     parsed.read.second.assign(second.begin(), second.begin() + out.size);
     parsed.read.stop = result.stop;
     parsed.read.stop_line = result.stop_line;
+    parsed.read.skipped = state.skipped;
     return parsed;
 }
 
@@ -169,11 +170,14 @@ std::string difference(const ReferenceRead& got, const ReferenceRead& expected) 
         }
     }
     if (got.times.size() != expected.times.size() || got.stop != expected.stop ||
-        got.stop_line != expected.stop_line) {
-        std::snprintf(line, sizeof line,
-                      "%zu samples, stop %d at line %lld; expected %zu samples, stop %d at %lld",
-                      got.times.size(), static_cast<int>(got.stop), got.stop_line,
-                      expected.times.size(), static_cast<int>(expected.stop), expected.stop_line);
+        got.stop_line != expected.stop_line || got.skipped != expected.skipped) {
+        std::snprintf(
+            line, sizeof line,
+            "%zu samples (%lld skipped), stop %d at line %lld; expected %zu samples (%lld "
+            "skipped), stop %d at %lld",
+            got.times.size(), got.skipped, static_cast<int>(got.stop), got.stop_line,
+            expected.times.size(), expected.skipped, static_cast<int>(expected.stop),
+            expected.stop_line);
         return line;
     }
     return "";
@@ -203,8 +207,9 @@ std::string check_every_cut(const std::string& text, const ReferenceRead& expect
 
 using Sample = std::array<double, 3>;
 
-ReferenceRead expected_read(const std::vector<Sample>& samples, ParseStop stop, long long line) {
-    ReferenceRead r{{}, {}, {}, stop, line};
+ReferenceRead expected_read(const std::vector<Sample>& samples, ParseStop stop, long long line,
+                            long long skipped = 0) {
+    ReferenceRead r{{}, {}, {}, stop, line, skipped};
     for (const Sample& s : samples) {
         r.times.push_back(s[0]);
         r.first.push_back(static_cast<float>(s[1]));
@@ -218,11 +223,12 @@ struct Case {
     std::vector<Sample> samples;
     ParseStop stop;
     long long line;
+    long long skipped = 0; // samples without a time
 };
 
 void expect_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        const ReferenceRead expected = expected_read(c.samples, c.stop, c.line);
+        const ReferenceRead expected = expected_read(c.samples, c.stop, c.line, c.skipped);
         EXPECT_EQ(difference(stream_read(c.text), expected), "")
             << "reference on \"" << shown(c.text) << "\"";
         EXPECT_EQ(check_every_cut(c.text, expected), "");
@@ -260,7 +266,6 @@ TEST(TextParser, ReadsHeaderLinesAndSamples) {
          none,
          0},
         {"t\n1 2 inf\n", {}, not_a_number, 2},
-        {"t\n1 2 nan\n", {}, not_a_number, 2},
         {"t\n1,5 2 3\n", {}, not_a_number, 2},
         {"t\n1 2 1e\n", {}, not_a_number, 2},
         {"t\n1 2 1e+", {}, not_a_number, 2},
@@ -273,6 +278,39 @@ TEST(TextParser, ReadsHeaderLinesAndSamples) {
          3},
         {std::string(5000, 'h') + "\n1 2 3\n", {{1, 2, 3}}, none, 0},
         {str("h\0h\n1 2 3\n\0", 12), {{1, 2, 3}}, not_a_number, 3},
+    });
+}
+
+constexpr double gap = std::numeric_limits<double>::quiet_NaN();
+
+// After the header, comment lines are passed over wherever they come, also
+// inside a sample; "nan", "NaN" and "NA" are missing values, and a sample
+// without a time is skipped and counted. Stops keep their lines.
+TEST(TextParser, SkipsCommentLinesAndReadsMissingValues) {
+    expect_cases({
+        {"# the header, whatever it holds\n1 2 3\n", {{1, 2, 3}}, none, 0},
+        {"t\n# a comment\n1 2 3\n% another\n4 5 6\n", {{1, 2, 3}, {4, 5, 6}}, none, 0},
+        {"t\n1 2\n#3 is no value here\n3\n", {{1, 2, 3}}, none, 0},
+        {"t\n\n   \n#\n%\n#\r\n1 2 3", {{1, 2, 3}}, none, 0},
+        {"t\n1 2 3\n# the end without a line feed", {{1, 2, 3}}, none, 0},
+        {"t\n1 2 3 # a comment starts a line\n", {{1, 2, 3}}, not_a_number, 2},
+        {"t\n1 2 3\n #indented\n", {{1, 2, 3}}, not_a_number, 3},
+        {"t\n1 2 3\n4#5 6\n", {{1, 2, 3}}, not_a_number, 3},
+        {"t\n1 2\r#x\n3 4 5\n", {}, not_a_number, 2}, // a lone \r ends no line
+        {"t\n1 # x\n", {}, not_a_number, 2},
+        {"t\n# 1 2 3\n#\n4 5\n#6\n", {}, incomplete, 4},
+        {"t\n1 2 nan\n3 NaN 4\n5 NA NA\n", {{1, 2, gap}, {3, gap, 4}, {5, gap, gap}}, none, 0},
+        {"t\nnan 1 2\n3 4 5\nNA 6 7\nNaN 8 9", {{3, 4, 5}}, none, 0, 3},
+        {"t\n1 2 3\nnan 1 2\n4 5 nan", {{1, 2, 3}, {4, 5, gap}}, none, 0, 1},
+        {"t\nnan 1", {}, incomplete, 2},
+        {"t\n1 2 NA", {{1, 2, gap}}, none, 0},
+        {"t\n1 2 -nan\n", {}, not_a_number, 2},
+        {"t\n1 2 nanx\n", {}, not_a_number, 2},
+        {"t\n1 2 NAN\n", {}, not_a_number, 2},
+        {"t\n1 2 Nan\n", {}, not_a_number, 2},
+        {"t\n1 2 na\n", {}, not_a_number, 2},
+        {"t\n1 2 N/A\n", {}, not_a_number, 2},
+        {"t\n1 2 NA\n3 4 1e39\n", {{1, 2, gap}}, out_of_range, 3},
     });
 }
 
@@ -355,13 +393,13 @@ TEST(TextParser, AgreesWithTheStreamOnTrickyTokens) {
         "340282356779733661637539395458142568448", "340282356779733661637539395458142568447",
         "1073741888", "1073741952", "8388608.5", "8388609.5", "9007199254740992",
         "9007199254740993", "9007199254740993.5", "1700000000.123456", "99999999999999999999",
-        "0x10", "inf", "nan", "1e", "1E", "1e+", "1e-", "1ee5", "e5", ".e5", "1.e5", ".5e3", "5.",
-        ".5", ".", "..5", "-.5", "1e-50", "-1e-45", "7e-46", "1.17549435e-38", "1e39", "-1e39",
-        "3.4028235e38", "3.4028236e38", "1e0000000000000000000038", "1e-0000000000000000000045",
-        "1e4000000000", "1e-4000000000", "0e4000000000", "1e5.5", "1,5", "12abc", "1-2", "1+2",
-        "\xC2\xA0", "\xFF", str("\0", 1), std::string(300, '9'),
-        "0." + std::string(300, '0') + "1e300", "1." + std::string(200, '5'), "12345678.12345678",
-        "1234567812345678.5",
+        "0x10", "inf", "nan", "NaN", "NA", "N", "na", "NAN", "nan0", "#", "%x", "1e", "1E", "1e+",
+        "1e-", "1ee5", "e5", ".e5", "1.e5", ".5e3", "5.", ".5", ".", "..5", "-.5", "1e-50",
+        "-1e-45", "7e-46", "1.17549435e-38", "1e39", "-1e39", "3.4028235e38", "3.4028236e38",
+        "1e0000000000000000000038", "1e-0000000000000000000045", "1e4000000000", "1e-4000000000",
+        "0e4000000000", "1e5.5", "1,5", "12abc", "1-2", "1+2", "\xC2\xA0", "\xFF", str("\0", 1),
+        std::string(300, '9'), "0." + std::string(300, '0') + "1e300", "1." + std::string(200, '5'),
+        "12345678.12345678", "1234567812345678.5",
         // Digits whose integer wraps round 2^64 to a small one.
         "1844674407370.9551621", "18446744073.709551621", "-184467440737095.51621",
         // Their double lies half-way between two floats, the decimal does not.
@@ -515,6 +553,12 @@ TEST(TextParser, AgreesWithTheStreamOnRandomTexts) {
                                           "-",
                                           "inf",
                                           "nan",
+                                          "NaN",
+                                          "NA",
+                                          "Na",
+                                          "NAN",
+                                          "#",
+                                          "%",
                                           "0x1",
                                           "1,5",
                                           "1.2.3",
@@ -534,8 +578,9 @@ TEST(TextParser, AgreesWithTheStreamOnRandomTexts) {
                                           "0." + std::string(400, '0') + "3e400",
                                           "9007199254740993",
                                           "1700000000.25"};
-    const std::vector<std::string> gaps = {" ", " ",  " ",    "\n", "\r\n", "\t",
-                                           "",  "  ", "\n\n", "\v", "\f",   "\r"};
+    const std::vector<std::string> gaps = {" ",  " ",         "\n",   "\r\n",    "\t",
+                                           "",   "  ",        "\n\n", "\v",      "\f",
+                                           "\r", "\n# 1 2\n", "\n%",  "\n#\r\n", "\n \n"};
     std::mt19937_64 rng(99);
     const auto any = [&rng](const std::vector<std::string>& from) {
         return from[rng() % from.size()];
@@ -589,10 +634,11 @@ TEST(TextParser, AgreesWithTheStreamOnLongRegularTexts) {
     const std::vector<const char*> formats = {"%.4f", "%.5f", "%.0f",  "%.1f", "%.7f",  "%.8f",
                                               "%.3f", "%g",   "%.10f", "%f",   "%+.5f", "%+.2f"};
     const std::vector<std::string> odd = {
-        "-",          "+1",          "5.",       ".5",         "1e5",        "1E-3",
-        "x",          "1-",          "--1",      "-.",         "1.2.3",      "0x1",
-        "1,5",        str("7\0", 2), "12345678", "123456789",  "1234.56789", "0.00000001",
-        "99999999.9", "1e39",        "-0",       "00000000001"};
+        "-",          "+1",           "5.",       ".5",          "1e5",        "1E-3",
+        "x",          "1-",           "--1",      "-.",          "1.2.3",      "0x1",
+        "1,5",        str("7\0", 2),  "12345678", "123456789",   "1234.56789", "0.00000001",
+        "99999999.9", "1e39",         "-0",       "00000000001", "nan",        "NA",
+        "NaN",        "\n# comment\n"};
     const std::vector<std::string> gaps = {" ", "\t", "  ", " \t"};
     const std::vector<std::string> ends = {"\n", "\r\n", "\n\n", " \n"};
     std::mt19937_64 rng(2024);

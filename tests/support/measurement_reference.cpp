@@ -1,11 +1,15 @@
 #include "support/measurement_reference.h"
 
+#include "data/date_time.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -13,7 +17,7 @@
 
 namespace {
 
-bool is_white_space(char c) {
+bool white_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
@@ -38,6 +42,7 @@ ReferenceRead stream_read(const std::string& text) {
         return static_cast<std::size_t>(
             in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
     };
+    const auto move_to = [&in](std::size_t at) { in.rdbuf()->pubseekpos(at, std::ios_base::in); };
     float sample[3];
     double time = 0.0;
     long long sample_line = 0;
@@ -46,7 +51,15 @@ ReferenceRead stream_read(const std::string& text) {
     for (;;) {
         for (int k = 0; k < 3; ++k) {
             in >> std::ws;
-            const std::size_t at = position();
+            std::size_t at = position();
+            // Comment lines, wherever they come.
+            while (!in.eof() && (data[at] == '#' || data[at] == '%') &&
+                   (at == 0 || data[at - 1] == '\n')) {
+                const std::size_t end_of_line = data.find('\n', at);
+                move_to(end_of_line == std::string::npos ? data.size() : end_of_line);
+                in >> std::ws;
+                at = position();
+            }
             line += std::count(data.begin() + counted, data.begin() + at, '\n');
             counted = at;
             if (in.eof()) {
@@ -57,10 +70,20 @@ ReferenceRead stream_read(const std::string& text) {
                 return r;
             }
             if (k == 0) sample_line = line;
+            // The words of a missing value, up to white space or the end.
+            std::size_t token_end = at;
+            while (token_end < data.size() && !white_space(data[token_end])) ++token_end;
+            const std::string token = data.substr(at, token_end - at);
+            if (token == "nan" || token == "NaN" || token == "NA") {
+                move_to(token_end);
+                sample[k] = std::numeric_limits<float>::quiet_NaN();
+                if (k == 0) time = std::numeric_limits<double>::quiet_NaN();
+                continue;
+            }
             sample[k] = 0.0f;
             in >> sample[k];
             const std::size_t end = position();
-            if (end != data.size() && !is_white_space(data[end])) {
+            if (end != data.size() && !white_space(data[end])) {
                 r.stop = ParseStop::not_a_number;
                 r.stop_line = line;
                 return r;
@@ -74,10 +97,195 @@ ReferenceRead stream_read(const std::string& text) {
             }
             if (k == 0) time = c_locale_strtod(data.substr(at, end - at));
         }
+        if (std::isnan(time)) {
+            ++r.skipped;
+            continue;
+        }
         r.times.push_back(time);
         r.first.push_back(sample[1]);
         r.second.push_back(sample[2]);
     }
+}
+
+namespace {
+
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool is_date(const std::string& s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+std::string unquoted(std::string s, bool quoted) {
+    if (quoted && s.size() >= 2 && s.front() == '"' && s.back() == '"')
+        s = s.substr(1, s.size() - 2);
+    return s;
+}
+
+// The fields of a line, as data/table_fields.h describes them.
+std::vector<std::string> split(const std::string& line, const FieldSyntax& syntax) {
+    std::vector<std::string> fields;
+    const char d = syntax.delimiter;
+    if (d != ' ') {
+        const auto padding = [d](char x) { return blank(x) && x != d; };
+        std::string field;
+        const auto finish = [&] {
+            while (!field.empty() && padding(field.back())) field.pop_back();
+            std::size_t start = 0;
+            while (start < field.size() && padding(field[start])) ++start;
+            fields.push_back(unquoted(field.substr(start), syntax.quoted));
+            field.clear();
+        };
+        bool in_quotes = false;
+        for (const char c : line) {
+            if (syntax.quoted && c == '"') in_quotes = !in_quotes;
+            if (c == d && !in_quotes) {
+                finish();
+            } else {
+                field += c;
+            }
+        }
+        finish();
+        return fields;
+    }
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && blank(line[i])) ++i;
+        if (i == line.size()) return fields;
+        const std::size_t start = i;
+        bool in_quotes = false;
+        for (; i < line.size(); ++i) {
+            if (syntax.quoted && line[i] == '"') {
+                in_quotes = !in_quotes;
+            } else if (!in_quotes && blank(line[i])) {
+                break;
+            }
+        }
+        std::string field = line.substr(start, i - start);
+        // A day, one space and a time of day: one field.
+        if (is_date(field) && i < line.size() && line[i] == ' ' && line.size() - i - 1 >= 3 &&
+            std::isdigit(static_cast<unsigned char>(line[i + 1])) &&
+            std::isdigit(static_cast<unsigned char>(line[i + 2])) && line[i + 3] == ':') {
+            std::size_t end = i + 1;
+            while (end < line.size() && !blank(line[end])) ++end;
+            field = line.substr(start, end - start);
+            i = end;
+        }
+        fields.push_back(unquoted(field, syntax.quoted));
+    }
+}
+
+// A field as a number: ok with its float (and the double of its text), or
+// why not.
+enum class Number { ok, not_a_number, out_of_range };
+Number number(std::string text, char decimal, float& value, double& as_double) {
+    if (decimal == ',') {
+        if (text.find('.') != std::string::npos) return Number::not_a_number;
+        for (char& c : text)
+            if (c == ',') c = '.';
+    }
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    value = 0.0f;
+    in >> value;
+    const auto end =
+        static_cast<std::size_t>(in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+    const bool all = in.eof() || end == text.size();
+    if (!all) return Number::not_a_number;
+    if (in.fail()) return std::fabs(value) == FLT_MAX ? Number::out_of_range : Number::not_a_number;
+    as_double = c_locale_strtod(text);
+    return Number::ok;
+}
+
+std::string shortened(const std::string& s) {
+    return s.size() <= 60 ? s : s.substr(0, 60) + "...";
+}
+
+std::string without_blanks_at_end(std::string s) {
+    while (!s.empty() && blank(s.back())) s.pop_back();
+    return s;
+}
+
+} // namespace
+
+ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
+    ReferenceRead r{{}, {}, {}, ParseStop::none, 0};
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t lf = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, lf - at));
+        at = lf + 1;
+    }
+    const int used = std::max({layout.time_column, layout.first_column, layout.second_column}) + 1;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int headers_left = layout.header_lines;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (!line.empty() && (line[0] == '#' || line[0] == '%')) continue;
+        if (std::all_of(line.begin(), line.end(), blank)) continue;
+        if (headers_left > 0) {
+            --headers_left;
+            continue;
+        }
+        if (layout.columns == 0) continue;
+        const std::vector<std::string> fields = split(line, layout.syntax);
+        double time = std::numeric_limits<double>::quiet_NaN();
+        float values[2] = {nan, nan};
+        ParseStop stop = ParseStop::none;
+        int column = 0;
+        for (int c = 0; c < used && stop == ParseStop::none; ++c) {
+            const std::string field = c < static_cast<int>(fields.size()) ? fields[c] : "";
+            const bool missing = field.empty() || field == "NA" || field == "NaN" ||
+                                 field == "nan" || field == "N/A" || field == "-";
+            const bool is_time = c == layout.time_column;
+            const int channel = c == layout.first_column ? 0 : c == layout.second_column ? 1 : -1;
+            if (missing || (!is_time && channel < 0)) continue;
+            float value = 0.0f;
+            double as_double = 0.0;
+            Number got = Number::not_a_number;
+            if (is_time && layout.time_format != TimeFormat::number) {
+                const DateTimeRead d = read_date_time(field.data(), field.data() + field.size());
+                got = d.ok ? Number::ok : Number::not_a_number;
+                as_double = d.seconds;
+            } else {
+                got = number(field, layout.syntax.decimal, value, as_double);
+            }
+            if (got == Number::ok) {
+                if (is_time) {
+                    time = as_double;
+                } else {
+                    values[channel] = value;
+                }
+                continue;
+            }
+            stop = got == Number::out_of_range ? ParseStop::out_of_range : ParseStop::not_a_number;
+            column = c + 1;
+            r.stop_text = shortened(field);
+        }
+        if (stop != ParseStop::none) {
+            if (std::find(layout.header_texts.begin(), layout.header_texts.end(),
+                          without_blanks_at_end(line)) != layout.header_texts.end()) {
+                r.stop_text.clear();
+                continue;
+            }
+            r.stop = stop;
+            r.stop_line = static_cast<long long>(n) + 1;
+            r.stop_column = column;
+            return r;
+        }
+        if (std::isnan(time)) {
+            ++r.skipped;
+            continue;
+        }
+        r.times.push_back(time);
+        r.first.push_back(values[0]);
+        r.second.push_back(values[1]);
+    }
+    return r;
 }
 
 std::string shown(const std::string& text) {

@@ -1,23 +1,39 @@
 #pragma once
 
+#include "data/TableLayout.h"
 #include "data/TextParser.h"
 
 #include <string>
 #include <vector>
 
-// What a measurement text holds by the reading rules, carried out with a
-// float stream in the classic locale: the header runs to the first line feed,
-// then numbers are extracted three at a time until an extraction fails, a
-// number is not followed by white space or the end, or the text ends. A
-// time, once the stream took it, is kept as strtod reads it in the C locale.
-// Slow and plain, to check the fast parser against.
+// What a measurement text of the original format holds by the reading rules,
+// carried out with a float stream in the classic locale: the header runs to
+// the first line feed, then numbers are extracted three at a time until an
+// extraction fails, a number is not followed by white space or the end, or
+// the text ends. A time, once the stream took it, is kept as strtod reads it
+// in the C locale. Comment lines ('#' or '%' after a line feed) are passed
+// over, the words nan, NaN and NA give missing values (NaN), and a sample
+// without a time is counted and left out. Slow and plain, to check the fast
+// parser against.
 struct ReferenceRead {
     std::vector<double> times;
     std::vector<float> first, second;
     ParseStop stop;
-    long long stop_line; // 0 when stop is none
+    long long stop_line;        // 0 when stop is none
+    long long skipped = 0;      // samples left out: their time was missing
+    int stop_column = 0;        // tables: the 1-based column of the stop
+    std::string stop_text = {}; // tables: the offending field, shortened past 60 bytes
 };
 [[nodiscard]] ReferenceRead stream_read(const std::string& text);
+
+// What a table holds by the reading rules of data/TableParser.h, carried out
+// line by line: lines split at every line feed, comments and blank lines and
+// the layout's header lines left out, each other line cut into fields, and
+// the fields in use read with a float stream in the classic locale (after a
+// decimal comma is made a point), times kept as strtod reads them, date-times
+// by data/date_time.h. A line whose reading stops and that repeats a header
+// line is left out instead.
+[[nodiscard]] ReferenceRead table_read(const std::string& text, const TableLayout& layout);
 
 // Printable form of a text for failure messages: bytes outside printable
 // ASCII as \xNN.

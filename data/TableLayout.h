@@ -1,0 +1,98 @@
+#pragma once
+
+#include "data/table_fields.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How a measurement text is laid out, decided once from its start
+// (detect_layout) and then followed by the parser for the whole text.
+//
+// The original format (data/TextParser.h) is kept for every text whose lines
+// after the first each hold three numbers apart by white space (the last line
+// of the text may end a sample early), the first of them numbers it reads.
+// Every other text is a table: lines of fields apart by a delimiter
+// (data/table_fields.h). Its leading lines that are no rows of data (fewer
+// numbers and date-times than text) are header lines. It has as many columns
+// as its longest row of data; the first header line with a field for every
+// column (or for as many as most rows have) names the columns, and a header
+// line right after it with as many fields gives their units ("(ms)" and "[V]"
+// give "ms" and "V"). The first column is the time, also where it holds row
+// names (R's write.csv), unless a later column holds mostly ISO 8601
+// date-times (vmstat -t puts them last): the first such column is then the
+// time. The next two columns of mostly numbers are the first and the second
+// channel, unless the user chooses others.
+
+enum class TimeFormat {
+    number,         // seconds
+    date_time,      // ISO 8601 without a zone: read as if it were UTC
+    date_time_zoned // ISO 8601 with a zone: converted to UTC (to be labelled so)
+};
+
+struct TableLayout {
+    enum class Format { original, table } format = Format::original;
+    // The rest describes a table.
+    FieldSyntax syntax;
+    // Lines before the data that are neither comments nor blank: passed over.
+    int header_lines = 0;
+    int columns = 0;
+    // One per column ("" where a column has none), or none at all: from the
+    // header line with a field for every column, and the line after it.
+    std::vector<std::string> names;
+    std::vector<std::string> units;
+    // 0-based columns; -1 for a channel that the table lacks.
+    int time_column = 0;
+    int first_column = -1;
+    int second_column = -1;
+    TimeFormat time_format = TimeFormat::number;
+    // The header lines as written, without white space at their ends: where
+    // one comes again among the data (as vmstat and concatenated files
+    // repeat them), it is passed over like a comment.
+    std::vector<std::string> header_texts;
+
+    // "N name" for every column, 1-based ("N" alone where it has no name):
+    // for telling the user which columns there are.
+    [[nodiscard]] std::vector<std::string> column_labels() const;
+};
+
+// How much of the start of a text detect_layout looks at: its first 100
+// lines that are neither comments nor blank, within the first 64 KiB.
+constexpr std::size_t layout_prefix_bytes = std::size_t{64} << 10;
+constexpr int layout_prefix_lines = 100;
+// The length of the start of [first, last) that detect_layout looks at: a
+// reader has enough when this is less than what it has, or the text ends.
+[[nodiscard]] std::size_t layout_prefix_length(std::string_view text);
+
+// Channels the user asked for, each a 1-based column number ("3") or a
+// column's name ("CH2"); empty for the default. A column that is not chosen
+// is the first column of numbers that is neither the time nor the other
+// channel.
+struct ColumnChoice {
+    std::string first;
+    std::string second;
+    [[nodiscard]] bool empty() const { return first.empty() && second.empty(); }
+};
+
+struct ColumnError {
+    enum class Reason {
+        no_such_column, // no column has that number or name
+        time_column,    // the column is the time
+        chosen_twice    // both channels name the same column
+    } reason;
+    std::string asked; // as the user wrote it
+};
+
+struct DetectedLayout {
+    TableLayout layout;
+    std::optional<ColumnError> error; // the choice cannot be followed
+};
+
+// The layout of a text from its start, `prefix` (at least
+// layout_prefix_length of it, or all of it), `whole` when the text ends
+// there. A text read as the original format is read as a table of fields
+// apart by white space when channels are chosen, its first line a header.
+[[nodiscard]] DetectedLayout detect_layout(std::string_view prefix, bool whole,
+                                           const ColumnChoice& choice = {});

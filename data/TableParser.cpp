@@ -1,0 +1,468 @@
+#include "data/TableParser.h"
+
+#include "data/date_time.h"
+#include "data/quick_number.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using namespace quick;
+
+constexpr float missing_value = std::numeric_limits<float>::quiet_NaN();
+constexpr double missing_time = std::numeric_limits<double>::quiet_NaN();
+
+const char* find_line_feed(const char* p, const char* last) {
+    return p == last ? nullptr : static_cast<const char*>(std::memchr(p, '\n', last - p));
+}
+
+// Where numbers end in a table apart by `Delimiter`: at it, at white space
+// and at a closing quote. The quick way then checks which of them it is.
+template <char Delimiter> struct FieldEnds {
+    static constexpr bool ends_at(unsigned char c) {
+        if (Delimiter == ' ')
+            return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
+                   c == '"';
+        return c == static_cast<unsigned char>(Delimiter) || c == '\n' || c == '\r' || c == '"' ||
+               c == ' ' || c == '\t';
+    }
+    struct Table {
+        bool at[256] = {};
+        constexpr Table() {
+            for (int c = 0; c < 256; ++c) at[c] = ends_at(static_cast<unsigned char>(c));
+        }
+    };
+    static constexpr Table table{};
+    static bool ends(char c) { return table.at[static_cast<unsigned char>(c)]; }
+};
+
+} // namespace
+
+TableParser::TableParser(const TableLayout& l) : layout(l) {
+    const int used = std::max({layout.time_column, layout.first_column, layout.second_column}) + 1;
+    if (layout.columns > 0) {
+        roles.assign(static_cast<std::size_t>(used), Role::none);
+        roles[static_cast<std::size_t>(layout.time_column)] = Role::time;
+        if (layout.first_column >= 0)
+            roles[static_cast<std::size_t>(layout.first_column)] = Role::first;
+        if (layout.second_column >= 0)
+            roles[static_cast<std::size_t>(layout.second_column)] = Role::second;
+    }
+    if (roles.size() == 3 && roles[0] == Role::time && roles[1] == Role::first &&
+        roles[2] == Role::second)
+        in_order = 2;
+    if (roles.size() == 2 && roles[0] == Role::time && roles[1] == Role::first) in_order = 1;
+    const char d = layout.syntax.delimiter, point = layout.syntax.decimal;
+    quick_allowed = !roles.empty() && layout.time_format == TimeFormat::number &&
+                    (point == '.' ? d == ',' || d == ';' || d == '\t' || d == ' '
+                                  : point == ',' && (d == ';' || d == '\t'));
+    // Header lines that come again are passed over where they are no rows:
+    // those read as rows stay rows, as the quick way reads them.
+    for (const std::string& h : layout.header_texts) {
+        double t;
+        float a, b;
+        SampleOutput probe{&t, &a, &b, 1, 0};
+        TableState s = TableState::at_line_start();
+        const TableParseResult r =
+            parse_general(h.data(), h.data() + h.size(), true, s, probe, false);
+        if (r.stop != ParseStop::none) repeated_headers.push_back(h);
+    }
+}
+
+int TableParser::repeats_header(const char* p, const char* last, bool final) const {
+    const char* const lf = find_line_feed(p, last);
+    const char* end = lf ? lf : last;
+    const bool complete = lf || final;
+    while (end != p && is_blank(end[-1])) --end;
+    const auto n = static_cast<std::size_t>(end - p);
+    for (const std::string& h : repeated_headers) {
+        if (complete ? n == h.size() && std::memcmp(p, h.data(), n) == 0
+                     : n <= h.size() && std::memcmp(p, h.data(), n) == 0)
+            return complete ? 1 : -1;
+    }
+    return 0;
+}
+
+TableParseResult TableParser::parse(const char* first, const char* last, bool final,
+                                    TableState& state, SampleOutput& out) const {
+    return parse_general(first, last, final, state, out, quick_allowed);
+}
+
+TableParseResult TableParser::parse_general(const char* first, const char* last, bool final,
+                                            TableState& state, SampleOutput& out,
+                                            bool quick) const {
+    const char* p = first;
+    if (state.header_lines_left < 0) state.header_lines_left = layout.header_lines;
+    // The state in locals while parsing, stored back on every way out.
+    long long line = state.line, skipped = state.skipped;
+    int header_lines_left = state.header_lines_left;
+    bool rest_of_line = state.rest_of_line;
+    std::size_t column = static_cast<std::size_t>(state.column);
+    double time = state.time;
+    float first_value = state.first, second_value = state.second;
+    std::size_t size = out.size;
+    // After the quick way found nothing to take, rows to read the general
+    // way before it tries again, and that count for the next time.
+    int quick_pause = 0, next_quick_pause = 1;
+    NumberLayout layouts[3]; // of the time, the first and the second value
+
+    const auto leave = [&](const char* end, ParseStop stop = ParseStop::none,
+                           std::string text = {}) {
+        state.line = line;
+        state.skipped = skipped;
+        state.header_lines_left = header_lines_left;
+        state.rest_of_line = rest_of_line;
+        state.column = static_cast<int>(column);
+        state.time = time;
+        state.first = first_value;
+        state.second = second_value;
+        out.size = size;
+        const bool stopped = stop != ParseStop::none;
+        return TableParseResult{end, stop, stopped ? line : 0,
+                                stopped ? static_cast<int>(column) + 1 : 0, std::move(text)};
+    };
+
+    for (;;) {
+        if (rest_of_line) {
+            const char* const lf = find_line_feed(p, last);
+            if (!lf) return leave(last);
+            p = lf + 1;
+            ++line;
+            rest_of_line = false;
+        }
+        if (p == last) return leave(last);
+        const char* const lf = find_line_feed(p, last);
+        const char* const line_end = lf ? lf : last;
+        const bool complete = lf || final;
+        if (column == 0) {
+            // A line starts: a comment, blank, a header line, or a row.
+            if (is_comment_start(*p)) {
+                rest_of_line = true;
+                continue;
+            }
+            if (is_blank_line(p, line_end)) {
+                if (!complete) return leave(p); // the line may yet hold something
+                rest_of_line = true;
+                continue;
+            }
+            if (header_lines_left > 0) {
+                --header_lines_left;
+                rest_of_line = true;
+                continue;
+            }
+            if (roles.empty()) {
+                rest_of_line = true; // a table without columns holds no samples
+                continue;
+            }
+            if (!repeated_headers.empty()) {
+                const int repeats = repeats_header(p, last, final);
+                if (repeats < 0) return leave(p);
+                if (repeats > 0) {
+                    rest_of_line = true;
+                    continue;
+                }
+            }
+            if (quick && quick_pause > 0) {
+                --quick_pause;
+            } else if (quick && last - p >= 64 + margin && out.capacity > size) {
+                const char* const start = p;
+                p = quick_rows(p, last, out, size, layouts, line);
+                if (p != start) {
+                    next_quick_pause = 1;
+                    if (size == out.capacity) return leave(p);
+                    continue;
+                }
+                quick_pause = next_quick_pause;
+                next_quick_pause = next_quick_pause < 256 ? 2 * next_quick_pause : 256;
+            }
+            time = missing_time;
+            first_value = second_value = missing_value;
+        }
+
+        // The fields of the row, from `column` on.
+        for (;;) {
+            const Field f = next_field(p, line_end, layout.syntax);
+            if (f.reaches_end && !complete) return leave(p);
+            const bool row_ends = column + 1 == roles.size() || (f.line_ends && complete);
+            // No room: the field that completes the row waits.
+            if (row_ends && size == out.capacity) return leave(p);
+            switch (roles[column]) {
+            case Role::time:
+                if (is_missing_word(f.first, f.last)) {
+                    time = missing_time;
+                } else if (layout.time_format == TimeFormat::number) {
+                    const DoubleRead r = read_field_double(f.first, f.last, layout.syntax.decimal);
+                    if (r.status != ReadStatus::ok)
+                        return leave(f.first,
+                                     r.status == ReadStatus::out_of_range ? ParseStop::out_of_range
+                                                                          : ParseStop::not_a_number,
+                                     shown_field(f.first, f.last));
+                    time = r.value;
+                } else {
+                    const DateTimeRead r = read_date_time(f.first, f.last);
+                    if (!r.ok)
+                        return leave(f.first, ParseStop::not_a_number,
+                                     shown_field(f.first, f.last));
+                    time = r.seconds;
+                }
+                break;
+            case Role::first:
+            case Role::second: {
+                float value = missing_value;
+                if (!is_missing_word(f.first, f.last)) {
+                    const FloatRead r = read_field_float(f.first, f.last, layout.syntax.decimal);
+                    if (r.status != ReadStatus::ok)
+                        return leave(f.first,
+                                     r.status == ReadStatus::out_of_range ? ParseStop::out_of_range
+                                                                          : ParseStop::not_a_number,
+                                     shown_field(f.first, f.last));
+                    value = r.value;
+                }
+                (roles[column] == Role::first ? first_value : second_value) = value;
+                break;
+            }
+            case Role::none:
+                break;
+            }
+            if (!row_ends) {
+                ++column;
+                p = f.next;
+                continue;
+            }
+            // The row is complete; fields it lacks are missing.
+            column = 0;
+            const bool kept = !std::isnan(time);
+            if (kept) {
+                out.times[size] = time;
+                out.first[size] = first_value;
+                out.second[size] = second_value;
+                ++size;
+            } else {
+                ++skipped;
+            }
+            if (f.line_ends && complete) {
+                p = line_end;
+            } else {
+                p = f.next;
+            }
+            rest_of_line = true;
+            if (kept && size == out.capacity) {
+                // Past the line feed when it is there, so that the next call
+                // starts at a line.
+                if (lf && p == line_end) {
+                    p = lf + 1;
+                    ++line;
+                    rest_of_line = false;
+                }
+                return leave(p);
+            }
+            break;
+        }
+    }
+}
+
+namespace {
+
+bool is_gap(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The usual number of a field in use at q (in quotes where the layout allows
+// them): where the field ends, or nullptr when it holds no usual number.
+template <class Ends, char Point>
+[[gnu::always_inline]] inline const char*
+quick_field(const char* q, bool quoted, NumberLayout& layout, std::uint64_t& digits, int& fraction,
+            bool& negative, bool& long_way) {
+    const bool in_quotes = quoted && *q == '"';
+    q += in_quotes;
+    negative = *q == '-';
+    const bool sign = negative | (*q == '+');
+    const char* const e = quick_number<Ends, Point>(q + sign, layout, digits, fraction, long_way);
+    if (!e || (in_quotes && *e != '"')) return nullptr;
+    return e + in_quotes;
+}
+
+// Where the next field starts after a field that ends at e, right after the
+// delimiter; nullptr when the line ends first or anything else comes.
+template <char Delimiter>
+[[gnu::always_inline]] inline const char* next_field_start(const char* e, const char* last) {
+    if constexpr (Delimiter == ' ') {
+        if (!is_gap(*e)) return nullptr;
+        const char* q = e + 1;
+        while (q != last && is_gap(*q)) ++q;
+        return q == last || *q == '\n' || *q == '\r' ? nullptr : q;
+    } else {
+        return *e == Delimiter ? e + 1 : nullptr;
+    }
+}
+
+// The line feed that ends the line after its last field in use, which ends
+// at e: right there, or after fields not in use; nullptr for anything else.
+template <char Delimiter>
+[[gnu::always_inline]] inline const char* line_feed_after(const char* e, const char* last) {
+    if (*e == '\n') return e;
+    if (*e == '\r' && e + 1 != last && e[1] == '\n') return e + 1;
+    if (Delimiter == ' ' ? is_gap(*e) : *e == Delimiter) return find_line_feed(e, last);
+    return nullptr;
+}
+
+// Rows whose first columns are the time and the channels, in that order,
+// the most usual table: as quick_rows_for, in fewer steps.
+template <char Delimiter, char Point, int Channels>
+const char* quick_rows_in_order(const char* p, const char* last, const SampleOutput& out,
+                                std::size_t& size, NumberLayout* layouts, long long& line,
+                                bool quoted) {
+    using Ends = FieldEnds<Delimiter>;
+    const char* const limit = last - margin;
+    double* const times = out.times;
+    float* const first_values = out.first;
+    float* const second_values = out.second;
+    while (p < limit && size < out.capacity) {
+        const char* q = p;
+        if constexpr (Delimiter == ' ') {
+            while (q < limit && is_gap(*q)) ++q;
+            if (q >= limit) break;
+        }
+        std::uint64_t t_digits = 0, a_digits = 0, b_digits = 0;
+        int t_fraction = 0, a_fraction = 0, b_fraction = 0;
+        bool t_negative = false, a_negative = false, b_negative = false;
+        bool long_way = false; // for any of them
+        const char* e = quick_field<Ends, Point>(q, quoted, layouts[0], t_digits, t_fraction,
+                                                 t_negative, long_way);
+        if (!e) break;
+        q = next_field_start<Delimiter>(e, last);
+        if (!q || q >= limit) break;
+        e = quick_field<Ends, Point>(q, quoted, layouts[1], a_digits, a_fraction, a_negative,
+                                     long_way);
+        if (!e) break;
+        if constexpr (Channels == 2) {
+            q = next_field_start<Delimiter>(e, last);
+            if (!q || q >= limit) break;
+            e = quick_field<Ends, Point>(q, quoted, layouts[2], b_digits, b_fraction, b_negative,
+                                         long_way);
+            if (!e) break;
+        }
+        const char* const lf = line_feed_after<Delimiter>(e, last);
+        if (!lf) break;
+        float first = 0.0f, second = missing_value;
+        if (!quick_float(a_digits, a_fraction, long_way, first)) break;
+        if constexpr (Channels == 2) {
+            if (!quick_float(b_digits, b_fraction, long_way, second)) break;
+            second *= float_signs[b_negative];
+        }
+        // Times are at most 2^53 here: well inside the range of a float.
+        // Signs by multiplication: they change too often to branch on.
+        times[size] = quick_double(t_digits, t_fraction) * double_signs[t_negative];
+        first_values[size] = first * float_signs[a_negative];
+        second_values[size] = second;
+        ++size;
+        ++line;
+        p = lf + 1;
+    }
+    return p;
+}
+
+} // namespace
+
+const char* TableParser::quick_rows(const char* p, const char* last, SampleOutput& out,
+                                    std::size_t& size, NumberLayout* layouts,
+                                    long long& line) const {
+    switch (layout.syntax.delimiter) {
+    case ',':
+        return quick_rows_for<',', '.'>(p, last, out, size, layouts, line);
+    case ';':
+        return layout.syntax.decimal == ','
+                   ? quick_rows_for<';', ','>(p, last, out, size, layouts, line)
+                   : quick_rows_for<';', '.'>(p, last, out, size, layouts, line);
+    case '\t':
+        return layout.syntax.decimal == ','
+                   ? quick_rows_for<'\t', ','>(p, last, out, size, layouts, line)
+                   : quick_rows_for<'\t', '.'>(p, last, out, size, layouts, line);
+    default:
+        return quick_rows_for<' ', '.'>(p, last, out, size, layouts, line);
+    }
+}
+
+// Whole rows of usual numbers (data/quick_number.h), from p, the start of a
+// line, while their fields start `margin` before `last` and there is room.
+// Returns the start of the first line it did not take. Anything else is left
+// to the general way: missing values, quotes where the layout has none,
+// white space around fields, short rows, comments and header lines.
+template <char Delimiter, char Point>
+const char* TableParser::quick_rows_for(const char* p, const char* last, SampleOutput& out,
+                                        std::size_t& size, NumberLayout* layouts,
+                                        long long& line) const {
+    const bool quoted = layout.syntax.quoted;
+    if (in_order == 2)
+        return quick_rows_in_order<Delimiter, Point, 2>(p, last, out, size, layouts, line, quoted);
+    if (in_order == 1)
+        return quick_rows_in_order<Delimiter, Point, 1>(p, last, out, size, layouts, line, quoted);
+    using Ends = FieldEnds<Delimiter>;
+    const char* const limit = last - margin;
+    const Role* const role = roles.data();
+    const std::size_t used = roles.size();
+    double* const times = out.times;
+    float* const first_values = out.first;
+    float* const second_values = out.second;
+    while (p < limit && size < out.capacity) {
+        // A comment line, though a field not in use might take its start.
+        if (is_comment_start(*p)) break;
+        const char* q = p;
+        if constexpr (Delimiter == ' ') {
+            while (q < limit && is_gap(*q)) ++q;
+        }
+        std::uint64_t digits[3] = {0, 0, 0};
+        int fraction[3] = {0, 0, 0};
+        bool negative[3] = {false, false, false};
+        bool long_way = false;
+        const char* lf = nullptr;
+        for (std::size_t c = 0; c < used; ++c) {
+            if (q >= limit) break;
+            const Role r = role[c];
+            const char* e;
+            if (r == Role::none) {
+                // Over a field not in use, up to the delimiter after it.
+                const char* const start = q;
+                if constexpr (Delimiter == ' ') {
+                    while (q != last && !is_blank(*q) && *q != '\n' && *q != '"') ++q;
+                    // A day may join the time of day after it.
+                    if (q == last || (q - start == 10 && start[4] == '-')) break;
+                } else {
+                    while (q != last && *q != Delimiter && *q != '\n' && *q != '"') ++q;
+                    if (q == last) break;
+                }
+                e = q;
+            } else {
+                const auto k = static_cast<std::size_t>(r);
+                e = quick_field<Ends, Point>(q, quoted, layouts[k], digits[k], fraction[k],
+                                             negative[k], long_way);
+                if (!e) break;
+            }
+            if (c + 1 == used) {
+                lf = line_feed_after<Delimiter>(e, last);
+                break;
+            }
+            q = next_field_start<Delimiter>(e, last);
+            if (!q) break;
+        }
+        if (!lf) break;
+        float values[2] = {missing_value, missing_value};
+        bool exact = true;
+        for (int k = 1; k <= 2; ++k) {
+            if ((k == 1 ? layout.first_column : layout.second_column) < 0) continue;
+            exact &= quick_float(digits[k], fraction[k], long_way, values[k - 1]);
+            values[k - 1] *= float_signs[negative[k]];
+        }
+        if (!exact) break;
+        times[size] = quick_double(digits[0], fraction[0]) * double_signs[negative[0]];
+        first_values[size] = values[0];
+        second_values[size] = values[1];
+        ++size;
+        ++line;
+        p = lf + 1;
+    }
+    return p;
+}

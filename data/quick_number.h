@@ -1,0 +1,228 @@
+#pragma once
+
+// The quick way of reading the usual numbers of measurement files, shared by
+// the parsers of the original format (data/TextParser.cpp) and of tables
+// (data/TableParser.cpp). Internal to them: no other code includes this.
+//
+// A usual number is an optional sign, 1 to 15 digits, optionally a decimal
+// point and 1 to 15 more (19 in all), followed by a character at which
+// numbers end. Numbers of up to 8 digits and 9 characters are read 8 bytes at
+// a time, as the layout learnt from the number before in the same column
+// says: where the point is and how many digits there are. In files written by
+// a program the layout of a column seldom changes, so most numbers take a few
+// steps without a branch that depends on them. Anything unusual is left to
+// the general way (data/read_float.h).
+//
+// The routines are templates on `Ends`, a type whose static `ends(char)` says
+// where a number ends (white space in the original format, a delimiter in a
+// table), and on `Point`, the decimal character ('.', or ',' in tables that
+// have decimal commas).
+
+#include "data/read_float.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace quick {
+
+// The quick way reads up to this many bytes from the start of a token.
+constexpr std::ptrdiff_t margin = 48;
+
+// 8 bytes from p, the first in the lowest byte.
+inline std::uint64_t load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    return w;
+}
+
+constexpr std::uint64_t ascii_zeros = 0x3030303030303030u;
+constexpr std::uint64_t top_bits = 0x8080808080808080u;
+
+// 0x80 in each byte that is not a decimal digit, given x = w ^ ascii_zeros;
+// correct up to the first one. x < 10 in every byte that holds a digit;
+// x + 0x76 sets the top bit of each byte from 10 up. A carry out of a byte
+// only reaches later bytes, which are past the first non-digit.
+inline std::uint64_t non_digit_flags(std::uint64_t x) {
+    return (x | (x + 0x7676767676767676u)) & top_bits;
+}
+
+// How many of the 8 characters in w, from the first, are decimal digits.
+inline int leading_digits(std::uint64_t w) {
+    const std::uint64_t non_digits = non_digit_flags(w ^ ascii_zeros);
+    return non_digits ? __builtin_ctzll(non_digits) >> 3 : 8;
+}
+
+// The number that 8 digit values (0 to 9), the first in the lowest byte,
+// spell: pairs, then quads and the eight are combined by multiplication.
+inline std::uint64_t eight_digits(std::uint64_t v) {
+    v = v * 10 + (v >> 8);
+    return (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
+// The value of the first n (1 to 8) characters of w, all digits: they move
+// to the top bytes, zeros before them.
+inline std::uint64_t digits_value(std::uint64_t w, int n) {
+    return eight_digits((w - ascii_zeros) << (64 - 8 * n));
+}
+
+constexpr std::uint64_t integer_powers_of_ten[] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// Reads 1 to 15 digits at p into m (m * 10^count + their value) and moves p
+// past them; false when there are none or more.
+inline bool quick_digits(const char*& p, std::uint64_t& m, int& count) {
+    std::uint64_t w = load8(p);
+    int n = leading_digits(w);
+    if (n == 0) return false;
+    m = m * integer_powers_of_ten[n] + digits_value(w, n);
+    p += n;
+    count = n;
+    if (n < 8) return true;
+    w = load8(p);
+    n = leading_digits(w);
+    if (n == 8) return false;
+    if (n > 0) {
+        m = m * integer_powers_of_ten[n] + digits_value(w, n);
+        p += n;
+        count += n;
+    }
+    return true;
+}
+
+// The usual number at p, without its sign, of any length: where it ends
+// (nullptr when it is not usual), its digits as an integer and how many of
+// them follow the point.
+template <char Point>
+const char* long_quick_number(const char* p, std::uint64_t& mantissa, int& fraction_digits) {
+    std::uint64_t m = 0;
+    int integer_digits = 0;
+    fraction_digits = 0;
+    if (!quick_digits(p, m, integer_digits)) return nullptr;
+    if (*p == Point) {
+        ++p;
+        if (!quick_digits(p, m, fraction_digits)) return nullptr;
+    }
+    if (integer_digits + fraction_digits > 19) return nullptr;
+    mantissa = m;
+    return p;
+}
+
+// The layout of a usual number of at most 8 digits and 9 characters (after
+// its sign), learnt from one number to read the next ones of a column with
+// fewer steps: the characters are checked against it, the point is taken out
+// by masks, and the digits, padded to eight, are read at once.
+struct NumberLayout {
+    std::uint64_t before = 0;      // 0xFF in the bytes before the point: all 8 for an integer
+    std::uint64_t point = 0;       // the point character in its byte, 0 for an integer
+    std::uint64_t point_byte = 0;  // 0xFF in the point's byte, 0 for an integer
+    std::uint64_t digits = 0;      // 0xFF in each digit's byte once the point is out
+    std::uint64_t digit_flags = 0; // 0x80 in those bytes
+    int length = 0;                // characters
+    int fraction_digits = 0;       // 8 - digits before the point
+    // Before anything is learnt: eight digits, and an end right at the start
+    // or a token one byte on, which no text has.
+    NumberLayout() : before(~std::uint64_t{0}), digits(~std::uint64_t{0}), digit_flags(top_bits) {}
+};
+
+// Reads the number at p (after its sign) when it has the layout: true when
+// it has, with an end character after it. At least `margin` bytes must
+// follow p.
+template <class Ends>
+[[gnu::always_inline]] inline bool read_in_layout(const char* p, const NumberLayout& layout,
+                                                  std::uint64_t& mantissa) {
+    const std::uint64_t w = load8(p);
+    // Bytes before the point from w, those after it from one byte on.
+    const std::uint64_t x = ((w & layout.before) | (load8(p + 1) & ~layout.before)) ^ ascii_zeros;
+    mantissa = eight_digits(x & layout.digits);
+    return ((non_digit_flags(x) & layout.digit_flags) | ((w & layout.point_byte) ^ layout.point)) ==
+               0 &&
+           Ends::ends(p[layout.length]);
+}
+
+// Learns the layout of the number at p (after its sign); false when it has
+// none: not a usual number, or too long.
+template <class Ends, char Point> inline bool learn_layout(const char* p, NumberLayout& layout) {
+    const std::uint64_t w = load8(p);
+    const std::uint64_t flags = non_digit_flags(w ^ ascii_zeros);
+    const int n = flags ? __builtin_ctzll(flags) >> 3 : 8; // digits before the point
+    if (n == 0) return false;
+    NumberLayout l;
+    l.fraction_digits = 8 - n;
+    int digits = n;
+    if (n < 8 && p[n] == Point) {
+        l.before = (std::uint64_t{1} << (8 * n)) - 1;
+        l.point = static_cast<std::uint64_t>(static_cast<unsigned char>(Point)) << (8 * n);
+        l.point_byte = std::uint64_t{0xFF} << (8 * n);
+        const std::uint64_t merged = (w & l.before) | (load8(p + 1) & ~l.before);
+        const std::uint64_t merged_flags = non_digit_flags(merged ^ ascii_zeros);
+        digits = merged_flags ? __builtin_ctzll(merged_flags) >> 3 : 8;
+        // With no digit after the point ("5.") the number is its integer.
+        l.length = digits + 1;
+    } else {
+        l.before = ~std::uint64_t{0};
+        l.length = n;
+    }
+    l.digits = digits == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * digits)) - 1;
+    l.digit_flags = l.digits & top_bits;
+    if (!Ends::ends(p[l.length])) return false; // goes on, or ends oddly
+    layout = l;
+    return true;
+}
+
+// Reads the usual number at p (after its sign) as the layout of its column
+// says, learning a new layout when it has another, or the long way when it
+// has none: where it ends, at an end character, or nullptr when it is not
+// usual. The value is mantissa / 10^fraction_digits, with mantissa at most
+// 2^53 and fraction_digits at most 22; `long_way` is set when it took the
+// long way.
+template <class Ends, char Point>
+[[gnu::always_inline]] inline const char* quick_number(const char* p, NumberLayout& layout,
+                                                       std::uint64_t& mantissa,
+                                                       int& fraction_digits, bool& long_way) {
+    if (read_in_layout<Ends>(p, layout, mantissa) ||
+        (learn_layout<Ends, Point>(p, layout) && read_in_layout<Ends>(p, layout, mantissa))) {
+        fraction_digits = layout.fraction_digits;
+        return p + layout.length;
+    }
+    long_way = true;
+    const char* const end = long_quick_number<Point>(p, mantissa, fraction_digits);
+    return end && Ends::ends(*end) && mantissa <= (std::uint64_t{1} << 53) ? end : nullptr;
+}
+
+// The correctly rounded float of mantissa / 10^fraction_digits as
+// quick_number gives them, by way of the correctly rounded double. That
+// double rounds to the correctly rounded float unless it lies half-way
+// between two floats and the quotient does not: every half-way point is a
+// double, and the quotient lies on the same side of it as its double. For a
+// quotient read in a layout (mantissa below 10^8, at most 8 fraction digits,
+// 0 or at least 1e-8) that cannot happen: a half-way point it is not on is at
+// least 10^-8 of a float step away, more than half a double step (2^-29 of
+// it). After the long way: false when the double lies half-way, for the
+// general way to decide.
+inline bool quick_float(std::uint64_t mantissa, int fraction_digits, bool long_way, float& value) {
+    const double quotient = static_cast<double>(static_cast<std::int64_t>(mantissa)) /
+                            double_powers_of_ten[fraction_digits];
+    value = static_cast<float>(quotient);
+    if (!long_way) return true;
+    std::uint64_t bits;
+    std::memcpy(&bits, &quotient, sizeof bits);
+    return (bits & 0x1FFFFFFFu) != 0x10000000u;
+}
+
+// The double of mantissa / 10^fraction_digits as quick_number gives them:
+// correctly rounded, both being exact doubles.
+inline double quick_double(std::uint64_t mantissa, int fraction_digits) {
+    return static_cast<double>(static_cast<std::int64_t>(mantissa)) /
+           double_powers_of_ten[fraction_digits];
+}
+
+constexpr double double_signs[] = {1.0, -1.0};
+constexpr float float_signs[] = {1.0f, -1.0f};
+
+} // namespace quick
