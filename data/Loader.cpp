@@ -55,7 +55,7 @@ bool same(const ReadStop& a, const ReadStop& b) {
 }
 
 // The key under which "no samples" is kept among the stops said.
-constexpr ReadStop no_samples_line{ReadStop::Reason::none, 0};
+const ReadStop no_samples_line{ReadStop::Reason::none, 0};
 
 // Lines said within an interval that are kept: more than this many distinct
 // ones in a second are beyond any reader; the oldest is forgotten.
@@ -142,6 +142,9 @@ void Loader::publish(Update::Kind kind) {
         pending.kind = kind;
     if (kind != Update::Kind::failed) pending.data = std::move(data);
     pending.stop = now;
+    pending.layout = file.layout();
+    pending.skipped_rows = file.skipped_rows();
+    pending.column_error = file.column_error();
     // A line due for a state that passed before anyone took it is dropped.
     if (due.stop.reason != ReadStop::Reason::none)
         pending.say_stop = due.stop;

@@ -46,6 +46,12 @@ public:
         // and that the file holds no samples.
         ReadStop say_stop;
         bool say_no_samples = false;
+        // How the file is laid out (names, units, the columns shown), and
+        // how many rows without a time were passed over.
+        TableLayout layout;
+        std::size_t skipped_rows = 0;
+        // With failed: the user's choice of columns does not fit the file.
+        std::optional<ColumnError> column_error;
     };
     // What happened since the last take: a first load or a restart stays
     // what it is when samples were appended after it; the data and the stop

@@ -42,10 +42,6 @@ constexpr std::size_t prepare_ahead_samples = std::size_t{1} << 19;
 // What a sample costs in memory: a time, two values, and their indexes.
 constexpr double bytes_per_sample = 16.3;
 
-bool is_white_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 ReadStop::Reason reason_of(ParseStop stop) {
     switch (stop) {
     case ParseStop::not_a_number:
@@ -83,7 +79,11 @@ std::string stop_message(const ReadStop& stop, const std::string& filename) {
         reason = "line too long";
         break;
     }
-    return "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;
+    std::string line =
+        "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;
+    if (stop.column > 0)
+        line += " (column " + std::to_string(stop.column) + ": \"" + stop.text + "\")";
+    return line;
 }
 
 std::string no_samples_message(const std::string& filename) {

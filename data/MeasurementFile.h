@@ -2,13 +2,16 @@
 
 #include "data/LongNumber.h"
 #include "data/Samples.h"
+#include "data/TableLayout.h"
 #include "data/TextParser.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -25,9 +28,18 @@ struct ReadStop {
         line_too_long      // a header, or a line appended while following, of more than 16 MiB
     } reason = Reason::none;
     long long line = 0; // file line, 1 being the header; 0 with none
+    // In a table: the 1-based column of the offending field and its text
+    // (shortened), for not_a_number and out_of_range; 0 and "" otherwise.
+    int column = 0;
+    std::string text;
+
+    ReadStop() = default;
+    ReadStop(Reason r, long long at, int in_column = 0, std::string field = {})
+        : reason(r), line(at), column(in_column), text(std::move(field)) {}
 };
 
-// "Stopped reading " + filename + " at line " + N + ": " + reason, or "" for none.
+// "Stopped reading " + filename + " at line " + N + ": " + reason, and in a
+// table ' (column C: "TEXT")'; "" for none.
 [[nodiscard]] std::string stop_message(const ReadStop& stop, const std::string& filename);
 // "No samples in " + filename.
 [[nodiscard]] std::string no_samples_message(const std::string& filename);
@@ -42,6 +54,8 @@ struct ReadOptions {
     // endless line needs bounded memory; no header may be longer, nor a line
     // that following takes. Bytes before the line feed.
     std::size_t longest_line = std::size_t{16} << 20;
+    // The channels the user chose (--columns); the layout's own when empty.
+    ColumnChoice columns;
 };
 
 // Reads a measurement file (data/TextParser.h) into Samples, and then follows
@@ -79,6 +93,15 @@ public:
     // file again from its start.
     const std::shared_ptr<Samples>& samples() const { return store; }
     const ReadStop& stop() const { return stopped; }
+    // How the text is laid out, decided by read() from its start (the
+    // original format until then), and whether the user's choice of columns
+    // cannot be followed: then read() reads nothing.
+    const TableLayout& layout() const { return shape; }
+    const std::optional<ColumnError>& column_error() const { return bad_choice; }
+    // Rows read so far without a time, passed over.
+    std::size_t skipped_rows() const { return skipped; }
+    // Whether the file is standard input ("-"): read once, never followed.
+    bool standard_input() const { return path == "-"; }
 
     // Whether follow() is worth calling: a regular file was read, and its
     // path is watched from then on, whatever comes to stand there.
@@ -167,6 +190,9 @@ private:
 
     std::string path;
     ReadOptions options;
+    TableLayout shape;
+    std::optional<ColumnError> bad_choice;
+    std::size_t skipped = 0;
     int fd = -1;
     bool regular = false;
     dev_t device = 0;

@@ -33,6 +33,8 @@ public:
     }
     // Takes in elements already written into the room after the last.
     void grow_by(std::size_t n) { count += n; }
+    // Forgets the elements from `n` on.
+    void shrink_to(std::size_t n) { count = n < count ? n : count; }
 
 private:
     ReservedMemory memory;

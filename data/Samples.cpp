@@ -5,11 +5,29 @@
 
 namespace {
 std::atomic<std::uint64_t> stores_made{0};
+
+// Notes where values[from, to) are missing (NaN) after the positions noted
+// before; false when memory for them runs out.
+bool note_missing(const float* values, std::size_t from, std::size_t to,
+                  ReservedArray<std::size_t>& where) {
+    bool any = false;
+    for (std::size_t i = from; i < to; ++i) any |= values[i] != values[i];
+    if (!any) return true;
+    for (std::size_t i = from; i < to; ++i) {
+        if (values[i] == values[i]) continue;
+        if (!where.reserve(where.size() + 1)) return false;
+        where.data()[where.size()] = i;
+        where.grow_by(1);
+    }
+    return true;
+}
+
 } // namespace
 
 Samples::Samples(std::size_t max_samples)
     : time_array(max_samples), first_array(max_samples), second_array(max_samples),
-      first_extremes(max_samples), second_extremes(max_samples), id(++stores_made) {}
+      first_missing(max_samples), second_missing(max_samples), first_extremes(max_samples),
+      second_extremes(max_samples), id(++stores_made) {}
 
 Samples::Room Samples::room(std::size_t n) {
     return room_at(sums.size, n);
@@ -51,14 +69,23 @@ PieceSummary summary_of(const double* t, const float* a, const float* b, std::si
 bool Samples::add(std::size_t n, const PieceSummary* known) {
     if (n == 0) return true;
     const std::size_t from = sums.size, to = from + n;
+    const std::size_t missing_before[] = {first_missing.size(), second_missing.size()};
     if (!first_extremes.extend(first_array.data(), to) ||
-        !second_extremes.extend(second_array.data(), to))
+        !second_extremes.extend(second_array.data(), to) ||
+        !note_missing(first_array.data(), from, to, first_missing) ||
+        !note_missing(second_array.data(), from, to, second_missing)) {
+        // None of them taken: the positions noted go again.
+        first_missing.shrink_to(missing_before[0]);
+        second_missing.shrink_to(missing_before[1]);
         return false;
+    }
     const PieceSummary p = known ? *known
                                  : summary_of(time_array.data() + from, first_array.data() + from,
                                               second_array.data() + from, n);
     SampleSummary next;
     next.size = to;
+    next.missing_first = first_missing.size();
+    next.missing_second = second_missing.size();
     // Present values only: a channel without any has no_extremes, which
     // min and max pass over.
     const float v_low = std::min(p.first.low, p.second.low);

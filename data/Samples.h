@@ -17,6 +17,9 @@ struct SampleSummary {
     // +infinity and -infinity when every value is missing (NaN).
     float value_low = 0.0f;
     float value_high = 0.0f;
+    // Samples whose value of the first, of the second channel is missing.
+    std::size_t missing_first = 0;
+    std::size_t missing_second = 0;
 };
 
 // What a piece of samples is like: worked out where the piece is made, while
@@ -83,11 +86,17 @@ public:
     const float* second() const { return second_array.data(); }
     const MinMaxIndex& first_index() const { return first_extremes; }
     const MinMaxIndex& second_index() const { return second_extremes; }
+    // Where the first, the second channel's values are missing, in order:
+    // summary().missing_first and missing_second of them.
+    const std::size_t* missing_in_first() const { return first_missing.data(); }
+    const std::size_t* missing_in_second() const { return second_missing.data(); }
 
 private:
     ReservedArray<double> time_array;
     ReservedArray<float> first_array;
     ReservedArray<float> second_array;
+    ReservedArray<std::size_t> first_missing;
+    ReservedArray<std::size_t> second_missing;
     MinMaxIndex first_extremes;
     MinMaxIndex second_extremes;
     SampleSummary sums;

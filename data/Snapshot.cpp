@@ -17,5 +17,7 @@ Channel Snapshot::channel(int which) const {
             sums.size,
             sums.times_sorted,
             first ? &store->first_index() : &store->second_index(),
-            store->generation()};
+            store->generation(),
+            first ? store->missing_in_first() : store->missing_in_second(),
+            first ? sums.missing_first : sums.missing_second};
 }

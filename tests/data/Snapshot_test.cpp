@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,33 @@ TEST(Snapshot, EveryStoreHasAGenerationOfItsOwn) {
         EXPECT_EQ(s.channel(1).generation, s.generation());
         last = s.generation();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Missing values are noted where they are, channel by channel, as pieces
+// come; a snapshot has those of its samples.
+TEST(Snapshot, KnowsWhereValuesAreMissing) {
+    const float gap = std::numeric_limits<float>::quiet_NaN();
+    auto store = store_of({0, 1, 2, 3}, {1, gap, 3, gap}, {gap, 5, 6, 7});
+    const Snapshot before = Snapshot::of(store);
+    const double t[] = {4, 5};
+    const float a[] = {gap, 1}, b[] = {2, 2};
+    ASSERT_TRUE(store->append(t, a, b, 2));
+    const Snapshot after = Snapshot::of(store);
+    auto positions = [](const Channel& c) {
+        return std::vector<std::size_t>(c.missing, c.missing + c.missing_count);
+    };
+    EXPECT_EQ(positions(before.channel(0)), (std::vector<std::size_t>{1, 3}));
+    EXPECT_EQ(positions(before.channel(1)), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(positions(after.channel(0)), (std::vector<std::size_t>{1, 3, 4}));
+    EXPECT_TRUE(after.channel(0).missing_within(4, 6));
+    EXPECT_FALSE(after.channel(1).missing_within(1, 6));
+    // The value range is made of present values.
+    EXPECT_EQ(after.summary().value_low, 1.0f);
+    EXPECT_EQ(after.summary().value_high, 7.0f);
 }
 
 } // namespace
