@@ -4,6 +4,32 @@
 
 #include <iostream>
 
+std::string Console::display_name(const std::string& file) {
+    return file == "-" ? "standard input" : file;
+}
+
+void Console::bad_columns(const ColumnError& error, const std::string& asked_time,
+                          const TableLayout& layout) {
+    (void)asked_time;
+    std::string what;
+    switch (error.reason) {
+    case ColumnError::Reason::no_such_column:
+        what = "no column '" + error.asked + "' in " + file;
+        break;
+    case ColumnError::Reason::time_column:
+        what = "column '" + error.asked + "' is the time, not a channel";
+        break;
+    case ColumnError::Reason::chosen_twice:
+        what = "column '" + error.asked + "' chosen for both channels";
+        break;
+    }
+    std::string columns;
+    for (const std::string& label : layout.column_labels())
+        columns += (columns.empty() ? "" : ", ") + label;
+    std::cerr << command_name << ": " << what << "; its columns: " << columns << "\n"
+              << usage_text();
+}
+
 void Console::banner() {
     std::cout << version_line() << std::endl;
     std::cout

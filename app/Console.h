@@ -10,7 +10,10 @@
 // program's start-up prints; the layers below return what happened.
 class Console final : public Reports {
 public:
-    explicit Console(std::string file) : file(std::move(file)) {}
+    // `file` as the user named it; standard input ("-") is called so.
+    explicit Console(const std::string& file) : file(display_name(file)) {}
+    // How messages and the caption name `file`.
+    [[nodiscard]] static std::string display_name(const std::string& file);
 
     // "Tavo 2-build-unknown" and the notice, at the start of the window.
     void banner();
@@ -20,6 +23,10 @@ public:
     enum class Setup { sdl, ttf, window };
     void setup_failed(Setup what, const std::string& reason);
     void font_failed(const std::string& font);
+    // The columns asked for (--columns) do not fit the file: a usage error on
+    // standard error naming the columns there are, and the usage.
+    void bad_columns(const ColumnError& error, const std::string& asked_time,
+                     const TableLayout& layout);
 
     // The reading and the pictures, in the window and with --png.
     void stopped(const ReadStop& stop) override;

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,13 +10,15 @@
 namespace {
 
 // getopt_long values of the long-only options, beyond any character.
-enum : int { opt_version = 256, opt_size, opt_png };
+enum : int { opt_version = 256, opt_size, opt_png, opt_columns, opt_epoch };
 
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, opt_version},
     {"size", required_argument, nullptr, opt_size},
     {"png", required_argument, nullptr, opt_png},
+    {"columns", required_argument, nullptr, opt_columns},
+    {"epoch", no_argument, nullptr, opt_epoch},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -60,6 +63,29 @@ std::string parse_size(const std::string& text, int& width, int& height) {
     return "";
 }
 
+// "T,A" or "T,A,B", none of them empty: the time column and the channels, by
+// number or by name (a name may hold anything but a comma). "" on success,
+// else the error line.
+std::string parse_columns(const std::string& text, Options& options) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        parts.push_back(text.substr(from, comma == std::string::npos ? comma : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    const bool empty_part =
+        std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); });
+    if (parts.size() < 2 || parts.size() > 3 || empty_part)
+        return prefixed("bad columns '" + text +
+                        "': expected the time and one or two channels, such as 1,2,3 or time,CH1");
+    options.time_column = parts[0];
+    options.columns.first = parts[1];
+    if (parts.size() == 3) options.columns.second = parts[2];
+    return "";
+}
+
 // Help, version and errors ignore everything else on the command line.
 Options only(Options::Action action, std::string error = "") {
     Options o;
@@ -89,7 +115,11 @@ const char* usage_text() {
            "      --size WxH   window or picture size in pixels (default 1024x640,\n"
            "                   at least 320x200, at most 16383x16383)\n"
            "      --png OUT    write the chart of the whole file to the PNG file OUT and exit,\n"
-           "                   without opening a window\n";
+           "                   without opening a window\n"
+           "      --columns T,A[,B]\n"
+           "                   the columns of a table to show: the time, the first channel\n"
+           "                   and the second, each by number (1 is the first) or by name\n"
+           "      --epoch      times are seconds since 1970: the time axis shows dates\n";
 }
 
 Options parse_options(int argc, char** argv) {
@@ -124,13 +154,21 @@ Options parse_options(int argc, char** argv) {
             if (*optarg == '\0') return failed(prefixed("option '--png' needs an argument"));
             result.png = optarg;
             break;
+        case opt_columns: {
+            std::string error = parse_columns(optarg, result);
+            if (!error.empty()) return failed(std::move(error));
+            break;
+        }
+        case opt_epoch:
+            result.epoch = true;
+            break;
         case ':':
             return failed(prefixed("option '" + long_name(optopt) + "' needs an argument"));
         default: {
             // '?': optopt is the unknown short option, or the value of a
             // known long one given an argument it does not take, or 0 for an
             // unknown long option, which getopt has stepped over.
-            if (optopt == 'h' || optopt == opt_version)
+            if (optopt == 'h' || optopt == opt_version || optopt == opt_epoch)
                 return failed(prefixed("option '" + long_name(optopt) + "' takes no argument"));
             if (optopt != 0)
                 return failed(prefixed("unknown option '-" + std::string(1, char(optopt)) + "'"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/geometry.h"
+#include "data/TableLayout.h"
 
 #include <optional>
 #include <string>
@@ -31,7 +32,12 @@ struct Options {
     int width = Geometry::default_width; // pixels, window or picture
     int height = Geometry::default_height; // pixels
     std::optional<std::string> png; // --png OUT, never empty: the whole-file chart goes there
-    std::string error;              // one line without a line feed, when action is error
+    // --columns T,A[,B]: the time column and the channels of a table, each by
+    // 1-based number or by name; empty for the file's own.
+    std::string time_column;
+    ColumnChoice columns;
+    bool epoch = false; // --epoch: numeric times are seconds since 1970
+    std::string error;  // one line without a line feed, when action is error
 };
 
 // Parses argv[1 .. argc) with getopt_long; prints nothing. Options and files

@@ -4,6 +4,7 @@
 #include "app/QuitSignals.h"
 #include "app/TrueType.h"
 #include "chart/Chart.h"
+#include "chart/chart_text.h"
 #include "data/MeasurementFile.h"
 #include "data/Snapshot.h"
 #include "items/png_file.h"
@@ -47,10 +48,16 @@ int export_png(const Options& options) {
         console.saved({out, reason});
         return 1;
     }
-    MeasurementFile file(options.file);
+    ReadOptions reading;
+    reading.columns = options.columns;
+    MeasurementFile file(options.file, reading);
     if (!file.open() || !file.read()) {
         console.read_failed();
         return 1;
+    }
+    if (file.column_error()) {
+        console.bad_columns(*file.column_error(), options.time_column, file.layout());
+        return 2;
     }
     // Read on this thread: the snapshot is made where the samples were appended.
     const Snapshot data = Snapshot::of(file.samples());
@@ -67,10 +74,13 @@ int export_png(const Options& options) {
         return 1;
     }
     Chart chart(options.width, options.height);
-    chart.set_notice(notice_line(file.stop(), data.size(), options.file));
+    chart.set_text(chart_text(file.layout(), options.epoch));
+    chart.set_notice(notice_line(file.stop(), data.size(), Console::display_name(options.file),
+                                 layout_note(file.layout(), file.skipped_rows())));
     chart.set_data(data);
     chart.draw();
     const std::string error = save_png(chart.get_surface(), out, options.file);
     console.saved({out, error});
-    return error.empty() ? 0 : 1;
+    // A picture of nothing is written, but is no success.
+    return error.empty() && !data.empty() ? 0 : 1;
 }

@@ -60,7 +60,9 @@ struct Video {
 // The window's whole life, after the banner: the exit code.
 int show_window(const Options& options, Console& console) {
     // Reading starts at once, on its own thread, while the window is set up.
-    Loader loader(options.file);
+    ReadOptions reading;
+    reading.columns = options.columns;
+    Loader loader(options.file, reading);
 
     // Video only: the viewer needs no sound, and asking for every subsystem
     // fails on machines without an audio device.
@@ -93,12 +95,18 @@ int show_window(const Options& options, Console& console) {
         console.setup_failed(Console::Setup::window, SDL_GetError());
         return 1;
     }
-    screen->set_caption(version_line() + ": " + options.file);
+    const std::string name = Console::display_name(options.file);
+    screen->set_caption(version_line() + ": " + name);
 
     Tavo::Ending ending;
     {
-        Tavo window(*screen, loader, console, options.file);
+        Tavo window(*screen, loader, console, name, options.epoch);
         ending = window.run();
+        if (ending == Tavo::Ending::bad_columns) {
+            loader.stop();
+            console.bad_columns(window.bad_choice(), options.time_column, window.file_layout());
+            return 2;
+        }
     }
     // No thread reads on while the console has the last word.
     loader.stop();
@@ -112,6 +120,8 @@ int show_window(const Options& options, Console& console) {
     case Tavo::Ending::window_failed:
         console.setup_failed(Console::Setup::window, SDL_GetError());
         return 1;
+    case Tavo::Ending::bad_columns:
+        break; // said above
     }
     return 1;
 }

@@ -29,12 +29,14 @@ struct ChartText {
     std::array<std::string, 2> names{"V1", "V2"};
     std::string value_title = "[V]";
     std::string time_title = "tid (s)";
-    bool second_channel = true; // a file of one value column has none
-    bool dates = false;         // times are seconds since 1970, shown as dates
-    bool utc = false;           // ... read with a zone, shown in UTC
+    std::string time_unit = "s"; // after times in the readout; "" for none
+    bool second_channel = true;  // a file of one value column has none
+    bool dates = false;          // times are seconds since 1970, shown as dates
+    bool utc = false;            // ... read with a zone, shown in UTC
     bool operator==(const ChartText& o) const {
         return names == o.names && value_title == o.value_title && time_title == o.time_title &&
-               second_channel == o.second_channel && dates == o.dates && utc == o.utc;
+               time_unit == o.time_unit && second_channel == o.second_channel && dates == o.dates &&
+               utc == o.utc;
     }
 };
 
@@ -182,7 +184,8 @@ private:
 };
 
 // The notice a chart of `file` shows: where reading stopped, or else that the
-// file holds no samples; empty when there is nothing to say. The window and
-// the PNG export both take it from here.
+// file holds no samples, or else `note` (chart/chart_text.h's layout_note);
+// empty when there is nothing to say. The window and the PNG export both
+// take it from here.
 [[nodiscard]] std::string notice_line(const ReadStop& stop, std::size_t samples,
-                                      const std::string& file);
+                                      const std::string& file, const std::string& note = "");

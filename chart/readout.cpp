@@ -30,7 +30,7 @@ int whole_digits(double v) {
 
 std::string readout_text(const Snapshot& data, double time,
                          const std::array<ReadoutChannel, 2>& channels, const TimeOrder* order,
-                         bool dates) {
+                         bool dates, const std::string& time_unit) {
     if (data.empty()) return "";
     const Channel first = data.channel(0);
     std::size_t i = 0;
@@ -44,7 +44,7 @@ std::string readout_text(const Snapshot& data, double time,
                              : "t = " +
                                    told_apart(first.times, first.size, i, time_label_max_precision,
                                               whole_digits(first.times[i])) +
-                                   " s";
+                                   (time_unit.empty() ? "" : " " + time_unit);
     for (int c = 0; c < 2; ++c) {
         if (!channels[c].shown) continue;
         const Channel channel = data.channel(c);

@@ -25,9 +25,11 @@ struct ReadoutChannel {
 // Times of `dates` read as the date and the clock time, "t = 2024-01-05
 // 10:05:30.125", to the digits that tell neighbours apart; a missing value as
 // "–".
+// Times otherwise read with `time_unit` after them ("" for none).
 [[nodiscard]] std::string readout_text(const Snapshot& data, double time,
                                        const std::array<ReadoutChannel, 2>& channels,
-                                       const TimeOrder* order = nullptr, bool dates = false);
+                                       const TimeOrder* order = nullptr, bool dates = false,
+                                       const std::string& time_unit = "s");
 
 // Samples whose times go back that the readout looks at one by one, without
 // an order: a few milliseconds' worth.

@@ -7,12 +7,15 @@ namespace {
 std::atomic<std::uint64_t> stores_made{0};
 
 // Notes where values[from, to) are missing (NaN) after the positions noted
-// before; false when memory for them runs out.
+// before, in room for up to `most` of them made on the first; false when
+// memory for them runs out.
 bool note_missing(const float* values, std::size_t from, std::size_t to,
-                  ReservedArray<std::size_t>& where) {
+                  ReservedArray<std::size_t>& where, std::size_t most) {
     bool any = false;
     for (std::size_t i = from; i < to; ++i) any |= values[i] != values[i];
     if (!any) return true;
+    // Only files with missing values pay for the room, in address space.
+    if (where.max_size() == 0) where = ReservedArray<std::size_t>(most);
     for (std::size_t i = from; i < to; ++i) {
         if (values[i] == values[i]) continue;
         if (!where.reserve(where.size() + 1)) return false;
@@ -26,8 +29,8 @@ bool note_missing(const float* values, std::size_t from, std::size_t to,
 
 Samples::Samples(std::size_t max_samples)
     : time_array(max_samples), first_array(max_samples), second_array(max_samples),
-      first_missing(max_samples), second_missing(max_samples), first_extremes(max_samples),
-      second_extremes(max_samples), id(++stores_made) {}
+      first_extremes(max_samples), second_extremes(max_samples), most(max_samples),
+      id(++stores_made) {}
 
 Samples::Room Samples::room(std::size_t n) {
     return room_at(sums.size, n);
@@ -72,8 +75,8 @@ bool Samples::add(std::size_t n, const PieceSummary* known) {
     const std::size_t missing_before[] = {first_missing.size(), second_missing.size()};
     if (!first_extremes.extend(first_array.data(), to) ||
         !second_extremes.extend(second_array.data(), to) ||
-        !note_missing(first_array.data(), from, to, first_missing) ||
-        !note_missing(second_array.data(), from, to, second_missing)) {
+        !note_missing(first_array.data(), from, to, first_missing, most) ||
+        !note_missing(second_array.data(), from, to, second_missing, most)) {
         // None of them taken: the positions noted go again.
         first_missing.shrink_to(missing_before[0]);
         second_missing.shrink_to(missing_before[1]);

@@ -87,7 +87,8 @@ public:
     const MinMaxIndex& first_index() const { return first_extremes; }
     const MinMaxIndex& second_index() const { return second_extremes; }
     // Where the first, the second channel's values are missing, in order:
-    // summary().missing_first and missing_second of them.
+    // summary().missing_first and missing_second of them. For the thread
+    // that appends: the room for them is made when the first comes.
     const std::size_t* missing_in_first() const { return first_missing.data(); }
     const std::size_t* missing_in_second() const { return second_missing.data(); }
 
@@ -102,5 +103,6 @@ private:
     SampleSummary sums;
     std::atomic<std::size_t> taken{0};    // sums.size, for other threads
     std::atomic<std::size_t> prepared{0}; // samples whose memory is made ready
+    std::size_t most;
     std::uint64_t id;
 };

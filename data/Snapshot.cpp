@@ -4,7 +4,11 @@
 
 Snapshot Snapshot::of(std::shared_ptr<const Samples> store) {
     Snapshot s;
-    if (store) s.sums = store->summary();
+    if (store) {
+        s.sums = store->summary();
+        s.missing[0] = store->missing_in_first();
+        s.missing[1] = store->missing_in_second();
+    }
     s.store = std::move(store);
     return s;
 }
@@ -18,6 +22,6 @@ Channel Snapshot::channel(int which) const {
             sums.times_sorted,
             first ? &store->first_index() : &store->second_index(),
             store->generation(),
-            first ? store->missing_in_first() : store->missing_in_second(),
+            missing[first ? 0 : 1],
             first ? sums.missing_first : sums.missing_second};
 }

@@ -28,4 +28,6 @@ public:
 private:
     std::shared_ptr<const Samples> store;
     SampleSummary sums;
+    // Where values are missing, taken on the appending thread with the sums.
+    const std::size_t* missing[2] = {nullptr, nullptr};
 };

@@ -1,5 +1,6 @@
 #include "window/Tavo.h"
 
+#include "chart/chart_text.h"
 #include "chart/geometry.h"
 #include "chart/readout.h"
 #include "items/raster.h"
@@ -11,9 +12,9 @@
 #include <type_traits>
 #include <utility>
 
-Tavo::Tavo(Screen s, Loader& l, Reports& r, std::string f)
-    : screen(s), loader(l), reports(r), file(std::move(f)), chart(s.width(), s.height()),
-      input(s.height()), progress(SDL_GetTicks()), painter([] {
+Tavo::Tavo(Screen s, Loader& l, Reports& r, std::string f, bool dates)
+    : screen(s), loader(l), reports(r), file(std::move(f)), epoch(dates),
+      chart(s.width(), s.height()), input(s.height()), progress(SDL_GetTicks()), painter([] {
           SDL_Event e{};
           e.type = SDL_USEREVENT;
           e.user.code = Input::painted_event_code;
@@ -170,11 +171,21 @@ void Tavo::take_update() {
         ended = true;
         return;
     }
+    if (u.column_error) {
+        // The columns asked for are not in the file: nothing to show.
+        end = Ending::bad_columns;
+        ended = true;
+        columns_asked = *u.column_error;
+        layout_read = u.layout;
+        return;
+    }
     // The loader decides which lines are due, and holds those that repeat.
     if (u.say_stop.reason != ReadStop::Reason::none) reports.stopped(u.say_stop);
     if (u.say_no_samples) reports.no_samples();
     has_data = true;
-    chart.set_notice(notice_line(u.stop, u.data.size(), file));
+    chart.set_text(chart_text(u.layout, epoch));
+    chart.set_notice(
+        notice_line(u.stop, u.data.size(), file, layout_note(u.layout, u.skipped_rows)));
     chart.set_data(std::move(u.data));
     chart_changed = true;
 }
@@ -270,5 +281,5 @@ std::string Tavo::readout_at(int column) const {
     return readout_text(chart.data(), chart.picture_view().time_at(column),
                         {{{a.get_name(), a.is_visible()},
                           {b.get_name(), b.is_visible() && chart.get_text().second_channel}}},
-                        chart.time_order(), chart.get_text().dates);
+                        chart.time_order(), chart.get_text().dates, chart.get_text().time_unit);
 }

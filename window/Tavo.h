@@ -31,12 +31,14 @@ public:
         quit,          // q, the window closed, SIGINT or SIGTERM
         read_failed,   // the file cannot be read
         window_failed, // SDL could not give the window a new size
+        bad_columns,   // the columns asked for are not in the file
     };
 
     // Shows the file that `loader` reads, under the name `file`, on
     // `screen`; tells `reports` what the console is to say. The loader must
     // outlive the window; it wakes the window through SDL's event queue.
-    Tavo(Screen screen, Loader& loader, Reports& reports, std::string file);
+    // `epoch`: numeric times are seconds since 1970, shown as dates.
+    Tavo(Screen screen, Loader& loader, Reports& reports, std::string file, bool epoch = false);
     ~Tavo();
     Tavo(const Tavo&) = delete;
     Tavo& operator=(const Tavo&) = delete;
@@ -49,6 +51,9 @@ public:
     enum class Step { busy, idle, ended };
     Step step();
     Ending ending() const { return end; }
+    // After bad_columns: what was asked that does not fit, and the file's columns.
+    const ColumnError& bad_choice() const { return columns_asked; }
+    const TableLayout& file_layout() const { return layout_read; }
     // Waits for the first read, serving no events meanwhile, and takes it in
     // (for tests and benchmarks).
     void wait_for_data();
@@ -76,6 +81,7 @@ private:
     Loader& loader;
     Reports& reports;
     std::string file;
+    bool epoch;
     Chart chart;
     Input input;
     Overlays overlays;
@@ -83,6 +89,8 @@ private:
     bool has_data = false;
     Ending end = Ending::quit;
     bool ended = false;
+    ColumnError columns_asked{ColumnError::Reason::no_such_column, ""};
+    TableLayout layout_read;
 
     // What present() has to do.
     bool chart_changed = true;

@@ -193,4 +193,35 @@ TEST(Options, VersionAndUsageTexts) {
     EXPECT_NE(usage.find("at least " + least + ", at most " + most), std::string::npos) << usage;
 }
 
+// The columns of a table and seconds since 1970.
+TEST(Options, ColumnsAndEpoch) {
+    const struct {
+        std::vector<std::string> args;
+        std::string time, first, second;
+        bool epoch;
+    } cases[] = {
+        {{"--columns", "1,2,3", "a.csv"}, "1", "2", "3", false},
+        {{"--columns=time,CH1"}, "time", "CH1", "", false},
+        {{"--columns", "Zeit,Kanal A,Kanal B"}, "Zeit", "Kanal A", "Kanal B", false},
+        {{"--epoch"}, "", "", "", true},
+        {{"--epoch", "--columns", "2,3"}, "2", "3", "", true},
+    };
+    for (const auto& c : cases) {
+        const Options o = parse(c.args);
+        ASSERT_EQ(o.action, Action::show) << o.error;
+        EXPECT_EQ(o.time_column, c.time);
+        EXPECT_EQ(o.columns.first, c.first);
+        EXPECT_EQ(o.columns.second, c.second);
+        EXPECT_EQ(o.epoch, c.epoch);
+    }
+    const std::string expected =
+        "': expected the time and one or two channels, such as 1,2,3 or time,CH1";
+    for (const std::string bad : {"1", "1,2,3,4", ",2", "1,,3", "1,2,", ""}) {
+        const Options o = parse({"--columns", bad});
+        EXPECT_EQ(o.action, Action::error) << bad;
+        EXPECT_EQ(o.error, "tavo: bad columns '" + bad + expected) << bad;
+    }
+    EXPECT_EQ(parse({"--epoch=1"}).error, "tavo: option '--epoch' takes no argument");
+}
+
 } // namespace

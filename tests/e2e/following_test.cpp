@@ -174,10 +174,10 @@ TEST_F(Following, ALineWithoutEndUnderAMemoryLimit) {
 }
 
 // A device whose first line never ends: --png stops at its header and
-// writes the chart without samples.
+// writes the chart without samples, which is no success (exit code 1).
 TEST_F(Following, PngOfAnEndlessHeader) {
     TavoRun tavo(*x, std::nullopt, {.args = {"--png", "z.png", "/dev/zero"}, .display = false});
-    EXPECT_EQ(tavo.wait_exit(seconds), 0);
+    EXPECT_EQ(tavo.wait_exit(seconds), 1);
     EXPECT_EQ(tavo.out(), "Stopped reading /dev/zero at line 1: line too long\n"
                           "No samples in /dev/zero\n"
                           "Saved z.png\n");

@@ -1,0 +1,101 @@
+#include "chart/chart_text.h"
+
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+TableLayout layout_of(const std::string& name, const ColumnChoice& choice = {}) {
+    std::ifstream in(fixture(name), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const DetectedLayout d = detect_layout(text.str(), true, choice);
+    EXPECT_FALSE(d.error.has_value()) << name;
+    return d.layout;
+}
+
+// What the chart writes of each kind of file people have.
+TEST(ChartText, NamesUnitsAndTimesFromTheHeader) {
+    const struct {
+        const char* file;
+        bool epoch;
+        const char* a;
+        const char* b; // "" for no second channel
+        const char* value_title;
+        const char* time_title;
+        const char* time_unit;
+        bool dates, utc;
+    } cases[] = {
+        {"table_original.txt", false, "V1", "V2", "[V]", "tid (s)", "s", false, false},
+        {"table_original.txt", true, "V1", "V2", "[V]", "tid", "", true, false},
+        {"table_oscilloscope.csv", false, "CH1", "CH2", "[V]", "tid (s)", "s", false, false},
+        {"table_semicolon_decimal_comma.csv", false, "Kanal A", "Kanal B", "[V]", "tid (ms)", "ms",
+         false, false},
+        {"table_commented_two_columns.txt", false, "voltage", "", "[V]", "tid (s)", "s", false,
+         false},
+        {"table_headerless.txt", false, "V1", "", "[V]", "tid (s)", "s", false, false},
+        {"table_datetimes.tsv", false, "temperature", "humidity", "[V]", "tid", "", true, true},
+        {"table_pandas.csv", false, "ch_a", "ch_b", "[V]", "tid (s)", "s", false, false},
+        {"table_r_write_csv.csv", false, "Ozone", "Solar.R", "[V]", "tid (s)", "s", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ChartText t = chart_text(layout_of(c.file), c.epoch);
+        EXPECT_EQ(t.names[0], c.a);
+        EXPECT_EQ(t.second_channel, *c.b != '\0');
+        if (*c.b) {
+            EXPECT_EQ(t.names[1], c.b);
+        }
+        EXPECT_EQ(t.value_title, c.value_title);
+        EXPECT_EQ(t.time_title, c.time_title);
+        EXPECT_EQ(t.time_unit, c.time_unit);
+        EXPECT_EQ(t.dates, c.dates);
+        EXPECT_EQ(t.utc, c.utc);
+    }
+}
+
+TEST(ChartText, ValueTitleFromBothChannelsUnits) {
+    TableLayout l;
+    l.format = TableLayout::Format::table;
+    l.columns = 3;
+    l.time_column = 0;
+    l.first_column = 1;
+    l.second_column = 2;
+    const struct {
+        std::vector<std::string> units;
+        const char* title;
+    } cases[] = {
+        {{"s", "V", "V"}, "[V]"},
+        {{"s", "V", "A"}, "[V, A]"},
+        {{"s", "", "A"}, "[A]"},
+        {{"s", "V", ""}, "[V]"},
+        {{}, "[V]"},
+        {{"s",
+          "\xC2\xB0"
+          "C",
+          "\xC2\xB0"
+          "C"},
+         "[\xC2\xB0"
+         "C]"},
+    };
+    for (const auto& c : cases) {
+        l.units = c.units;
+        EXPECT_EQ(chart_text(l, false).value_title, c.title);
+    }
+}
+
+TEST(ChartText, TheNoteSaysWhichColumnsAreShownAndWhatWasPassedOver) {
+    EXPECT_EQ(layout_note(layout_of("table_oscilloscope.csv"), 0), "");
+    EXPECT_EQ(layout_note(layout_of("table_r_write_csv.csv"), 0),
+              "Columns 2 (Ozone) and 3 (Solar.R) of 7 shown; --columns chooses others");
+    EXPECT_EQ(layout_note(layout_of("table_four_columns.txt"), 2),
+              "Columns 2 (a) and 3 (b) of 4 shown; --columns chooses others; 2 rows without a "
+              "time passed over");
+    EXPECT_EQ(layout_note(layout_of("table_original.txt"), 1), "1 row without a time passed over");
+}
+
+} // namespace
