@@ -106,18 +106,7 @@ void Chart::draw() {
 
 bool Chart::draw_with(Painter& painter) {
     // The readout of many samples whose times go back needs their order.
-    const Channel times = samples.channel(0);
-    if (!times.times_sorted && times.size > readout_scan_limit && !time_order() &&
-        !(ordering && ordering->data.generation() == times.generation &&
-          ordering->data.size() == times.size)) {
-        if (ordering) ordering->stop = true;
-        ordering = std::make_shared<Ordering>();
-        ordering->data = samples;
-        painter.run([job = ordering] {
-            job->order = TimeOrder::of(job->data.channel(0), &job->stop);
-            job->done.store(true, std::memory_order_release);
-        });
-    }
+    ordering.want(samples, painter);
     if (static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) > quick_area)
         return draw_picture_with(painter);
     const SDL_Rect whole{0, 0, static_cast<Uint16>(width()), static_cast<Uint16>(height())};
@@ -133,84 +122,39 @@ bool Chart::draw_with(Painter& painter) {
 
 bool Chart::draw_picture_with(Painter& painter) {
     // A picture this large takes long even to clear: its series go straight
-    // into it on the painter's thread, a over b as composing puts them, and
-    // only the texts are added here.
-    const PictureKey key{view().time(),
-                         view().value(),
-                         width(),
-                         height(),
-                         samples.generation(),
-                         samples.size(),
-                         plot_a.is_visible(),
-                         plot_b.is_visible()};
-    if (has_picture && picture_key == key) return true;
-    if (picture) {
-        if (!picture->done.load(std::memory_order_acquire)) {
-            if (!(picture->key == key)) picture->stop = true;
-            return false;
-        }
-        std::shared_ptr<PictureJob> ended = std::move(picture);
-        if (ended->key == key && (ended->finished || !ended->stop)) {
-            surface = std::move(ended->target);
-            add_texts(surface.get());
-            picture_key = key;
-            has_picture = true;
-            return true;
-        }
-    }
-    auto job = std::make_shared<PictureJob>();
-    job->key = key;
-    job->view = view();
-    job->target = Surface::drawing_area(width(), height());
-    if (!job->target) return true; // no memory for it: the last picture stays
-    SDL_SetColorKey(job->target.get(), 0, 0);
-    if (plot_a.is_visible()) job->series.push_back({samples.channel(0), Palette::plot_a});
-    if (plot_b.is_visible()) job->series.push_back({samples.channel(1), Palette::plot_b});
-    picture = job;
-    painter.run([job] {
-        try {
-            bool whole = true;
-            bool clear = true;
-            for (const auto& [channel, ink] : job->series) {
-                SeriesDrawing drawing;
-                whole = whole && drawing.draw(job->target.get(), channel, job->view, ink, nullptr,
-                                              &job->stop, clear);
-                clear = false;
-            }
-            job->finished = whole;
-        } catch (const std::bad_alloc&) {
-            job->finished = false;
-        }
-        job->done.store(true, std::memory_order_release);
-    });
-    return false;
+    // into it on the painter's thread, and only the texts are added here.
+    LargePicture::Wanted wanted{view(), samples, {}};
+    if (plot_a.is_visible()) wanted.series.push_back({0, Palette::plot_a});
+    if (plot_b.is_visible()) wanted.series.push_back({1, Palette::plot_b});
+    if (large.shows(wanted)) return true;
+    std::optional<Surface> picture = large.take(wanted, painter);
+    if (!picture) return false;
+    if (!*picture) return true; // no memory for it: the last picture stays
+    surface = std::move(*picture);
+    add_texts(surface.get());
+    return true;
 }
 
 void Chart::stop_drawing() {
     plot_a.stop_drawing();
     plot_b.stop_drawing();
-    if (ordering) ordering->stop = true;
-    if (picture) picture->stop = true;
+    ordering.stop();
+    large.stop();
 }
 
 void Chart::take_painted() {
-    if (!ordering || !ordering->done.load(std::memory_order_acquire)) return;
-    if (ordering->order) order = ordering->order;
-    ordering.reset();
+    ordering.take_finished();
 }
 
 const TimeOrder* Chart::time_order() const {
-    const Channel times = samples.channel(0);
-    if (order && order->generation() == times.generation && order->size() == times.size)
-        return order.get();
-    return nullptr;
+    return ordering.of(samples);
 }
 
 void Chart::compose() {
     fit_surface();
     SDL_Surface* s = surface.get();
     if (!s) return;
-    has_picture = false;
+    large.forget();
     SDL_SetColorKey(s, 0, 0); // the picture is opaque
     SDL_FillRect(s, nullptr, color);
     // Series cover the whole chart; only those shown are composed, b over a.

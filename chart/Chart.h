@@ -2,10 +2,11 @@
 
 #include "chart/Axis.h"
 #include "chart/ColumnSpans.h"
+#include "chart/LargePicture.h"
 #include "chart/Navigator.h"
 #include "chart/Painter.h"
 #include "chart/Plot.h"
-#include "chart/SeriesDrawing.h"
+#include "chart/TimeOrdering.h"
 #include "chart/layout.h"
 #include "data/MeasurementFile.h"
 #include "data/Snapshot.h"
@@ -145,42 +146,9 @@ private:
     Box value_title_at;
     View shown; // of the picture in the surface
 
-    // The order of samples whose times go back, worked out on the painter.
-    struct Ordering {
-        Snapshot data;
-        std::shared_ptr<const TimeOrder> order; // written by the painter until done
-        std::atomic<bool> stop{false};
-        std::atomic<bool> done{false};
-    };
-    std::shared_ptr<Ordering> ordering;
-    std::shared_ptr<const TimeOrder> order;
+    TimeOrdering ordering; // of samples whose times go back, for the readout
 
-    // The whole series picture of a chart too large to compose here, drawn
-    // on the painter; what it shows.
-    struct PictureKey {
-        Span time, value;
-        int w, h;
-        std::uint64_t generation;
-        std::size_t size;
-        bool show_a, show_b;
-        bool operator==(const PictureKey& o) const {
-            return time == o.time && value == o.value && w == o.w && h == o.h &&
-                   generation == o.generation && size == o.size && show_a == o.show_a &&
-                   show_b == o.show_b;
-        }
-    };
-    struct PictureJob {
-        PictureKey key;
-        View view;
-        std::vector<std::pair<Channel, Uint32>> series; // in the order they go in
-        Surface target;
-        std::atomic<bool> stop{false};
-        std::atomic<bool> done{false};
-        bool finished = false; // read once done
-    };
-    std::shared_ptr<PictureJob> picture;
-    PictureKey picture_key{};
-    bool has_picture = false; // the surface holds the picture of picture_key
+    LargePicture large; // the series of a chart too large to compose here
 };
 
 // The notice a chart of `file` shows: where reading stopped, or else that the

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -126,6 +131,62 @@ TEST(Chart, WritesWhatTheFileSaysOfItsColumns) {
     by_date.set_data(samples({1704448800, 1704449700, 1704450600}, {1, 3, 2}, {2, 1, 3}));
     by_date.draw();
     EXPECT_EQ(by_date.get_time_axis().get_label(), "tid, 2024-01-05 (UTC)");
+}
+
+} // namespace
+
+namespace {
+
+// A chart too large to compose at screen rate: its series are drawn on the
+// painter's thread into one picture, which is the picture composed here, to
+// the pixel; a newer view stops the older drawing.
+TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
+    std::vector<double> t;
+    std::vector<float> a, b;
+    for (int i = 0; i < 30000; ++i) {
+        const int row = i % 2 ? 29999 - i / 2 : i / 2; // times back and forth
+        t.push_back(row);
+        a.push_back(float(std::sin(row * 0.01)));
+        b.push_back(float(std::cos(row * 0.013) * 0.5));
+    }
+    const Snapshot data = samples(t, a, b);
+    const int w = 4200, h = 2200; // beyond quick_area
+    ASSERT_GT(std::size_t(w) * h, quick_area);
+    std::mutex m;
+    std::condition_variable woken;
+    int wakes = 0;
+    Painter painter([&] {
+        std::lock_guard<std::mutex> lock(m);
+        ++wakes;
+        woken.notify_all();
+    });
+    Chart beside(w, h), here(w, h);
+    for (Chart* c : {&beside, &here}) c->set_data(data);
+    auto until_drawn = [&] {
+        for (int round = 0; round < 100; ++round) {
+            if (beside.draw_with(painter)) return true;
+            std::unique_lock<std::mutex> lock(m);
+            const int before = wakes;
+            woken.wait_for(lock, std::chrono::seconds(30), [&] { return wakes > before; });
+        }
+        return false;
+    };
+    EXPECT_FALSE(beside.draw_with(painter)) << "drawn beside, not here";
+    beside.navigator().zoom_time(w / 3, 0.5); // a newer view while it draws
+    here.navigator().zoom_time(w / 3, 0.5);
+    ASSERT_TRUE(until_drawn());
+    here.draw();
+    const SDL_Surface* x = beside.get_surface();
+    const SDL_Surface* y = here.get_surface();
+    ASSERT_EQ(x->pitch, y->pitch);
+    int rows_that_differ = 0;
+    for (int row = 0; row < h; ++row)
+        rows_that_differ += std::memcmp(static_cast<const Uint8*>(x->pixels) + row * x->pitch,
+                                        static_cast<const Uint8*>(y->pixels) + row * y->pitch,
+                                        std::size_t(w) * 4) != 0;
+    EXPECT_EQ(rows_that_differ, 0);
+    EXPECT_EQ(beside.picture_view().time(), beside.view().time());
+    beside.stop_drawing();
 }
 
 } // namespace
