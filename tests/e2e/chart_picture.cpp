@@ -1,5 +1,9 @@
 #include "chart_picture.h"
 
+#include <fstream>
+
+#include <cstdio>
+
 const std::string banner = "Tavo 2-build-unknown\n"
                            "Plots a two-channel measurement file. Keys: a and b show or hide a "
                            "graph, q quits.\n";
@@ -34,4 +38,22 @@ int graph_pixels(const Screenshot& s, std::uint32_t color) {
 
 std::string read_source_file(const std::string& relative) {
     return read_file(std::string(TAVO_SOURCE_DIR) + "/" + relative);
+}
+
+Screenshot png_pixels(const std::string& path) {
+    Screenshot s;
+    const std::string raw = path + ".rgb";
+    if (run("convert '" + path + "' -depth 8 rgb:'" + raw + "'") != 0) return s;
+    const std::string dims_file = path + ".size";
+    if (run("identify -format '%w %h' '" + path + "' > '" + dims_file + "'") != 0) return s;
+    std::ifstream(dims_file) >> s.w >> s.h;
+    const std::string bytes = read_file(raw);
+    std::remove(raw.c_str());
+    std::remove(dims_file.c_str());
+    if (bytes.size() != static_cast<std::size_t>(s.w) * s.h * 3) return {};
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+        s.rows.push_back(static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16 |
+                         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
+                         static_cast<unsigned char>(bytes[i + 2]));
+    return s;
 }

@@ -34,5 +34,8 @@ bool legend_at(const Screenshot& s, int w, int h);
 // Pixels of `color` outside the corner that holds the legend: a graph's own.
 int graph_pixels(const Screenshot& s, std::uint32_t color);
 
+// The pixels of a PNG file, read with ImageMagick; empty when it cannot be.
+Screenshot png_pixels(const std::string& path);
+
 // The bytes of a file of the source tree.
 std::string read_source_file(const std::string& relative);

@@ -19,25 +19,6 @@ namespace {
 constexpr double seconds = 60;
 const std::string usage_start = "Usage: tavo [OPTIONS] [FILE]\n";
 
-// The pixels of a PNG file, read with ImageMagick.
-Screenshot png_pixels(const std::string& path) {
-    Screenshot s;
-    const std::string raw = path + ".rgb";
-    if (run("convert '" + path + "' -depth 8 rgb:'" + raw + "'") != 0) return s;
-    const std::string dims_file = path + ".size";
-    if (run("identify -format '%w %h' '" + path + "' > '" + dims_file + "'") != 0) return s;
-    std::ifstream(dims_file) >> s.w >> s.h;
-    const std::string bytes = read_file(raw);
-    std::remove(raw.c_str());
-    std::remove(dims_file.c_str());
-    if (bytes.size() != static_cast<std::size_t>(s.w) * s.h * 3) return {};
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
-        s.rows.push_back(static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16 |
-                         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
-                         static_cast<unsigned char>(bytes[i + 2]));
-    return s;
-}
-
 // A file named with a space in a folder of its own, given by a relative path
 // from another folder: the caption and every message use it as given.
 TEST(CommandLine, FileArgumentWithASpaceFromAnotherFolder) {

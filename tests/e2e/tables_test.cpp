@@ -1,0 +1,150 @@
+#include "chart_picture.h"
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+// Files as people have them, opened as a user opens them: each drawn in the
+// window as --png draws it, with its names in the legend, one graph or two,
+// and lines broken where values are missing.
+
+namespace {
+
+constexpr double seconds = 60;
+
+// 200 rows of a sine and a cosine, written by `row(i, a, b)`.
+template <class Row> std::string rows(Row row) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += row(i, std::sin(i * 0.05), std::cos(i * 0.05));
+    return text;
+}
+std::string format(const char* f, double x, double y, double z) {
+    char line[128];
+    std::snprintf(line, sizeof line, f, x, y, z);
+    return line;
+}
+
+struct Layout {
+    const char* name;
+    std::string text;
+    std::string console; // the window's lines between the banner and Goodbye
+    bool second;         // a second graph
+};
+
+// The columns of graph a's pixels outside the legend's corner.
+int columns_with(const Screenshot& s, std::uint32_t color) {
+    int n = 0;
+    for (int x = 0; x < s.w; ++x) {
+        bool any = false;
+        for (int y = 0; y < s.h - 80 && !any; ++y) any = s.at(x, y) == color;
+        n += any;
+    }
+    return n;
+}
+
+TEST(Tables, EachLayoutIsDrawnWithItsNames) {
+    const Layout layouts[] = {
+        {"oscilloscope CSV with a line of units",
+         "time,CH1,CH2\ns,V,V\n" + rows([](int i, double a, double b) {
+             return format("%.4f,%.4f,%.4f\n", i * 0.001, a, b);
+         }),
+         "", true},
+        {"semicolons and decimal commas",
+         "Zeit;Kanal A;Kanal B\n(ms);(V);(V)\n" + rows([](int i, double a, double b) {
+             std::string line = format("%.0f;%.3f;%.3f\n", i, a, b);
+             for (char& c : line)
+                 if (c == '.') c = ',';
+             return line;
+         }),
+         "", true},
+        {"a commented file of two columns",
+         "# ECG, lead II, 250 Hz\n# exported 2024-01-05\ntime voltage\n" +
+             rows([](int i, double a, double) {
+                 return (i == 100 ? std::string("# electrode check\n\n") : std::string()) +
+                        format("%.3f %.4f\n", i * 0.004, a, 0);
+             }),
+         "", false},
+        {"tab-separated date-times with gaps",
+         "timestamp\ttemperature\thumidity\n" + rows([](int i, double a, double b) {
+             char when[64];
+             std::snprintf(when, sizeof when, "2024-01-05T10:%02d:%02dZ", i / 60, i % 60);
+             // Channel a missing from row 90 to 109: its line breaks there.
+             if (i >= 90 && i < 110) return std::string(when) + format("\t\t%.3f\n", b, 0, 0);
+             return std::string(when) + format("\t%.3f\t%.3f\n", a, b, 0);
+         }),
+         "", true},
+    };
+    XServer x;
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        TavoRun png(x, l.text, {.args = {"--png", "chart.png"}, .display = false});
+        EXPECT_EQ(png.wait_exit(seconds), 0);
+        const Screenshot picture = png_pixels(png.folder() + "/chart.png");
+        ASSERT_EQ(picture.w, 1024);
+
+        TavoRun window(x, l.text);
+        ASSERT_NE(window.wait_for_window(seconds), 0u);
+        const Screenshot shown = window.wait_for_picture(
+            [&](const Screenshot& s) { return s.rows == picture.rows; }, 20);
+        EXPECT_TRUE(shown.rows == picture.rows) << "the window shows what --png draws";
+        EXPECT_TRUE(legend_drawn(shown) || !l.second);
+        EXPECT_GT(columns_with(shown, color_a), 800) << "graph a across the chart";
+        if (l.second)
+            EXPECT_GT(columns_with(shown, color_b), 800) << "graph b across the chart";
+        else
+            EXPECT_EQ(graph_pixels(shown, color_b), 0) << "no second graph";
+        window.key("q");
+        EXPECT_EQ(window.wait_exit(seconds), 0);
+        EXPECT_EQ(window.out(), banner + l.console + "Goodbye!\n");
+        if (HasFailure()) shown.save_png(picture_path("tables_window.png"));
+    }
+}
+
+// A gap in a channel breaks its line: no pixel of it over the columns of the
+// missing rows, while the other channel goes on there.
+TEST(Tables, MissingValuesBreakTheLine) {
+    std::string text = "t,a,b\n";
+    for (int i = 0; i <= 100; ++i)
+        text += std::to_string(i) + "," + (i > 40 && i < 60 ? "NA" : "1") + ",2\n";
+    XServer x;
+    TavoRun window(x, text);
+    ASSERT_NE(window.wait_for_window(seconds), 0u);
+    const Screenshot s = window.wait_for_picture(
+        [](const Screenshot& s) { return graph_pixels(s, color_b) > 500; }, 20);
+    // Times 0..100 over 1024 columns: the gap from time 40 to 60.
+    EXPECT_EQ(count_in(s, 430, 0, 590, 560, color_a), 0);
+    EXPECT_GT(count_in(s, 430, 0, 590, 639, color_b), 150);
+    EXPECT_GT(count_in(s, 100, 0, 380, 560, color_a), 250);
+    window.key("q");
+    EXPECT_EQ(window.wait_exit(seconds), 0);
+}
+
+// Standard input is read once and called so.
+TEST(Tables, StandardInput) {
+    XServer x;
+    TavoRun png(x, std::nullopt,
+                {.args = {"--png", "chart.png", "-"},
+                 .display = false,
+                 .stdin_text = "t V1 V2\n0 1 2\n1 2 3\nx 1 1\n"});
+    EXPECT_EQ(png.wait_exit(seconds), 0);
+    EXPECT_EQ(png.out(), "Stopped reading standard input at line 4: not a number\n"
+                         "Saved chart.png\n");
+}
+
+// Columns asked for that are not there: a usage error that names those that are.
+TEST(Tables, ColumnsThatAreNotThere) {
+    XServer x;
+    TavoRun png(x, "time,CH1,CH2\n0,1,2\n1,2,3\n",
+                {.args = {"--png", "chart.png", "--columns", "1,CH1,CH9"}, .display = false});
+    EXPECT_EQ(png.wait_exit(seconds), 2);
+    EXPECT_EQ(png.err().rfind("tavo: no column 'CH9' in TAVO.DAT; its columns: 1 time, 2 CH1, 3 CH2\n"
+                              "Usage: tavo",
+                              0),
+              0u)
+        << png.err();
+}
+
+} // namespace
