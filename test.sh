@@ -14,13 +14,16 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 step() { printf '\n== %s\n' "$*"; }
 
+# A plain configure builds the program alone: each build below switches on
+# what it runs, also in a folder that an earlier configure left otherwise.
 step "Release build and all tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTAVO_TESTS=ON -DTAVO_E2E=ON -DTAVO_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 step "Unit and component tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON -DTAVO_E2E=OFF -DTAVO_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON -DTAVO_TESTS=ON -DTAVO_E2E=OFF \
+    -DTAVO_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 # SDL 1.2's compatibility layer on SDL 2 (versions 1.2.50 and up) leaks its
 # dummy screen; tests/lsan.supp tells those leaks apart by SDL_SetVideoMode in
@@ -34,8 +37,8 @@ ASAN_OPTIONS=$asan_options LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
 step "Data and window tests with ThreadSanitizer"
 # The threads meet in the reader, the loader and the window; the parser's own
 # tests run on one thread and are left out.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_THREAD_SANITIZE=ON -DTAVO_E2E=OFF \
-    -DTAVO_BENCH=OFF
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_THREAD_SANITIZE=ON -DTAVO_TESTS=ON \
+    -DTAVO_E2E=OFF -DTAVO_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target data_tests window_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure \
     -j"$jobs" -E '_NOT_BUILT$|^(TextParser|ReadFloat|ReadDouble)\.'

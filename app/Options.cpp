@@ -104,6 +104,11 @@ std::string version_line() {
     return std::string(program_name) + " " + program_version;
 }
 
+std::string package_version_line() {
+    // Given by the build (CMakeLists.txt), from project()'s version alone.
+    return std::string(program_name) + " " + TAVO_PACKAGE_VERSION;
+}
+
 const char* usage_text() {
     return "Usage: tavo [OPTIONS] [FILE]\n"
            "Shows the two channels of a measurement file as line graphs.\n"

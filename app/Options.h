@@ -6,14 +6,19 @@
 #include <optional>
 #include <string>
 
-// The program's name and version, printed by --version and at start-up.
+// The program's name, and the build that it names itself at start-up.
 inline constexpr const char* program_name = "Tavo";
 inline constexpr const char* program_version = "2-build-unknown";
 // The command as users type it; error lines start with it.
 inline constexpr const char* command_name = "tavo";
 
-// "Tavo 2-build-unknown"
+// "Tavo 2-build-unknown": the start-up banner's first line, and the window
+// caption before the file's name.
 [[nodiscard]] std::string version_line();
+
+// "Tavo 2.0.0", what --version prints: the release that the Debian package
+// and the manual page carry, CMake's PROJECT_VERSION.
+[[nodiscard]] std::string package_version_line();
 
 // The text that -h prints on standard output, and errors on standard error
 // after their one line. Ends with a line feed.
@@ -24,7 +29,7 @@ struct Options {
     enum class Action {
         show,    // show FILE: in a window, or as the PNG file `png` when that is set
         help,    // print the usage on standard output, exit 0
-        version, // print version_line() on standard output, exit 0
+        version, // print package_version_line() on standard output, exit 0
         error,   // print `error` and the usage on standard error, exit 2
     };
     Action action = Action::show;

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         std::cout << usage_text();
         return 0;
     case Options::Action::version:
-        std::cout << version_line() << std::endl;
+        std::cout << package_version_line() << std::endl;
         return 0;
     case Options::Action::error:
         std::cerr << options.error << "\n" << usage_text();

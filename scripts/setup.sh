@@ -2,7 +2,8 @@
 # Installs the Debian packages Tavo needs.
 #   scripts/setup.sh          what building and running need
 #   scripts/setup.sh --test   that, and what the tests, benchmarks and the
-#                             Debian package add
+#                             Debian package add (and the package's checkers,
+#                             lintian and desktop-file-validate)
 #   --compat (with either)    also SDL 2's library, which SDL 1.2's
 #                             compatibility layer runs on (scripts/test-compat.sh
 #                             unpacks the layer itself into its build folder)
@@ -71,7 +72,7 @@ if $with_tests; then
         googletest libgtest-dev libbenchmark-dev
         xvfb xdotool x11-utils imagemagick libx11-dev libxtst-dev libxdamage-dev
         clang libclang-rt-14-dev valgrind time
-        dpkg-dev file
+        dpkg-dev file lintian desktop-file-utils
     )
 fi
 $with_sdl2 && packages+=(libsdl2-2.0-0)

@@ -76,7 +76,9 @@ flags=$(pkg-config --cflags --libs sdl SDL_ttf)
 
 step "Release build against the layer, in $area/build"
 build=$area/build
-configure() { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVO_BENCH=OFF; }
+configure() {
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVO_TESTS=ON -DTAVO_E2E=ON -DTAVO_BENCH=OFF
+}
 configure
 # CMake keeps what pkg-config found: a folder configured another way starts anew.
 if ! grep -q "^pkgcfg_lib_SDL_SDL:FILEPATH=$lib/" "$build/CMakeCache.txt"; then

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -179,7 +180,12 @@ TEST(Options, NoArgumentsAtAll) {
 }
 
 TEST(Options, VersionAndUsageTexts) {
+    // The start-up banner and the caption name the build; --version names the
+    // release, as the Debian package's version does: major.minor.patch.
     EXPECT_EQ(version_line(), "Tavo 2-build-unknown");
+    EXPECT_TRUE(
+        std::regex_match(package_version_line(), std::regex(R"(Tavo [0-9]+\.[0-9]+\.[0-9]+)")))
+        << package_version_line();
     const std::string usage = usage_text();
     EXPECT_EQ(usage.rfind("Usage: tavo [OPTIONS] [FILE]\n", 0), 0u);
     EXPECT_EQ(usage.back(), '\n');

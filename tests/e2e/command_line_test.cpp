@@ -60,7 +60,7 @@ TEST(CommandLine, HelpVersionAndMistakesNeedNoDisplay) {
     const Line lines[] = {
         {"help", {"--help"}, 0, usage_start, ""},
         {"short help", {"-h"}, 0, usage_start, ""},
-        {"version", {"--version"}, 0, "Tavo 2-build-unknown\n", ""},
+        {"version", {"--version"}, 0, "Tavo 2.0.0\n", ""},
         {"unknown option", {"--frob"}, 2, "", "tavo: unknown option '--frob'\n" + usage_start},
         {"two files", {"a.dat", "b.dat"}, 2, "", "tavo: more than one file: 'a.dat' 'b.dat'\n"},
         {"bad size", {"--size", "100x100"}, 2, "", "tavo: bad size '100x100'"},

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: made by cpack from this build, holding
-# exactly the installed files, depending on runtime libraries only, and its
-# tavo runs from the unpacked tree without a display.
+# exactly the installed files, depending on runtime libraries only, clean for
+# lintian and desktop-file-validate, one version in the program, the manual
+# page and the changelog, and its tavo runs from the unpacked tree without a
+# display. And installing as the README shows: a plain configure of the
+# sources builds the program alone, without GoogleTest or Google Benchmark.
 # Usage: deb_test.sh CPACK BUILD_DIR
 set -euo pipefail
 cpack=$1
 build=$2
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+cmake=$(dirname "$cpack")/cmake
 
 packages=$(mktemp -d /tmp/tavo-deb-XXXXXX)
 root=$(mktemp -d /tmp/tavo-deb-root-XXXXXX)
-trap 'rm -rf "$packages" "$root"' EXIT
+plain=$(mktemp -d /tmp/tavo-deb-plain-XXXXXX)
+trap 'rm -rf "$packages" "$root" "$plain"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # The start of a file of program output, printable (a program that falls back
@@ -49,8 +55,9 @@ done
 dpkg-deb -x "$deb" "$root"
 expected='./usr/bin/tavo
 ./usr/share/applications/tavo.desktop
-./usr/share/doc/tavo/LICENSE
 ./usr/share/doc/tavo/README.md
+./usr/share/doc/tavo/changelog.gz
+./usr/share/doc/tavo/copyright
 ./usr/share/icons/hicolor/scalable/apps/tavo.svg
 ./usr/share/man/man1/tavo.1.gz'
 actual=$(cd "$root" && find . ! -type d | LC_ALL=C sort)
@@ -63,6 +70,47 @@ if command -v groff >/dev/null; then
     warnings=$(zcat "$root/usr/share/man/man1/tavo.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
 fi
+title=$(zcat "$root/usr/share/man/man1/tavo.1.gz" | sed -n '/^\.TH /{p;q}')
+[[ $title == *"\"Tavo $version\""* ]] || fail "the manual page's title names another version: $title"
+
+# The changelog, gzipped, its newest entry the package's version; the
+# copyright file carries the licence of LICENSE word for word.
+doc=$root/usr/share/doc/tavo
+if gzip -t "$doc/changelog.gz"; then
+    zcat "$doc/changelog.gz" >"$packages/changelog"
+    newest=$(dpkg-parsechangelog -l "$packages/changelog" -S Version 2>&1) || true
+    [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, not $version"
+else
+    fail "the changelog is not gzipped"
+fi
+licence=$(awk '/^License: Expat$/ { n++; next } n == 2 && /^ / { print substr($0, 2) }' \
+    "$doc/copyright" | sed 's/^\.$//')
+[ "$licence" = "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] ||
+    fail "the copyright file's licence differs from LICENSE:
+$(diff <(sed -n '/^Permission/,$p' "$source/LICENSE") <(echo "$licence") || true)"
+
+# lintian: no error; its warnings, where any, are printed.
+lintian_log=$packages/lintian.log
+lintian --fail-on error --display-level '>=pedantic' "$deb" >"$lintian_log" 2>&1 ||
+    fail "lintian finds errors:
+$(grep -v 'running with root privileges' "$lintian_log")"
+if grep -q '^[EW]: ' "$lintian_log"; then
+    echo "lintian:"
+    grep '^[EW]: ' "$lintian_log"
+fi
+
+# The desktop entry: valid, and offered for the files tavo reads once a
+# desktop's database knows it.
+entry=$root/usr/share/applications/tavo.desktop
+# Warnings leave its exit status 0; they count here.
+if ! validation=$(desktop-file-validate "$entry" 2>&1) || grep -Eq '(error|warning):' <<<"$validation"; then
+    fail "desktop-file-validate: $validation"
+fi
+update-desktop-database "$root/usr/share/applications"
+for type in text/csv text/tab-separated-values text/plain; do
+    grep -Eq "^$type=(.*;)?tavo\.desktop;" "$root/usr/share/applications/mimeinfo.cache" ||
+        fail "the desktop entry is not offered for $type"
+done
 
 # The packaged program, without a display: nothing may wait for one.
 run() { # run OUT ERR ARGS...: the exit code in $status
@@ -75,8 +123,8 @@ run() { # run OUT ERR ARGS...: the exit code in $status
 
 run "$packages/version.out" "$packages/version.err" --version
 [ "$status" -eq 0 ] || fail "tavo --version exits with $status: $(excerpt "$packages/version.err")"
-[ "$(cat "$packages/version.out")" = "Tavo 2-build-unknown" ] ||
-    fail "tavo --version prints: $(excerpt "$packages/version.out")"
+[ "$(cat "$packages/version.out")" = "Tavo $version" ] ||
+    fail "tavo --version prints: $(excerpt "$packages/version.out"), the package is $version"
 
 mkdir "$packages/my data"
 printf 't V1 V2\n0 0.5 -1.25\n0.5 0.75 -1\n1 1.5 -0.5\n1.5 -0.25 0.5\n' >"$packages/my data/run 1.dat"
@@ -93,6 +141,19 @@ else
     [ "$size" = 1024x640 ] || fail "the PNG is $size, not 1024x640"
     colours=$(identify -format '%k' "$png" 2>&1) || true
     [ "$colours" -ge 3 ] 2>/dev/null || fail "the PNG has $colours colours: no chart drawn"
+fi
+
+# A plain configure of the sources, as the README installs, looks for neither
+# GoogleTest nor Google Benchmark (either would end it with an error here) and
+# makes no target but the program's, so that cpack builds nothing more.
+if "$cmake" -S "$source" -B "$plain" -G "Unix Makefiles" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$packages/plain.log" 2>&1; then
+    targets=$("$cmake" --build "$plain" --target help | sed -n 's/^\.\.\. //p')
+    grep -qx tavo <<<"$targets" || fail "a plain configure makes no target tavo: $targets"
+    others=$(grep -Ei 'test|bench|measurement|fuzz' <<<"$targets" || true)
+    [ -z "$others" ] || fail "a plain configure makes targets beyond the program: $others"
+else
+    fail "a plain configure fails: $(tail -20 "$packages/plain.log")"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
