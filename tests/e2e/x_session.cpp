@@ -166,7 +166,26 @@ TavoRun::TavoRun(XServer& x, std::optional<std::string> measurement, Options opt
             unsetenv("DISPLAY");
         for (auto& name : options.unset) unsetenv(name.c_str());
         for (auto& e : options.env) putenv(e.data());
-        const int in = open("/dev/null", O_RDONLY);
+        int in = -1;
+        if (options.stdin_text.empty()) {
+            in = open("/dev/null", O_RDONLY);
+        } else {
+            // A pipe, as from a shell: not seekable, and its writer may be slower than tavo.
+            int ends[2];
+            if (pipe(ends) != 0) _exit(127);
+            if (fork() == 0) {
+                close(ends[0]);
+                const std::string& text = options.stdin_text;
+                for (size_t done = 0; done < text.size();) {
+                    const ssize_t n = write(ends[1], text.data() + done, text.size() - done);
+                    if (n <= 0) _exit(1);
+                    done += size_t(n);
+                }
+                _exit(0);
+            }
+            close(ends[1]);
+            in = ends[0];
+        }
         int out = open((folder_ + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (options.closed_stdout) {
             int ends[2];

@@ -61,6 +61,8 @@ public:
         bool closed_stdout = false;
         bool display = true;  // DISPLAY names the test's X server; else it is unset
         std::string cwd = ""; // where tavo runs, within the folder; the folder itself when empty
+        // Standard input is a pipe that carries this text and then ends; /dev/null when empty.
+        std::string stdin_text = "";
     };
     // Starts tavo in a new temporary folder that holds `measurement` as
     // TAVO.DAT (no file when nullopt).
