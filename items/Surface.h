@@ -19,7 +19,7 @@ public:
     // a little more than w pixels apart: rows exactly 4096 bytes (1024
     // pixels) or another large power of two apart fall into one cache set,
     // and a line drawn down a column then runs many times slower. None when
-    // memory is short.
+    // memory is short or a row is longer than SDL can hold (16383 pixels).
     static Surface drawing_area(int w, int h);
 
     Surface(Surface&& other) noexcept
