@@ -127,7 +127,10 @@ void ReservedMemory::populate(std::size_t from, std::size_t to) const {
 }
 
 std::size_t memory_budget() {
-    constexpr std::size_t margin = std::size_t{64} << 20; // for drawing, fonts and the rest
+    // Left for the window, fonts and drawing, all set up after reading began:
+    // SDL 2 with a GL driver under SDL 1.2's compatibility layer alone takes
+    // some 150 MB, and a window that cannot draw shows nothing at all.
+    constexpr std::size_t margin = std::size_t{256} << 20;
     std::size_t available = kernel_figure("/proc/meminfo", "MemAvailable:", SIZE_MAX);
     available = std::min(available,
                          headroom(RLIMIT_DATA, kernel_figure("/proc/self/status", "VmData:", 0)));
