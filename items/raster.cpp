@@ -23,6 +23,57 @@ Division mul_add_div(i64 a, i64 b, i64 c, i64 d) {
     return {static_cast<i64>(q), static_cast<i64>(n - q * static_cast<u128>(d))};
 }
 
+// A line from (x0, y0) to (x1, y1), walked along its major axis u one pixel a
+// step while the minor axis v advances by 0 or 1. Steep (45 degrees and zero
+// length included): u is y.
+struct Walk {
+    bool steep;
+    i64 u0, v0; // the start
+    i64 su, sv; // the directions, 1 or -1
+    i64 du, dv; // the lengths, du >= dv >= 0
+    Walk(int x0, int y0, int x1, int y1) {
+        const i64 dx = i64{x1} - x0, dy = i64{y1} - y0;
+        steep = (dy < 0 ? -dy : dy) >= (dx < 0 ? -dx : dx);
+        u0 = steep ? y0 : x0;
+        v0 = steep ? x0 : y0;
+        const i64 du_signed = steep ? dy : dx, dv_signed = steep ? dx : dy;
+        su = du_signed < 0 ? -1 : 1;
+        sv = dv_signed < 0 ? -1 : 1;
+        du = su * du_signed;
+        dv = sv * dv_signed;
+    }
+};
+
+// Where pixels lie in a surface's memory, and how a walk moves through them.
+// SDL stores the top row first and rows may be padded, so a row up is a
+// pitch back.
+struct Strides {
+    Uint8* pixels;
+    std::ptrdiff_t pitch;
+    int h;
+    std::ptrdiff_t major, minor; // one step along each axis, in bytes
+    Strides(SDL_Surface* s, const Walk& w)
+        : pixels(static_cast<Uint8*>(s->pixels)), pitch(s->pitch), h(s->h),
+          major(w.steep ? -w.su * pitch : w.su * 4), minor(w.steep ? w.sv * 4 : -w.sv * pitch) {}
+    Uint8* at(i64 x, i64 y) const { return pixels + (h - 1 - y) * pitch + x * 4; }
+};
+
+// `n` steps of the walk from `at`, whose error term is `err` (see draw_line_within).
+inline void plot_steps(Uint8* at, i64 n, i64 err, const Walk& w, const Strides& strides,
+                       Uint32 color) {
+    const i64 straight = 2 * w.dv, diagonal = 2 * w.dv - 2 * w.du;
+    for (; n > 0; --n) {
+        *reinterpret_cast<Uint32*>(at) = color;
+        at += strides.major;
+        if (err > 0) {
+            err += diagonal;
+            at += strides.minor;
+        } else {
+            err += straight;
+        }
+    }
+}
+
 } // namespace
 
 void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 color) {
@@ -33,19 +84,9 @@ void draw_line_within(SDL_Surface* surface, const Box& clip, int x0, int y0, int
                       Uint32 color) {
     const Box in = clip.clipped(surface->w, surface->h);
     if (in.empty()) return;
-    // Walk along the major axis u one pixel a step; the minor axis v advances
-    // by 0 or 1. Steep (45 degrees and zero length included): u is y.
-    const i64 dx = i64{x1} - x0;
-    const i64 dy = i64{y1} - y0;
-    const bool steep = (dy < 0 ? -dy : dy) >= (dx < 0 ? -dx : dx);
-    const i64 u0 = steep ? y0 : x0;
-    const i64 v0 = steep ? x0 : y0;
-    const i64 du_signed = steep ? dy : dx;
-    const i64 dv_signed = steep ? dx : dy;
-    const i64 su = du_signed < 0 ? -1 : 1;
-    const i64 sv = dv_signed < 0 ? -1 : 1;
-    const i64 du = su * du_signed;
-    const i64 dv = sv * dv_signed;
+    const Walk w(x0, y0, x1, y1);
+    const bool steep = w.steep;
+    const i64 u0 = w.u0, v0 = w.v0, su = w.su, sv = w.sv, du = w.du, dv = w.dv;
     if (du == 0) return;
     // The box along both axes, ends included.
     const i64 u_low = steep ? in.y : in.x, u_high = u_low + (steep ? in.h : in.w) - 1;
@@ -80,22 +121,14 @@ void draw_line_within(SDL_Surface* surface, const Box& clip, int x0, int y0, int
         m = entry.quotient;
         err = entry.remainder + 2 * dv - 2 * du + 1;
     }
-    const i64 straight = 2 * dv;
-    const i64 diagonal = 2 * dv - 2 * du;
     const i64 u = u0 + su * k_first;
     const i64 v = v0 + sv * m;
 
     SurfaceLock lock(surface);
-    // Every pixel from here on is inside. SDL stores the top row first and
-    // rows may be padded, so a row up is a pitch back.
-    const std::ptrdiff_t pitch = surface->pitch;
-    auto* const pixels = static_cast<Uint8*>(surface->pixels);
-    const i64 x = steep ? v : u, y = steep ? u : v;
-    Uint8* at = pixels + (surface->h - 1 - y) * pitch + x * 4;
-    // One step along the major axis, and one along the minor.
-    const std::ptrdiff_t major_step = steep ? -su * pitch : su * 4;
-    const std::ptrdiff_t minor_step = steep ? sv * 4 : -sv * pitch;
-    i64 n = k_last - k_first + 1;
+    // Every pixel from here on is inside.
+    const Strides strides(surface, w);
+    Uint8* at = steep ? strides.at(v, u) : strides.at(u, v);
+    const i64 n = k_last - k_first + 1;
     // A run of `count` pixels from `at` along the major axis.
     auto run = [&](Uint8* from, i64 count) {
         if (!steep && su > 0) {
@@ -103,7 +136,8 @@ void draw_line_within(SDL_Surface* surface, const Box& clip, int x0, int y0, int
         } else if (!steep) {
             std::fill_n(reinterpret_cast<Uint32*>(from) - (count - 1), count, color);
         } else {
-            for (; count > 0; --count, from += major_step) *reinterpret_cast<Uint32*>(from) = color;
+            for (; count > 0; --count, from += strides.major)
+                *reinterpret_cast<Uint32*>(from) = color;
         }
     };
     if (dv == 0) {
@@ -124,7 +158,7 @@ void draw_line_within(SDL_Surface* surface, const Box& clip, int x0, int y0, int
             run(at, count);
             k += count;
             if (k > k_last) return;
-            at += count * major_step + minor_step;
+            at += count * strides.major + strides.minor;
             run_end += whole;
             remainder += part;
             if (remainder >= 2 * dv) {
@@ -133,16 +167,7 @@ void draw_line_within(SDL_Surface* surface, const Box& clip, int x0, int y0, int
             }
         }
     }
-    for (; n > 0; --n) {
-        *reinterpret_cast<Uint32*>(at) = color;
-        at += major_step;
-        if (err > 0) {
-            err += diagonal;
-            at += minor_step;
-        } else {
-            err += straight;
-        }
-    }
+    plot_steps(at, n, err, w, strides, color);
 }
 
 void draw_line_skipping(SDL_Surface* surface, int x0, int y0, int x1, int y1, Uint32 color,
@@ -150,19 +175,12 @@ void draw_line_skipping(SDL_Surface* surface, int x0, int y0, int x1, int y1, Ui
     // As draw_line, but inside the surface throughout: no clipping, and the
     // minor coordinate at any step k from m_k = floor((2dv k + du - 1) / 2du),
     // in 64 bits for coordinates on a surface.
-    const i64 dx = i64{x1} - x0, dy = i64{y1} - y0;
-    const bool steep = (dy < 0 ? -dy : dy) >= (dx < 0 ? -dx : dx);
-    const i64 u0 = steep ? y0 : x0, v0 = steep ? x0 : y0;
-    const i64 du_signed = steep ? dy : dx, dv_signed = steep ? dx : dy;
-    const i64 su = du_signed < 0 ? -1 : 1, sv = dv_signed < 0 ? -1 : 1;
-    const i64 du = su * du_signed, dv = sv * dv_signed;
+    const Walk w(x0, y0, x1, y1);
+    const bool steep = w.steep;
+    const i64 u0 = w.u0, v0 = w.v0, su = w.su, sv = w.sv, du = w.du, dv = w.dv;
     if (du == 0) return;
-    const i64 straight = 2 * dv, diagonal = 2 * dv - 2 * du;
     SurfaceLock lock(surface);
-    const std::ptrdiff_t pitch = surface->pitch;
-    auto* const pixels = static_cast<Uint8*>(surface->pixels);
-    const std::ptrdiff_t major_step = steep ? -su * pitch : su * 4;
-    const std::ptrdiff_t minor_step = steep ? sv * 4 : -sv * pitch;
+    const Strides strides(surface, w);
     for (i64 k0 = 0; k0 < du; k0 += piece) {
         const i64 k1 = std::min<i64>(k0 + piece, du) - 1; // the piece's last step
         const i64 m0 = (2 * dv * k0 + du - 1) / (2 * du);
@@ -174,19 +192,9 @@ void draw_line_skipping(SDL_Surface* surface, int x0, int y0, int x1, int y1, Ui
                               : Box{int(std::min(ua, ub)), int(std::min(va, vb)), int(k1 - k0 + 1),
                                     int((m1 - m0) + 1)};
         if (covered(context, box)) continue;
-        i64 err = 2 * dv * (k0 + 1) - du - 2 * du * m0;
-        const i64 x = steep ? va : ua, y = steep ? ua : va;
-        Uint8* at = pixels + (surface->h - 1 - y) * pitch + x * 4;
-        for (i64 n = k1 - k0 + 1; n > 0; --n) {
-            *reinterpret_cast<Uint32*>(at) = color;
-            at += major_step;
-            if (err > 0) {
-                err += diagonal;
-                at += minor_step;
-            } else {
-                err += straight;
-            }
-        }
+        const i64 err = 2 * dv * (k0 + 1) - du - 2 * du * m0;
+        Uint8* at = steep ? strides.at(va, ua) : strides.at(ua, va);
+        plot_steps(at, k1 - k0 + 1, err, w, strides, color);
     }
 }
 
