@@ -65,14 +65,7 @@ int export_png(const Options& options) {
     if (data.empty()) console.no_samples();
 
     const TrueType text;
-    if (!text.started()) {
-        console.setup_failed(Console::Setup::ttf, SDL_GetError());
-        return 1;
-    }
-    if (const std::string missing = text.open_chart_fonts(); !missing.empty()) {
-        console.font_failed(missing);
-        return 1;
-    }
+    if (!text.ready_for_chart(console)) return 1;
     Chart chart(options.width, options.height);
     chart.set_text(chart_text(file.layout(), options.epoch));
     chart.set_notice(notice_line(file.stop(), data.size(), Console::display_name(options.file),

@@ -1,5 +1,6 @@
 #include "app/TrueType.h"
 
+#include "app/Console.h"
 #include "chart/geometry.h"
 #include "items/Fonts.h"
 
@@ -13,8 +14,17 @@ TrueType::~TrueType() {
     TTF_Quit();
 }
 
-std::string TrueType::open_chart_fonts() const {
+bool TrueType::ready_for_chart(Console& console) const {
+    if (!ok) {
+        console.setup_failed(Console::Setup::ttf, SDL_GetError());
+        return false;
+    }
     using G = Geometry;
-    return Fonts::open({G::label_points, G::title_points, G::legend_points, G::readout_points,
-                        G::progress_points});
+    const std::string missing = Fonts::open({G::label_points, G::title_points, G::legend_points,
+                                             G::readout_points, G::progress_points});
+    if (!missing.empty()) {
+        console.font_failed(missing);
+        return false;
+    }
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class Console;
+
 // SDL_ttf, started for as long as this lives: every font is closed and
 // SDL_ttf shut down when it goes. Surfaces need no video, so the PNG export
 // needs this alone.
@@ -12,10 +14,9 @@ public:
     TrueType(const TrueType&) = delete;
     TrueType& operator=(const TrueType&) = delete;
 
-    bool started() const { return ok; }
-    // Opens the font at every size the chart writes in: "" when all opened,
-    // otherwise the font that could not be (items/Fonts.h).
-    [[nodiscard]] std::string open_chart_fonts() const;
+    // Started, with the font open at every size the chart writes in; false
+    // after saying on the console what failed.
+    [[nodiscard]] bool ready_for_chart(Console& console) const;
 
 private:
     bool ok;

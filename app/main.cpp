@@ -80,16 +80,9 @@ int show_window(const Options& options, Console& console) {
         SDL_PushEvent(&quit);
     });
 
-    const TrueType text;
-    if (!text.started()) {
-        console.setup_failed(Console::Setup::ttf, SDL_GetError());
-        return 1;
-    }
     // Finding and opening the fonts takes a while: done while the file is read.
-    if (const std::string missing = text.open_chart_fonts(); !missing.empty()) {
-        console.font_failed(missing);
-        return 1;
-    }
+    const TrueType text;
+    if (!text.ready_for_chart(console)) return 1;
     std::optional<Screen> screen = Screen::open(options.width, options.height);
     if (!screen) {
         console.setup_failed(Console::Setup::window, SDL_GetError());

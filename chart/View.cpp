@@ -4,25 +4,29 @@
 #include <cmath>
 #include <limits>
 
-bool showable(Span s, int pixels) {
+namespace {
+
+// Whether s lies within float's range, maps onto `pixels` with a scale above
+// zero, and is at least `ulps` units in the last place of its ends wide.
+bool wide_enough(Span s, int pixels, double ulps) {
     constexpr double biggest = std::numeric_limits<float>::max();
     if (!(s.low >= -biggest && s.high <= biggest)) return false;
     if (pixel_scale(pixels, s.low, s.high) == 0.0f) return false;
     const double magnitude = std::max(std::fabs(s.low), std::fabs(s.high));
     const double ulp =
         std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
+    return s.high - s.low >= ulps * ulp;
+}
+
+} // namespace
+
+bool showable(Span s, int pixels) {
     // Pixels to spare for rounding.
-    return s.high - s.low >= 64.0 * pixels * ulp;
+    return wide_enough(s, pixels, 64.0 * pixels);
 }
 
 bool showable_time(Span s, int pixels) {
-    constexpr double biggest = std::numeric_limits<float>::max();
-    if (!(s.low >= -biggest && s.high <= biggest)) return false;
-    if (pixel_scale(pixels, s.low, s.high) == 0.0f) return false;
-    const double magnitude = std::max(std::fabs(s.low), std::fabs(s.high));
-    const double ulp =
-        std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
-    return s.high - s.low >= 4.0 * ulp;
+    return wide_enough(s, pixels, 4.0);
 }
 
 View::View(int width, int height, Span time, Span value) : w(width), h(height), t(time), v(value) {
