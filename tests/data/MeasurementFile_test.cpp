@@ -55,15 +55,6 @@ bool same_bits(const std::vector<Sample>& x, const std::vector<Sample>& y) {
            (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(Sample)) == 0);
 }
 
-// Samples alike, missing values at the same places.
-bool same_samples(const std::vector<Sample>& x, const std::vector<Sample>& y) {
-    const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                      [&](const Sample& a, const Sample& b) {
-                          return same(a[0], b[0]) && same(a[1], b[1]) && same(a[2], b[2]);
-                      });
-}
-
 std::string listed(const std::vector<Sample>& samples) {
     std::string s;
     for (const Sample& x : samples)
@@ -445,7 +436,11 @@ TEST(MeasurementFile, ReadsLongNumbersExactlyWhereverBlocksCutThem) {
     const std::string path = folder.file("TAVO.DAT");
     for (const std::string& token : tokens) {
         for (const Place& place : places) {
-            const std::string text = "t V1 V2\n" + std::string(place.before) + token + place.after;
+            // Lines of three numbers before: the look-ahead keeps the original
+            // format, whatever the lines after them hold.
+            std::string text = "t V1 V2\n";
+            for (int i = 0; i < layout_prefix_lines; ++i) text += "0 1 2\n";
+            text += std::string(place.before) + token + place.after;
             write_file(path, text);
             const Read want = plain_read(text);
 #ifdef __SANITIZE_THREAD__
@@ -459,6 +454,7 @@ TEST(MeasurementFile, ReadsLongNumbersExactlyWhereverBlocksCutThem) {
                 o.longest_line = block == 999 ? 700 : 64;
                 const Read got = read_file(path, o);
                 ASSERT_TRUE(got.ok);
+                ASSERT_EQ(got.layout.format, TableLayout::Format::original);
                 EXPECT_TRUE(same_bits(got.samples, want.samples))
                     << token.substr(0, 40) << "... after \"" << place.before << "\" in blocks of "
                     << block;
@@ -536,19 +532,36 @@ TEST(MeasurementFile, AHeaderLongerThanTheLongestLineStopsReading) {
 TEST(MeasurementFile, OutOfMemoryStopsAtTheSampleThatDoesNotFit) {
     TempFolder folder;
     const std::string path = folder.file("TAVO.DAT");
-    write_file(path, "t a b\n0 0 0\n1 1 1\n2 2\n2\n3 3 3\n4 4 4\n");
-    for (std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
-        SCOPED_TRACE(block);
-        ReadOptions o = block ? cut_everywhere(block) : ReadOptions{};
-        o.max_samples = 2;
-        Read r = read_file(path, o);
-        EXPECT_EQ(r.samples, (std::vector<Sample>{{0, 0, 0}, {1, 1, 1}}));
-        EXPECT_EQ(r.stop.reason, Reason::out_of_memory);
-        EXPECT_EQ(r.stop.line, 4); // the third sample starts on line 4
-        o.max_samples = 5;
-        r = read_file(path, o); // every sample fits: no stop
-        EXPECT_EQ(r.samples.size(), 5u);
-        EXPECT_EQ(r.stop.reason, Reason::none);
+    const struct {
+        const char* text;
+        std::size_t room;
+        long long line; // where the first sample that does not fit starts
+        std::size_t skipped;
+    } cases[] = {
+        {"t a b\n0 0 0\n1 1 1\n# note\n\n2 2 2\n3 3 3\n4 4 4\n", 2, 6, 0},
+        // A row without a time needs no room; a row's line feed is passed.
+        {"t,a,b\n0,0,0\n1,1,1\n# note\n,5,5\n\n2,2,2\n3,3,3\n4,4,4\n", 2, 7, 1},
+        {"t,a,b\n0,0,0\n1,1,1\n2,2,2\n3,3,3\nNA,5\n4,4", 4, 7, 1},
+        {"t\ta\n0\t0\n1\t1\n2\t2\n3\t3\n4\t4\n", 4, 6, 0},
+    };
+    for (const auto& c : cases) {
+        write_file(path, c.text);
+        for (std::size_t block :
+             {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
+            SCOPED_TRACE(shown(c.text) + " in blocks of " + std::to_string(block));
+            ReadOptions o = block ? cut_everywhere(block) : ReadOptions{};
+            o.max_samples = c.room;
+            Read r = read_file(path, o);
+            ASSERT_EQ(r.samples.size(), c.room);
+            for (std::size_t i = 0; i < c.room; ++i) EXPECT_EQ(r.samples[i][0], i);
+            EXPECT_EQ(r.stop.reason, Reason::out_of_memory);
+            EXPECT_EQ(r.stop.line, c.line);
+            EXPECT_EQ(r.skipped, c.skipped);
+            o.max_samples = 5;
+            r = read_file(path, o); // every sample fits: no stop
+            EXPECT_EQ(r.samples.size(), 5u);
+            EXPECT_EQ(r.stop.reason, Reason::none);
+        }
     }
 }
 
