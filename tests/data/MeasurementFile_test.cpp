@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -644,6 +645,124 @@ TEST(MeasurementFile, ReadsAPipeUntilItsWriterCloses) {
     EXPECT_EQ(f.samples()->size(), 49u);
     EXPECT_EQ(f.stop().reason, Reason::none);
     EXPECT_FALSE(f.followable()); // only regular files are followed
+}
+
+// "-" is the process's standard input, read as a stream from where it
+// stands: through a pipe, the look-ahead that decides the layout is parsed
+// and not read again; a file given as standard input is not followed.
+TEST(MeasurementFile, ReadsStandardInput) {
+    // File descriptor 0 stands for the test's pipe or file, and is put back.
+    struct StandIn {
+        int saved = dup(STDIN_FILENO);
+        explicit StandIn(int fd) {
+            dup2(fd, STDIN_FILENO);
+            close(fd);
+        }
+        ~StandIn() {
+            dup2(saved, STDIN_FILENO);
+            close(saved);
+        }
+    };
+    std::string csv = "time;a;b\n";
+    std::vector<Sample> rows;
+    for (int i = 0; i < 20000; ++i) { // 200 KB: more than the look-ahead
+        csv +=
+            std::to_string(i) + ";" + std::to_string(i % 7) + ";-" + std::to_string(i % 5) + "\n";
+        rows.push_back({static_cast<double>(i), static_cast<double>(i % 7), -(i % 5) * 1.0});
+    }
+    {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        const StandIn in(ends[0]);
+        std::thread writer([&csv, w = ends[1]] {
+            for (std::size_t at = 0; at < csv.size();) { // in pieces of all sizes
+                const std::size_t n = std::min<std::size_t>(csv.size() - at, 1 + at % 5000);
+                const ssize_t put = write(w, csv.data() + at, n);
+                if (put <= 0) break;
+                at += static_cast<std::size_t>(put);
+            }
+            close(w);
+        });
+        MeasurementFile f("-");
+        EXPECT_TRUE(f.standard_input());
+        ASSERT_TRUE(f.open());
+        EXPECT_TRUE(f.read());
+        writer.join();
+        EXPECT_EQ(f.layout().format, TableLayout::Format::table);
+        EXPECT_EQ(f.layout().names, (std::vector<std::string>{"time", "a", "b"}));
+        EXPECT_EQ(samples_of(f), rows);
+        EXPECT_EQ(f.stop().reason, Reason::none);
+        EXPECT_FALSE(f.followable());
+    }
+    {
+        TempFolder folder;
+        const std::string path = folder.file("in.csv");
+        write_file(path, "skipped\n" + csv.substr(0, 29));
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(lseek(fd, 8, SEEK_SET), 8); // after its first line
+        const StandIn in(fd);
+        MeasurementFile f("-");
+        ASSERT_TRUE(f.open());
+        EXPECT_EQ(f.size_hint(), 29u);
+        EXPECT_TRUE(f.read());
+        EXPECT_EQ(samples_of(f), (std::vector<Sample>{{0, 0, 0}, {1, 1, -1}, {2, 2, -2}}));
+        EXPECT_FALSE(f.followable());
+        EXPECT_EQ(f.follow(), MeasurementFile::Change::none);
+    }
+}
+
+// Columns chosen that the table lacks: nothing is read, and the layout
+// tells which columns there are.
+TEST(MeasurementFile, AChoiceOfColumnsThatDoesNotFitReadsNothing) {
+    TempFolder folder;
+    const std::string path = folder.file("f.csv");
+    write_file(path, "time,CH1,CH2\n0,1,2\n1,2,3\n");
+    const struct {
+        ColumnChoice choice;
+        std::optional<ColumnError::Reason> error;
+        std::vector<Sample> samples;
+    } cases[] = {
+        {{"CH3", ""}, ColumnError::Reason::no_such_column, {}},
+        {{"1", ""}, ColumnError::Reason::time_column, {}},
+        {{"ch2", "3"}, ColumnError::Reason::chosen_twice, {}},
+        {{"CH2", "ch1"}, std::nullopt, {{0, 2, 1}, {1, 3, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice.first + " " + c.choice.second);
+        ReadOptions o;
+        o.columns = c.choice;
+        MeasurementFile f(path, o);
+        ASSERT_TRUE(f.open());
+        EXPECT_TRUE(f.read());
+        ASSERT_EQ(f.column_error().has_value(), c.error.has_value());
+        if (c.error) {
+            EXPECT_EQ(f.column_error()->reason, *c.error);
+        }
+        EXPECT_EQ(samples_of(f), c.samples);
+        EXPECT_EQ(f.stop().reason, Reason::none);
+        EXPECT_EQ(f.layout().column_labels(),
+                  (std::vector<std::string>{"1 time", "2 CH1", "3 CH2"}));
+    }
+}
+
+// A field of a table is carried whole from one piece to the next: one that
+// runs on past the longest line stops reading there, so that memory stays
+// bounded. (Pieces are cut within lines longer than the longest; read in
+// pieces so small, the field runs past many.)
+TEST(MeasurementFile, AFieldLongerThanTheLongestLineStopsReading) {
+    TempFolder folder;
+    const std::string path = folder.file("f.csv");
+    write_file(path, "t,a,b\n0,1,2\n1," + std::string(5000, '1') + ",3\n2,3,4\n");
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+        SCOPED_TRACE(block);
+        ReadOptions o = cut_everywhere(block);
+        o.longest_line = 100;
+        const Read r = read_file(path, o);
+        EXPECT_EQ(r.samples, (std::vector<Sample>{{0, 1, 2}}));
+        EXPECT_EQ(r.stop.reason, Reason::line_too_long);
+        EXPECT_EQ(r.stop.line, 3);
+    }
 }
 
 struct FollowStep {
