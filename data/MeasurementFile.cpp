@@ -93,8 +93,13 @@ std::string stop_message(const ReadStop& stop, const std::string& filename) {
     }
     std::string line =
         "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;
-    if (stop.column > 0)
-        line += " (column " + std::to_string(stop.column) + ": \"" + stop.text + "\")";
+    if (stop.column > 0) {
+        // Control characters would move the console's cursor or ring it.
+        std::string text = stop.text;
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
+        line += " (column " + std::to_string(stop.column) + ": \"" + text + "\")";
+    }
     return line;
 }
 

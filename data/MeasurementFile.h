@@ -41,7 +41,8 @@ struct ReadStop {
 };
 
 // "Stopped reading " + filename + " at line " + N + ": " + reason, and in a
-// table ' (column C: "TEXT")'; "" for none.
+// table ' (column C: "TEXT")', control characters in TEXT shown as '?'; ""
+// for none.
 [[nodiscard]] std::string stop_message(const ReadStop& stop, const std::string& filename);
 // "No samples in " + filename.
 [[nodiscard]] std::string no_samples_message(const std::string& filename);

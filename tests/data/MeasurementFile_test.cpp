@@ -228,6 +228,9 @@ TEST(MeasurementFile, StopMessagesNameTheFileAndLine) {
          "Stopped reading data/run 1.dat at line 4: not a number (column 1: \"3x\")"},
         {{Reason::out_of_range, 12, 3, "1e39"},
          "Stopped reading data/run 1.dat at line 12: number out of range (column 3: \"1e39\")"},
+        {{Reason::not_a_number, 7, 2, std::string("a\rb\0\x1B[2J\x7F\xC3\xA9", 11)},
+         "Stopped reading data/run 1.dat at line 7: not a number (column 2: "
+         "\"a?b??[2J?\xC3\xA9\")"},
     };
     for (const auto& c : cases) EXPECT_EQ(stop_message(c.stop, "data/run 1.dat"), c.text);
 }
