@@ -48,17 +48,17 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     step "Fuzzing for ${fuzz_seconds}s"
     CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_FUZZ=ON \
         -DTAVO_TESTS=OFF -DTAVO_BENCH=OFF
-    cmake --build build-fuzz -j"$jobs" --target fuzz_load fuzz_chart
+    cmake --build build-fuzz -j"$jobs" --target fuzz_load fuzz_table fuzz_chart
     work=$(mktemp -d /tmp/tavo-fuzz-XXXXXX)
     trap 'rm -rf "$work"' EXIT
-    # The reader alone is fast and gets a third of the time; the whole chart
-    # the rest. Crashes, sanitizer reports, broken checks and hangs (-timeout)
-    # end a fuzzer with a non-zero status and the input that caused it.
-    for target in fuzz_load fuzz_chart; do
+    # The parsers alone are fast and get a sixth of the time each; the whole
+    # chart the rest. Crashes, sanitizer reports, broken checks and hangs
+    # (-timeout) end a fuzzer with a non-zero status and the input that caused it.
+    for target in fuzz_load fuzz_table fuzz_chart; do
         mkdir -p "$work/$target"
-        cp tests/fixtures/load_*.dat "$work/$target/"
-        seconds=$(( fuzz_seconds - fuzz_seconds / 3 ))
-        [ "$target" = fuzz_load ] && seconds=$(( fuzz_seconds / 3 ))
+        cp tests/fixtures/load_*.dat tests/fixtures/table_* "$work/$target/"
+        seconds=$(( fuzz_seconds - 2 * (fuzz_seconds / 6) ))
+        [ "$target" != fuzz_chart ] && seconds=$(( fuzz_seconds / 6 ))
         (cd "$work" && "$OLDPWD/build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" \
             -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 "$work/$target" 2>"$work/$target.log") \
             || { tail -60 "$work/$target.log"; exit 1; }

@@ -5,15 +5,16 @@
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
-const std::string& generated_measurement(long long samples, Times times) {
-    static std::map<std::pair<long long, Times>, std::string> paths;
-    const auto key = std::pair{samples, times};
+const std::string& generated_measurement(long long samples, Times times, Layout layout) {
+    static std::map<std::tuple<long long, Times, Layout>, std::string> paths;
+    const auto key = std::tuple{samples, times, layout};
     auto found = paths.find(key);
     if (found != paths.end()) return found->second;
 
@@ -21,9 +22,9 @@ const std::string& generated_measurement(long long samples, Times times) {
     const fs::path folder =
         chosen ? fs::path(chosen) : fs::temp_directory_path() / "tavo-bench-data";
     fs::create_directories(folder);
-    const bool back = times == Times::back_and_forth;
+    const bool back = times == Times::back_and_forth, csv = layout == Layout::csv;
     const fs::path path = folder / ("measurement-" + std::to_string(samples) +
-                                    (back ? "-back-and-forth" : "") + ".dat");
+                                    (back ? "-back-and-forth" : "") + (csv ? ".csv" : ".dat"));
     std::error_code error;
     if (!fs::exists(path) || fs::file_size(path, error) == 0) {
         std::string unfinished = (folder / "unfinished-XXXXXX").string();
@@ -32,7 +33,7 @@ const std::string& generated_measurement(long long samples, Times times) {
         close(fd);
         const std::string command = std::string("\"") + MAKE_MEASUREMENT_BINARY + "\" " +
                                     std::to_string(samples) + " '" + unfinished + "' 1" +
-                                    (back ? " back-and-forth" : "");
+                                    (back ? " back-and-forth" : "") + (csv ? " csv" : "");
         if (std::system(command.c_str()) != 0) {
             std::remove(unfinished.c_str());
             throw std::runtime_error("cannot write " + path.string());

@@ -10,6 +10,9 @@
 //
 // back_and_forth: times jump across the whole span at every sample (the first
 // and the last, the second and the one before the last, ...), as in
-// interleaved or scrambled data.
+// interleaved or scrambled data. csv: the same numbers apart by commas, under
+// a header of names (a table, data/TableLayout.h).
 enum class Times { in_order, back_and_forth };
-const std::string& generated_measurement(long long samples, Times times = Times::in_order);
+enum class Layout { original, csv };
+const std::string& generated_measurement(long long samples, Times times = Times::in_order,
+                                         Layout layout = Layout::original);

@@ -1,5 +1,6 @@
 // Reading generated measurement files whole: the file reader on two threads
-// (one for files below its threshold), and building the min/max index alone.
+// (one for files below its threshold), in the original format and the same
+// numbers as CSV, and building the min/max index alone.
 #include "data/MeasurementFile.h"
 #include "data/MinMaxIndex.h"
 #include "generated_measurement.h"
@@ -12,12 +13,14 @@
 
 namespace {
 
-void BM_read_file(benchmark::State& state) {
-    const std::string& path = generated_measurement(state.range(0));
+void read_file(benchmark::State& state, Layout layout) {
+    const std::string& path = generated_measurement(state.range(0), Times::in_order, layout);
     const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    const auto format =
+        layout == Layout::csv ? TableLayout::Format::table : TableLayout::Format::original;
     for (auto _ : state) {
         MeasurementFile file(path);
-        if (!file.open() || !file.read() ||
+        if (!file.open() || !file.read() || file.layout().format != format ||
             file.samples()->size() != static_cast<std::size_t>(state.range(0))) {
             state.SkipWithError("file not read whole");
             break;
@@ -27,7 +30,22 @@ void BM_read_file(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_read_file(benchmark::State& state) {
+    read_file(state, Layout::original);
+}
 BENCHMARK(BM_read_file)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Arg(100'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same numbers as CSV: within 1.2 times the original format's time.
+void BM_read_file_csv(benchmark::State& state) {
+    read_file(state, Layout::csv);
+}
+BENCHMARK(BM_read_file_csv)
     ->Arg(1'000'000)
     ->Arg(10'000'000)
     ->Arg(100'000'000)

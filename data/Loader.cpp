@@ -51,7 +51,7 @@ Loader::Update Loader::take() {
 namespace {
 
 bool same(const ReadStop& a, const ReadStop& b) {
-    return a.reason == b.reason && a.line == b.line;
+    return a.reason == b.reason && a.line == b.line && a.column == b.column && a.text == b.text;
 }
 
 // The key under which "no samples" is kept among the stops said.
@@ -170,12 +170,14 @@ void Loader::run() {
 }
 
 void Loader::read_and_follow() {
-    if (!file.open() || !file.read()) {
+    // A choice of columns that the file does not have is a failure too.
+    if (!file.open() || !file.read() || file.column_error()) {
         if (!file.cancelled()) publish(Update::Kind::failed);
         return;
     }
     if (file.cancelled()) return;
     publish(Update::Kind::loaded);
+    if (!file.followable()) return; // a pipe, a device or standard input
 
     FileWatch watch(path);
     auto last = std::chrono::steady_clock::now();

@@ -33,7 +33,7 @@ public:
     struct Update {
         enum class Kind {
             nothing,
-            failed,   // the file cannot be opened or read at first
+            failed,   // the file cannot be opened or read at first, or lacks the columns chosen
             loaded,   // the first read is done
             grown,    // samples were appended, reading stopped, or a held line fell due
             restarted // the file was replaced or cut short, and read again

@@ -30,8 +30,10 @@ constexpr std::size_t longest_carried_token = 4096;
 constexpr std::size_t tail_bytes = 64;
 // Samples parsed at once when the samples of an unfinished line are checked.
 constexpr std::size_t compared_samples = 4096;
-// The shortest sample, "0 0 0\n", bounds how many samples a text can hold.
+// The shortest sample, "0 0 0\n", bounds how many samples a text can hold;
+// in a table the shortest row, "0\n".
 constexpr std::size_t shortest_sample = 6;
+constexpr std::size_t shortest_row = 2;
 // Samples asked for at once while parsing into the store.
 constexpr std::size_t most_room = std::size_t{1} << 22;
 // How often a read of a pipe that replaced a followed file looks whether
@@ -54,6 +56,16 @@ ReadStop::Reason reason_of(ParseStop stop) {
         break;
     }
     return ReadStop::Reason::none;
+}
+
+// Whether two layouts read a text alike.
+bool same_layout(const TableLayout& a, const TableLayout& b) {
+    return a.format == b.format && a.syntax.delimiter == b.syntax.delimiter &&
+           a.syntax.decimal == b.syntax.decimal && a.syntax.quoted == b.syntax.quoted &&
+           a.header_lines == b.header_lines && a.columns == b.columns && a.names == b.names &&
+           a.units == b.units && a.time_column == b.time_column &&
+           a.first_column == b.first_column && a.second_column == b.second_column &&
+           a.time_format == b.time_format && a.header_texts == b.header_texts;
 }
 
 } // namespace
@@ -81,8 +93,13 @@ std::string stop_message(const ReadStop& stop, const std::string& filename) {
     }
     std::string line =
         "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;
-    if (stop.column > 0)
-        line += " (column " + std::to_string(stop.column) + ": \"" + stop.text + "\")";
+    if (stop.column > 0) {
+        // Control characters would move the console's cursor or ring it.
+        std::string text = stop.text;
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
+        line += " (column " + std::to_string(stop.column) + ": \"" + text + "\")";
+    }
     return line;
 }
 
@@ -109,8 +126,8 @@ struct MeasurementFile::Block {
     std::size_t capacity = 0;
     std::size_t samples = 0;
     PieceSummary summary;
-    ParseState end_state;
-    ParseResult result{};
+    Position end_state;
+    Parsed result;
 };
 
 // Cuts the file into blocks in order: reads, keeps what follows the last
@@ -161,6 +178,32 @@ public:
     }
     bool failed() const { return error; }
 
+    // Reads the start of the text that the layout is decided from: until
+    // layout_prefix_length says it is enough, or the text ends (whole()).
+    // next() then hands it out first, as if it read it then.
+    std::string_view look_ahead() {
+        std::size_t checked = 0;
+        while (!ahead_ends && ahead.size() <= layout_prefix_bytes) {
+            const std::size_t size = ahead.size();
+            ahead.resize(layout_prefix_bytes + 1);
+            const long got = read_file(ahead.data() + size, ahead.size() - size);
+            ahead.resize(size + static_cast<std::size_t>(std::max(got, 0L)));
+            if (got < 0) error = true;
+            if (got <= 0) {
+                ahead_ends = true;
+                break;
+            }
+            // A pipe may give a line at a time: the length is looked at
+            // again only when the text has doubled since.
+            if (ahead.size() >= 2 * checked) {
+                checked = ahead.size();
+                if (layout_prefix_length({ahead.data(), ahead.size()}) < ahead.size()) break;
+            }
+        }
+        return {ahead.data(), ahead.size()};
+    }
+    bool whole() const { return ahead_ends; }
+
 private:
     // At least `needed` bytes: doubling, but to no more than `most` (a
     // longest line and a read), which is all a block ever needs.
@@ -188,6 +231,18 @@ private:
     // Up to n bytes at the read position: 0 at the end (or when cancelled),
     // -1 on an error. Interrupted calls are repeated, not taken for errors.
     long read_some(char* into, std::size_t n) {
+        if (ahead_taken < ahead.size()) {
+            n = std::min(n, ahead.size() - ahead_taken);
+            std::memcpy(into, ahead.data() + ahead_taken, n);
+            ahead_taken += n;
+            return static_cast<long>(n);
+        }
+        if (ahead_ends) return 0;
+        return read_file(into, n);
+    }
+
+    // The same from the file itself.
+    long read_file(char* into, std::size_t n) {
         for (;;) {
             if (f.cancelled()) return 0;
             ssize_t got;
@@ -219,6 +274,10 @@ private:
 
     MeasurementFile& f;
     std::vector<char> carry;
+    // The start of the text read by look_ahead(), and how much of it next() took.
+    std::vector<char> ahead;
+    std::size_t ahead_taken = 0;
+    bool ahead_ends = false;   // the text ends with it
     std::uint64_t offset = 0;  // of the next read
     std::uint64_t emitted = 0; // file offset after the last block handed out
     bool at_end = false;
@@ -245,8 +304,11 @@ void MeasurementFile::cancel() {
 bool MeasurementFile::open() {
     if (fd >= 0) close(fd);
     // Non-blocking, so that a pipe without a writer does not hold the thread
-    // here; regular files ignore it.
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // here; regular files ignore it. Standard input keeps its flags, which
+    // it shares with other processes (a terminal's, say): it is read only
+    // after poll says it has something.
+    fd = standard_input() ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                          : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat status {};
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
@@ -254,12 +316,18 @@ bool MeasurementFile::open() {
         fd = -1;
         return false;
     }
-    regular = S_ISREG(status.st_mode);
+    regular = S_ISREG(status.st_mode) && !standard_input();
     device = status.st_dev;
     inode = status.st_ino;
     seen_size = regular ? static_cast<std::uint64_t>(status.st_size) : 0;
     seen_modified = status.st_mtim;
-    known_size.store(seen_size);
+    std::uint64_t size = seen_size;
+    if (standard_input() && S_ISREG(status.st_mode)) {
+        // Read on from where it stands, to its end: for the progress.
+        const off_t at = lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && at <= status.st_size) size = static_cast<std::uint64_t>(status.st_size - at);
+    }
+    known_size.store(size);
     return true;
 }
 
@@ -269,6 +337,7 @@ void MeasurementFile::start_store() {
     store.reset();
     stopped = {};
     state = {};
+    skipped = 0;
     line_end_offset = 0;
     line_end_state = {};
     samples_at_line_end = 0;
@@ -290,13 +359,26 @@ bool MeasurementFile::read() {
     try {
         start_store();
         Splitter splitter(*this);
-        const bool parallel = regular && known_size.load() >= options.parallel_from &&
-                              std::thread::hardware_concurrency() >= 2;
-        if (!(parallel ? read_parallel(splitter) : read_sequential(splitter))) return false;
-        if (!text_ended && stopped.reason == ReadStop::Reason::none && !cancelled()) finish();
+        // The layout, once, from the start of the text.
+        const std::string_view start = splitter.look_ahead();
+        if (splitter.failed()) return false;
+        table.reset();
+        DetectedLayout detected = detect_layout(start, splitter.whole(), options.columns);
+        shape = std::move(detected.layout);
+        bad_choice = std::move(detected.error);
+        decided_on_whole = splitter.whole();
+        if (shape.format == TableLayout::Format::table)
+            table = std::make_unique<const TableParser>(shape);
+        if (!bad_choice) {
+            const bool parallel = regular && known_size.load() >= options.parallel_from &&
+                                  std::thread::hardware_concurrency() >= 2;
+            if (!(parallel ? read_parallel(splitter) : read_sequential(splitter))) return false;
+            if (!text_ended && stopped.reason == ReadStop::Reason::none && !cancelled()) finish();
+        }
     } catch (const std::bad_alloc&) {
         ran_out_of_memory();
     }
+    skipped = static_cast<std::size_t>(skipped_of(state));
     // What was read past the last line end holds no line feed.
     no_line_feed_to = std::max(line_end_offset, bytes.load());
     seen_size = std::max(seen_size, bytes.load());
@@ -317,14 +399,14 @@ void MeasurementFile::ran_out_of_memory() {
     // stop that running out of memory could leave standing.
     if (stopped.reason == ReadStop::Reason::none ||
         stopped.reason == ReadStop::Reason::incomplete_sample)
-        stopped = {ReadStop::Reason::out_of_memory, state.line};
+        stopped = {ReadStop::Reason::out_of_memory, line_of(state)};
 }
 
 bool MeasurementFile::followable() const {
     return watching && !cancelled();
 }
 
-void MeasurementFile::mark_line_end(std::uint64_t offset, const ParseState& s, std::size_t samples,
+void MeasurementFile::mark_line_end(std::uint64_t offset, const Position& s, std::size_t samples,
                                     const char* text_end, std::size_t available) {
     line_end_offset = offset;
     line_end_state = s;
@@ -333,34 +415,78 @@ void MeasurementFile::mark_line_end(std::uint64_t offset, const ParseState& s, s
     line_end_tail.assign(text_end - n, text_end);
 }
 
+MeasurementFile::Parsed MeasurementFile::parse_piece(const char* first, const char* last,
+                                                     bool final, Position& at,
+                                                     SampleOutput& out) const {
+    if (table) {
+        TableParseResult r = table->parse(first, last, final, at.table, out);
+        return {r.end, r.stop, r.stop_line, r.stop_column, std::move(r.stop_text)};
+    }
+    const ParseResult r = parse_text(first, last, final, at.text, out);
+    return {r.end, r.stop, r.stop_line, 0, {}};
+}
+
+long long MeasurementFile::line_of(const Position& at) const {
+    return table ? at.table.line : at.text.line;
+}
+
+long long MeasurementFile::skipped_of(const Position& at) const {
+    return table ? at.table.skipped : at.text.skipped;
+}
+
+MeasurementFile::Position MeasurementFile::guessed_start() const {
+    // Lines counted from 0 at the block's start, rows skipped from 0.
+    Position at;
+    at.table = TableState::at_line_start();
+    at.text.in_header = false;
+    at.text.line = 0;
+    return at;
+}
+
+bool MeasurementFile::at_guessed_start(const Position& at) const {
+    if (table) return at.table.at_row_start();
+    return !at.text.in_header && at.text.numbers == 0;
+}
+
+long long MeasurementFile::line_of_sample(const Position& after) const {
+    if (!table) return after.text.sample_line;
+    // A row that fills the output leaves the parser in the rest of its line,
+    // or past its line feed.
+    return after.table.rest_of_line ? after.table.line : after.table.line - 1;
+}
+
 const char* MeasurementFile::parse_into_store(const char* first, const char* last, bool final,
-                                              ParseState& s) {
+                                              Position& s) {
     const char* p = first;
+    const std::size_t shortest = table ? shortest_row : shortest_sample;
+    const auto stop_of = [](Parsed& r) {
+        return ReadStop{reason_of(r.stop), r.stop_line, r.column, std::move(r.text)};
+    };
     for (;;) {
-        const std::size_t could_come = static_cast<std::size_t>(last - p) / shortest_sample + 1;
+        const std::size_t could_come = static_cast<std::size_t>(last - p) / shortest + 1;
         const Samples::Room room = store->room(std::min(could_come, most_room));
         if (room.size == 0) {
             // No memory left: if another sample comes, it is the one that does not fit.
             double t;
             float a, b;
             SampleOutput probe{&t, &a, &b, 1, 0};
-            const ParseResult r = parse_text(p, last, final, s, probe);
+            Parsed r = parse_piece(p, last, final, s, probe);
             if (probe.size == 1) {
-                stopped = {ReadStop::Reason::out_of_memory, s.sample_line};
+                stopped = {ReadStop::Reason::out_of_memory, line_of_sample(s)};
                 return r.end;
             }
-            if (r.stop != ParseStop::none) stopped = {reason_of(r.stop), r.stop_line};
+            if (r.stop != ParseStop::none) stopped = stop_of(r);
             return r.end;
         }
         SampleOutput out{room.times, room.first, room.second, room.size, 0};
-        const ParseResult r = parse_text(p, last, final, s, out);
+        Parsed r = parse_piece(p, last, final, s, out);
         if (!store->add(out.size)) {
-            stopped = {ReadStop::Reason::out_of_memory, s.line};
+            stopped = {ReadStop::Reason::out_of_memory, line_of(s)};
             return r.end;
         }
         p = r.end;
         if (r.stop != ParseStop::none) {
-            stopped = {reason_of(r.stop), r.stop_line};
+            stopped = stop_of(r);
             return p;
         }
         // Paused because the room is full: more room, and on.
@@ -380,7 +506,7 @@ bool MeasurementFile::header_too_long(const char* first, const char* last) {
 void MeasurementFile::parse_block(const Block& b) {
     const char* first = b.text.data();
     const char* last = first + b.length;
-    if (state.in_header && header_too_long(first, last)) return;
+    if (!table && state.text.in_header && header_too_long(first, last)) return;
     if (long_number.active()) {
         const char* end = long_number.take(first, last);
         if (end == last && !b.final) return; // it goes on in the next block
@@ -401,7 +527,13 @@ void MeasurementFile::parse_block(const Block& b) {
 
 void MeasurementFile::leave_untaken(const char* from, const char* last) {
     if (stopped.reason != ReadStop::Reason::none) from = last; // nothing more is read
-    if (static_cast<std::size_t>(last - from) > longest_carried_token) {
+    if (table && static_cast<std::size_t>(last - from) > options.longest_line) {
+        // A field of a table is carried whole: one that runs on this long
+        // would take memory without bound.
+        stopped = {ReadStop::Reason::line_too_long, line_of(state)};
+        from = last;
+    }
+    if (!table && static_cast<std::size_t>(last - from) > longest_carried_token) {
         // What the parser left is the start of a number, all of it taken;
         // [from, last) may lie in `untaken`, freed after.
         long_number.start();
@@ -460,11 +592,11 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
     long long unpublished_line = 0; // where a block that could not be published starts
     bool lacking_memory = false;    // guarded by `mutex`: no memory for the next block
 
-    auto guess = [](Block& b) {
-        ParseState s;
-        s.in_header = false;
-        s.line = 0;
-        const std::size_t room = b.length / shortest_sample + 1;
+    const Position start = guessed_start();
+    const std::size_t shortest = table ? shortest_row : shortest_sample;
+    auto guess = [&](Block& b) {
+        Position s = start;
+        const std::size_t room = b.length / shortest + 1;
         if (b.capacity < room) {
             b.times.reset(new double[room]);
             b.first.reset(new float[room]);
@@ -472,7 +604,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
             b.capacity = room;
         }
         SampleOutput out{b.times.get(), b.first.get(), b.second.get(), room, 0};
-        b.result = parse_text(b.text.data(), b.text.data() + b.length, b.final, s, out);
+        b.result = parse_piece(b.text.data(), b.text.data() + b.length, b.final, s, out);
         b.end_state = s;
         b.samples = out.size;
         if (out.size > 0)
@@ -498,23 +630,28 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
     // store here, from the true state.
     auto decide = [&](Block& b, std::uint64_t number) -> Decision {
         Decision d;
-        d.line = state.line;
+        d.line = line_of(state);
         if (stopped.reason != ReadStop::Reason::none ||
             stop_ahead.reason != ReadStop::Reason::none || cancelled())
             return d;
-        const bool guess_holds = b.guessed && !state.in_header && state.numbers == 0 && !carrying();
+        const bool guess_holds = b.guessed && at_guessed_start(state) && !carrying();
         if (guess_holds) d.room = store->room_at(claimed, b.samples);
         if (guess_holds && d.room.size == b.samples) {
             claimed += b.samples;
-            const long long base = state.line;
+            // The block's lines and rows passed over count on from its start.
+            const long long base = line_of(state), skipped_before = skipped_of(state);
+            state = b.end_state;
+            state.text.line += base;
+            state.text.sample_line += base;
+            state.text.skipped += skipped_before;
+            state.table.line += base;
+            state.table.skipped += skipped_before;
             if (b.result.stop != ParseStop::none) {
-                stop_ahead = {reason_of(b.result.stop), base + b.result.stop_line};
+                stop_ahead = {reason_of(b.result.stop), base + b.result.stop_line, b.result.column,
+                              b.result.text};
                 halt = true;
                 return d;
             }
-            state = b.end_state;
-            state.line += base;
-            state.sample_line += base;
             leave_untaken(b.result.end, b.text.data() + b.length);
             block_taken(b, claimed);
             return d;
@@ -540,7 +677,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
             wait_for(decided, number);
             if (stopped.reason == ReadStop::Reason::none &&
                 stop_ahead.reason == ReadStop::Reason::none)
-                stop_ahead = {ReadStop::Reason::out_of_memory, state.line};
+                stop_ahead = {ReadStop::Reason::out_of_memory, line_of(state)};
             step_done(decided);
         }
         wait_for(published, number);
@@ -613,7 +750,7 @@ bool MeasurementFile::read_parallel(Splitter& splitter) {
     if (stopped.reason == ReadStop::Reason::none) stopped = stop_ahead;
     // The text after the last block taken could not be read into memory.
     if (stopped.reason == ReadStop::Reason::none && lacking_memory)
-        stopped = {ReadStop::Reason::out_of_memory, state.line};
+        stopped = {ReadStop::Reason::out_of_memory, line_of(state)};
     return !splitter.failed();
 }
 
@@ -675,6 +812,9 @@ MeasurementFile::Change MeasurementFile::follow_unguarded() {
     seen_modified = now.st_mtim;
     if (changed && !tail_unchanged()) return read_again(); // rewritten in place
     known_size.store(size);
+    // A header alone says little of the layout: a table's first rows may
+    // show that it is one.
+    if (changed && layout_differs(size)) return read_again();
     // After a stop only a file read again is read.
     if (stopped.reason != ReadStop::Reason::none &&
         stopped.reason != ReadStop::Reason::incomplete_sample)
@@ -687,7 +827,7 @@ MeasurementFile::Change MeasurementFile::take_appended(std::uint64_t size) {
     const std::size_t longest_line = options.longest_line;
     if (no_line_feed_to - line_end_offset > longest_line) {
         // The first read took this line in pieces; following does not.
-        stopped = {ReadStop::Reason::line_too_long, line_end_state.line};
+        stopped = {ReadStop::Reason::line_too_long, line_of(line_end_state)};
         return Change::grown;
     }
     // At most one longest line and its line feed from the last line end,
@@ -709,7 +849,7 @@ MeasurementFile::Change MeasurementFile::take_appended(std::uint64_t size) {
     if (!lf) {
         no_line_feed_to = reach;
         if (length <= longest_line) return Change::none; // the line may still end
-        stopped = {ReadStop::Reason::line_too_long, line_end_state.line};
+        stopped = {ReadStop::Reason::line_too_long, line_of(line_end_state)};
         return Change::grown;
     }
     if (known > 0 && read_at(text.get(), known, line_end_offset) != static_cast<long long>(known)) {
@@ -720,7 +860,7 @@ MeasurementFile::Change MeasurementFile::take_appended(std::uint64_t size) {
     const char* first = text.get();
     const char* last = lf + 1;
 
-    ParseState s = line_end_state;
+    Position s = line_end_state;
     // Samples that read() took from the unfinished last line must come out
     // the same now that the line is complete.
     const std::size_t taken = store->size() - samples_at_line_end;
@@ -729,7 +869,7 @@ MeasurementFile::Change MeasurementFile::take_appended(std::uint64_t size) {
         float a[compared_samples], b[compared_samples];
         const std::size_t n = std::min(compared_samples, taken - checked);
         SampleOutput again{t, a, b, n, 0};
-        const ParseResult r = parse_text(first, last, false, s, again);
+        const Parsed r = parse_piece(first, last, false, s, again);
         const std::size_t from_sample = samples_at_line_end + checked;
         const bool same = again.size == n && r.stop == ParseStop::none &&
                           std::equal(t, t + n, store->times() + from_sample) &&
@@ -743,6 +883,7 @@ MeasurementFile::Change MeasurementFile::take_appended(std::uint64_t size) {
     stopped = {};
     parse_into_store(first, last, false, s);
     state = s;
+    skipped = static_cast<std::size_t>(skipped_of(state));
     no_line_feed_to = reach;
     if (stopped.reason == ReadStop::Reason::none)
         mark_line_end(line_end_offset + static_cast<std::uint64_t>(last - text.get()), s,
@@ -750,4 +891,18 @@ MeasurementFile::Change MeasurementFile::take_appended(std::uint64_t size) {
     bytes.store(reach);
     return store->size() != before || stopped.reason != ReadStop::Reason::none ? Change::grown
                                                                                : Change::none;
+}
+
+bool MeasurementFile::layout_differs(std::uint64_t size) {
+    if (!decided_on_whole || store->size() > 0 || skipped > 0) return false;
+    // The look-ahead read again, from the file as it is now.
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, layout_prefix_bytes + 1));
+    std::string start(n, '\0');
+    const long long got = read_at(start.data(), n, 0);
+    if (got < 0) return false;
+    start.resize(static_cast<std::size_t>(got));
+    const DetectedLayout now =
+        detect_layout(start, start.size() <= layout_prefix_bytes, options.columns);
+    return !same_layout(now.layout, shape) || now.error.has_value() != bad_choice.has_value();
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -130,6 +131,36 @@ TEST_F(Loading, AStopIsNewOnceAndTheFailureToReadIsAnUpdate) {
     missing.set_wake(counter());
     ASSERT_TRUE(published(2));
     EXPECT_EQ(missing.take().kind, Kind::failed);
+}
+
+// A table hands over its layout, the rows passed over and a stop's column;
+// columns chosen that it lacks are a failure that says which there are.
+TEST_F(Loading, ATableHandsOverItsLayoutAndAChoiceThatDoesNotFitFails) {
+    write("time,CH1,CH2\n0,1,2\n,5,5\n1,x,3\n");
+    Loader loader(path);
+    loader.set_wake(counter());
+    ASSERT_TRUE(published(1));
+    const Loader::Update u = loader.take();
+    EXPECT_EQ(u.kind, Kind::loaded);
+    EXPECT_EQ(u.data.size(), 1u);
+    EXPECT_EQ(u.layout.names, (std::vector<std::string>{"time", "CH1", "CH2"}));
+    EXPECT_EQ(u.skipped_rows, 1u);
+    EXPECT_EQ(u.say_stop.line, 4);
+    EXPECT_EQ(u.say_stop.column, 2);
+    EXPECT_EQ(u.say_stop.text, "x");
+    EXPECT_FALSE(u.column_error);
+
+    ReadOptions o;
+    o.columns.second = "CH3";
+    Loader chosen(path, o);
+    chosen.set_wake(counter());
+    ASSERT_TRUE(published(2));
+    const Loader::Update failed = chosen.take();
+    EXPECT_EQ(failed.kind, Kind::failed);
+    ASSERT_TRUE(failed.column_error);
+    EXPECT_EQ(failed.column_error->asked, "CH3");
+    EXPECT_EQ(failed.layout.column_labels(),
+              (std::vector<std::string>{"1 time", "2 CH1", "3 CH2"}));
 }
 
 TEST_F(Loading, StopEndsAReadThatNeverEndsAndNoWakeUpComesAfter) {

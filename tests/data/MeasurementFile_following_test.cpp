@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,9 @@ struct Step {
     std::vector<Sample> samples; // all of them afterwards
     Reason reason = Reason::none;
     long long line = 0;
+    int column = 0; // of a stop in a table
+    std::size_t skipped = 0;
+    TableLayout::Format format = TableLayout::Format::original;
 };
 
 void append(const std::string& text, const std::string& path) {
@@ -55,9 +59,12 @@ void follow_steps(const std::string& path, const std::string& text, const std::v
         SCOPED_TRACE(s.name);
         if (s.act) s.act(path);
         EXPECT_EQ(f.follow(), s.change);
-        EXPECT_EQ(samples_of(f), s.samples);
+        EXPECT_TRUE(same_samples(samples_of(f), s.samples));
         EXPECT_EQ(f.stop().reason, s.reason);
         EXPECT_EQ(f.stop().line, s.line);
+        EXPECT_EQ(f.stop().column, s.column);
+        EXPECT_EQ(f.skipped_rows(), s.skipped);
+        EXPECT_EQ(f.layout().format, s.format);
         EXPECT_TRUE(f.followable()) << "the path is watched for good";
     }
 }
@@ -106,19 +113,25 @@ TEST(MeasurementFileFollowing, ALongLineThatTheFirstReadTookInPieces) {
     TempFolder folder;
     ReadOptions o;
     o.longest_line = 1000;
-    std::string line;
+    // Lines of three numbers first, so that the look-ahead keeps the
+    // original format.
+    std::string text = "t a b\n";
     std::vector<Sample> samples;
+    for (int i = 0; i < layout_prefix_lines; ++i) {
+        text += "-1 0 0\n";
+        samples.push_back({-1, 0, 0});
+    }
     for (int i = 0; i < 300; ++i) {
-        line += std::to_string(i) + " 2 3 ";
+        text += std::to_string(i) + " 2 3 ";
         samples.push_back({static_cast<double>(i), 2, 3});
     }
-    follow_steps(
-        folder.file("f.dat"), "t a b\n" + line,
-        {
-            {"nothing appended: nothing said", nullptr, Change::none, samples},
-            {"appended to", appending("4 5 6\n"), Change::grown, samples, Reason::line_too_long, 2},
-        },
-        o);
+    follow_steps(folder.file("f.dat"), text,
+                 {
+                     {"nothing appended: nothing said", nullptr, Change::none, samples},
+                     {"appended to", appending("4 5 6\n"), Change::grown, samples,
+                      Reason::line_too_long, layout_prefix_lines + 2},
+                 },
+                 o);
 }
 
 // A bad number in appended data stops taking appends, and only then: the
@@ -255,6 +268,93 @@ TEST(MeasurementFileFollowing, AFileRewrittenInPlaceIsReadAgain) {
           appending("8 8 8\n"),
           Change::grown,
           {{5, 5, 5}, {6, 6, 6}, {7, 7, 7}, {8, 8, 8}}}});
+}
+
+constexpr auto table = TableLayout::Format::table;
+constexpr double gap = std::numeric_limits<double>::quiet_NaN();
+
+// A table followed: complete rows join in its layout, rows without a time
+// are counted, a row that read() took before its line ended is kept when it
+// ends as read, and a bad field stops taking appends, naming its column.
+TEST(MeasurementFileFollowing, FollowsATableInItsLayout) {
+    TempFolder folder;
+    const std::vector<Sample> three = {{0, 0, 0}, {1, 1, 1}, {2, 2, gap}};
+    const std::vector<Sample> five = {{0, 0, 0}, {1, 1, 1}, {2, 2, gap}, {3, 3, 3}, {4, 4, gap}};
+    follow_steps(folder.file("f.csv"), "time,a,b\n0,0,0\n1,1,1\n2,2",
+                 {
+                     {"the last row ends as read", appending("\n"), Change::none, three,
+                      Reason::none, 0, 0, 0, table},
+                     {"a row without a time, a row, half a row",
+                      appending(",9,9\n3,3,3\n4,4"),
+                      Change::grown,
+                      {{0, 0, 0}, {1, 1, 1}, {2, 2, gap}, {3, 3, 3}},
+                      Reason::none,
+                      0,
+                      0,
+                      1,
+                      table},
+                     {"the half row ends", appending("\n"), Change::grown, five, Reason::none, 0, 0,
+                      1, table},
+                     {"a bad field", appending("5,x,5\n6,6,6\n"), Change::grown, five,
+                      Reason::not_a_number, 8, 2, 1, table},
+                     {"nothing after it is taken", appending("7,7,7\n"), Change::none, five,
+                      Reason::not_a_number, 8, 2, 1, table},
+                     {"replaced by the original format: detected again",
+                      replacing("t a b\n7 7 7\n"),
+                      Change::restarted,
+                      {{7, 7, 7}}},
+                 });
+    follow_steps(folder.file("g.csv"), "time,a,b\n0,0,0\n1,1",
+                 {
+                     {"the last row goes on",
+                      appending("5\n"),
+                      Change::restarted,
+                      {{0, 0, 0}, {1, 15, gap}},
+                      Reason::none,
+                      0,
+                      0,
+                      0,
+                      table},
+                 });
+}
+
+// A logger writes the names of its columns first: a header alone reads as
+// the original format, and the first rows show that the file is a table.
+// Cut short to its header, it is read again as what that says.
+TEST(MeasurementFileFollowing, AHeaderAloneIsDetectedAgainWhenRowsCome) {
+    TempFolder folder;
+    follow_steps(folder.file("f.csv"), "time,a,b\n",
+                 {
+                     {"nothing yet", nullptr, Change::none, {}},
+                     {"the first rows",
+                      appending("0,1,2\n1,2,3\n"),
+                      Change::restarted,
+                      {{0, 1, 2}, {1, 2, 3}},
+                      Reason::none,
+                      0,
+                      0,
+                      0,
+                      table},
+                     {"more rows",
+                      appending("2,3,4\n"),
+                      Change::grown,
+                      {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}},
+                      Reason::none,
+                      0,
+                      0,
+                      0,
+                      table},
+                     {"cut short to the header", cutting_to(9), Change::restarted, {}},
+                     {"rows apart by semicolons",
+                      appending("5;6;7\n"),
+                      Change::restarted,
+                      {{5, 6, 7}},
+                      Reason::none,
+                      0,
+                      0,
+                      0,
+                      table},
+                 });
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cfloat>
@@ -21,6 +22,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -35,14 +38,33 @@ struct Read {
     bool ok;
     std::vector<Sample> samples;
     ReadStop stop;
+    std::size_t skipped = 0;
+    TableLayout layout = {};
 };
 
 Read read_file(const std::string& path, ReadOptions options = {}) {
     MeasurementFile f(path, options);
     if (!f.open()) return {false, {}, {}};
     const bool ok = f.read();
-    return {ok, samples_of(*f.samples(), f.samples()->size()), f.stop()};
+    return {ok, samples_of(*f.samples(), f.samples()->size()), f.stop(), f.skipped_rows(),
+            f.layout()};
 }
+
+// Samples bit for bit: -0 is not 0, and a missing value (NaN) is one.
+bool same_bits(const std::vector<Sample>& x, const std::vector<Sample>& y) {
+    return x.size() == y.size() &&
+           (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(Sample)) == 0);
+}
+
+std::string listed(const std::vector<Sample>& samples) {
+    std::string s;
+    for (const Sample& x : samples)
+        s += "{" + std::to_string(x[0]) + " " + std::to_string(x[1]) + " " + std::to_string(x[2]) +
+             "} ";
+    return s;
+}
+
+constexpr double gap = std::numeric_limits<double>::quiet_NaN();
 
 // Small blocks and the parallel reader from the first byte, so that texts are
 // cut into blocks everywhere and every block boundary is checked.
@@ -58,6 +80,8 @@ struct FixtureCase {
     std::vector<Sample> samples;
     Reason reason;
     long long line;
+    int column = 0; // where a table stops, and the text there
+    const char* text = "";
 };
 
 const std::vector<Sample> example = {{0, 0.5, -1.25}, {0.5, 0.75, -1}, {1, 1.5, -0.5}};
@@ -68,8 +92,10 @@ const FixtureCase fixture_cases[] = {
     {"load_crlf.dat", example, Reason::none, 0},
     {"load_long_header.dat", {{2, 3, 4}}, Reason::none, 0},
     {"load_decimal_comma.dat", {{0, 0.5, -1.25}}, Reason::not_a_number, 3},
-    {"load_four_per_line.dat", {{0, 1, 2}, {3, 1, 2}, {4, 5, 6}}, Reason::none, 0},
-    {"load_incomplete.dat", {{0, 1, 2}}, Reason::incomplete_sample, 4},
+    // Lines of four and two numbers make a table of four columns.
+    {"load_four_per_line.dat", {{0, 1, 2}, {1, 2, gap}, {4, 5, 6}}, Reason::none, 0},
+    // Lines of one number: a table whose short rows lack their values.
+    {"load_incomplete.dat", {{0, 1, 2}, {1, gap, gap}, {2, gap, gap}}, Reason::none, 0},
     {"load_empty.dat", {}, Reason::none, 0},
     {"load_header_only.dat", {}, Reason::none, 0},
     {"load_header_without_lf.dat", {}, Reason::none, 0},
@@ -77,15 +103,18 @@ const FixtureCase fixture_cases[] = {
     {"load_times_back.dat", {{2, 1, 1}, {1, 2, 2}, {3, 3, 3}}, Reason::none, 0},
     {"load_nul.dat", {{0, 1, 2}}, Reason::not_a_number, 3},
     {"load_out_of_range.dat", {{0, 1, 2}}, Reason::out_of_range, 3},
+    // Four numbers on the first line of data: a table, fields apart by white
+    // space (\v and \f too), the fourth column not read.
     {"load_number_forms.dat",
-     {{5, 0.5, 5}, {-0.0, 1.25, 100}, {-1e-50, FLT_MAX, -FLT_MAX}},
-     Reason::incomplete_sample,
-     4},
+     {{5, 0.5, 5}, {1.25, 100, -0.0}, {3.4028235e38, -FLT_MAX, 1e-45f}},
+     Reason::none,
+     0},
     {"load_text_after_data.dat", {{0, 1, 2}, {1, 2, 3}}, Reason::not_a_number, 4},
-    {"load_inf.dat", {}, Reason::not_a_number, 2},
-    {"load_hex.dat", {}, Reason::not_a_number, 2},
-    // "3x" is no number: the sample it would complete is not added.
-    {"load_number_then_letter.dat", {}, Reason::not_a_number, 4},
+    // A column of words is no channel: the second channel is missing.
+    {"load_inf.dat", {{1, 2, gap}}, Reason::none, 0},
+    {"load_hex.dat", {}, Reason::not_a_number, 2, 1, "0x10"},
+    // A table, for its line of two numbers; "3x" is no number.
+    {"load_number_then_letter.dat", {{1, 2, gap}}, Reason::not_a_number, 4, 1, "3x"},
     {"load_dangling_exponent.dat", {{1, 2, 3}}, Reason::not_a_number, 3},
     {"load_empty_header_utf8.dat", {{1, 2, 3}}, Reason::not_a_number, 4},
 };
@@ -99,9 +128,86 @@ TEST(MeasurementFile, ReadsTheFixtures) {
             const Read r =
                 read_file(fixture(c.file), block ? cut_everywhere(block) : ReadOptions{});
             ASSERT_TRUE(r.ok);
-            EXPECT_EQ(r.samples, c.samples);
+            EXPECT_TRUE(same_bits(r.samples, c.samples)) << listed(r.samples);
             EXPECT_EQ(r.stop.reason, c.reason);
             EXPECT_EQ(r.stop.line, c.line);
+            EXPECT_EQ(r.stop.column, c.column);
+            EXPECT_EQ(r.stop.text, c.text);
+        }
+    }
+}
+
+// The tables people have, read whole: their samples, the columns' names and
+// units, and the rows without a time passed over, on both paths.
+TEST(MeasurementFile, ReadsTheTableFixtures) {
+    using Strings = std::vector<std::string>;
+    const struct {
+        const char* file;
+        Strings names, units;
+        std::vector<Sample> samples;
+        std::size_t skipped;
+    } cases[] = {
+        {"table_oscilloscope.csv",
+         {"time", "CH1", "CH2"},
+         {"s", "V", "V"},
+         {{-0.0010, 0.120f, -0.50f},
+          {-0.0005, 0.160f, -0.25f},
+          {0, 0.2f, 0},
+          {0.0005, 0.16f, 0.25f}},
+         0},
+        {"table_semicolon_decimal_comma.csv",
+         {"Zeit", "Kanal A", "Kanal B"},
+         {"ms", "V", "V"},
+         {{0, 1.25, -0.5}, {0.5, 1.5, -0.25}, {1, 1.75, 0}},
+         0},
+        {"table_r_write_csv.csv",
+         {"", "Ozone", "Solar.R", "Wind", "Temp", "Month", "Day"},
+         {},
+         {{1, 41, 190}, {2, 36, 118}, {3, 12, 149}, {4, 18, 313}, {5, gap, gap}, {6, 28, gap}},
+         0},
+        {"table_pandas.csv",
+         {"time", "ch_a", "ch_b"},
+         {},
+         {{0, 1.5, gap}, {0.5, gap, 2.5}, {1, 1.75, 3}, {1.5, 2, 3.25}},
+         0},
+        {"table_datetimes.tsv",
+         {"timestamp", "temperature", "humidity"},
+         {},
+         {{1704448800, 21.5, 40},
+          {1704448810, gap, 41},
+          {1704448820, 21.7f, gap},
+          {1704448840, 21.9f, 43}},
+         1},
+        {"table_commented_two_columns.txt",
+         {"time", "voltage"},
+         {},
+         {{0, 0.12f, gap}, {0.004, 0.15f, gap}, {0.008, 0.11f, gap}, {0.012, -0.05f, gap}},
+         0},
+        {"table_vmstat.txt",
+         {"r", "b", "swpd", "free", "buff", "cache", "si", "so", "bi", "bo", "in", "cs", "us", "sy",
+          "id", "wa", "st", "UTC"},
+         {},
+         {{1704448800, 1, 0}, {1704448801, 0, 0}, {1704448802, 2, 1}},
+         0},
+        {"table_headerless.txt", {}, {}, {{0, 1.5, gap}, {0.25, 1.75, gap}, {0.5, 2, gap}}, 0},
+        {"table_original.txt",
+         {},
+         {},
+         {{0, 0.5, -1.25}, {0.5, gap, -1}, {1, 1.5, gap}, {1.5, 2, 2.5}},
+         1},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t block :
+             {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{40}}) {
+            SCOPED_TRACE(std::string(c.file) + " in blocks of " + std::to_string(block));
+            const Read r =
+                read_file(fixture(c.file), block ? cut_everywhere(block) : ReadOptions{});
+            ASSERT_TRUE(r.ok);
+            EXPECT_TRUE(same_samples(r.samples, c.samples)) << listed(r.samples);
+            EXPECT_EQ(r.stop.reason, Reason::none) << r.stop.line << " " << r.stop.text;
+            EXPECT_EQ(r.skipped, c.skipped);
+            EXPECT_EQ(r.layout.names, c.names);
+            EXPECT_EQ(r.layout.units, c.units);
         }
     }
 }
@@ -118,29 +224,38 @@ TEST(MeasurementFile, StopMessagesNameTheFileAndLine) {
         {{Reason::incomplete_sample, 4},
          "Stopped reading data/run 1.dat at line 4: incomplete sample"},
         {{Reason::out_of_memory, 9}, "Stopped reading data/run 1.dat at line 9: out of memory"},
+        {{Reason::not_a_number, 4, 1, "3x"},
+         "Stopped reading data/run 1.dat at line 4: not a number (column 1: \"3x\")"},
+        {{Reason::out_of_range, 12, 3, "1e39"},
+         "Stopped reading data/run 1.dat at line 12: number out of range (column 3: \"1e39\")"},
+        {{Reason::not_a_number, 7, 2, std::string("a\rb\0\x1B[2J\x7F\xC3\xA9", 11)},
+         "Stopped reading data/run 1.dat at line 7: not a number (column 2: "
+         "\"a?b??[2J?\xC3\xA9\")"},
     };
     for (const auto& c : cases) EXPECT_EQ(stop_message(c.stop, "data/run 1.dat"), c.text);
 }
 
-// Random texts, mostly well-formed lines with now and then a line of two or
-// four numbers, a bad token, CR LF, white space runs, long lines and no final
-// line feed: the parallel reader in blocks of any size must give exactly what
-// a plain stream reading the whole text gives.
+// Random texts of the original format: mostly well-formed lines with now and
+// then a line of two or four numbers (which may make them a table), a bad
+// token, a missing value, a comment, CR LF, white space runs, long lines and
+// no final line feed.
 std::string random_text(std::mt19937& rng) {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const char* numbers[] = {"0",        "1.5",          "-2.25", "1e3",
                              ".5",       "5.",           "+7",    "1677.7216",
                              "-0.98765", "3.4028235e38", "1e-45", "123456789012345678"};
-    const char* bad[] = {"x", "1-2", "1e", "inf", "0x1", "2024-01-05", "1e39"};
+    const char* bad[] = {"x", "1-2", "1e", "inf", "0x1", "2024-01-05", "1e39", "nan", "NA"};
     std::string t = pick(4) == 0 ? "" : "t V1 V2";
     if (pick(10) == 0) t += std::string(300, 'h');
     t += pick(5) == 0 ? "\r\n" : "\n";
     const int lines = pick(60);
+    const bool odd_lines = pick(2); // lines of two or four numbers now and then
     for (int l = 0; l < lines; ++l) {
-        const int count = pick(12) == 0 ? 2 + 2 * pick(2) : 3; // 2 or 4 now and then
+        if (pick(40) == 0) t += pick(2) ? "# comment 1 2 3\n" : "%\n";
+        const int count = odd_lines && pick(12) == 0 ? 2 + 2 * pick(2) : 3;
         for (int k = 0; k < count; ++k) {
             if (k) t += pick(15) == 0 ? "\t " : " ";
-            t += pick(300) == 0 ? bad[pick(7)] : numbers[pick(12)];
+            t += pick(300) == 0 ? bad[pick(9)] : numbers[pick(12)];
         }
         t += pick(8) == 0 ? "\r\n" : pick(30) == 0 ? "\n\n" : "\n";
     }
@@ -148,7 +263,89 @@ std::string random_text(std::mt19937& rng) {
     return t;
 }
 
-TEST(MeasurementFile, ParallelReaderAgreesWithAStreamOnRandomTexts) {
+// Random tables: a delimiter, quotes, header lines of names (that may come
+// again among the rows), comments and blank lines, white space around fields,
+// missing values, short and long rows, a time of numbers or date-times, and
+// now and then a field that stops reading.
+std::string random_table(std::mt19937& rng) {
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char delimiters[] = {',', ';', '\t', ' '};
+    const char d = delimiters[pick(4)];
+    const bool comma = (d == ';' || d == '\t') && pick(2);
+    const bool quoted = pick(3) == 0, date_times = pick(4) == 0;
+    const int columns = 1 + pick(5);
+    const std::string sep = d == ' ' ? " " : std::string(1, d);
+    const auto number = [&]() {
+        static const char* const numbers[] = {"0",     "1.5",     "-2.25", "1e3",   ".5",  "5.",
+                                              "+7",    "1677.72", "-0.98", "1e-45", "12",  "-0",
+                                              "0.125", "99.5",    "3e38",  "7",     "250", "1"};
+        std::string n = numbers[pick(18)];
+        if (comma) std::replace(n.begin(), n.end(), '.', ',');
+        return n;
+    };
+    const auto field = [&](int column) -> std::string {
+        if (pick(400) == 0) {
+            static const char* const odd[] = {"x", "1e39", "1.2.3", "inf", "0x10", "--1", "\""};
+            return odd[pick(7)];
+        }
+        if (pick(25) == 0) {
+            static const char* const missing[] = {"", "NA", "NaN", "nan", "N/A", "-"};
+            const std::string m = missing[pick(6)];
+            return m.empty() && d == ' ' ? "NA" : m;
+        }
+        std::string f = column == 0 && date_times
+                            ? "2024-01-0" + std::to_string(1 + pick(9)) + "T1" +
+                                  std::to_string(pick(10)) + ":0" + std::to_string(pick(10)) +
+                                  ":00" + (pick(2) ? "Z" : "")
+                            : number();
+        if (quoted && pick(6) == 0) f = "\"" + f + "\"";
+        if (d != ' ' && pick(20) == 0) f = " " + f + "\t";
+        return f;
+    };
+    std::vector<std::string> headers;
+    std::string t;
+    for (int h = pick(3); h > 0; --h) {
+        std::string line;
+        for (int c = 0; c < columns; ++c)
+            line += (c ? sep : "") +
+                    (quoted ? "\"ch " + std::to_string(c) + "\"" : "ch" + std::to_string(c));
+        headers.push_back(line);
+        if (pick(5) == 0) t += "# from a logger\n";
+        t += line + "\n";
+    }
+    const int rows = pick(80);
+    for (int r = 0; r < rows; ++r) {
+        if (pick(30) == 0) {
+            static const char* const lines[] = {"", " ", "\t\r", "# comment", "%", "#1,2,3"};
+            t += std::string(lines[pick(6)]) + "\n";
+            continue;
+        }
+        if (!headers.empty() && pick(50) == 0) {
+            t += headers[static_cast<std::size_t>(pick(static_cast<int>(headers.size())))] + "\n";
+            continue;
+        }
+        int fields = columns;
+        if (pick(15) == 0) fields = 1 + pick(columns + 3);
+        std::string line = d == ' ' && pick(8) == 0 ? "  " : "";
+        for (int c = 0; c < fields; ++c) line += (c ? sep : "") + field(c);
+        t += line + (pick(6) == 0 ? "\r\n" : "\n");
+    }
+    if (pick(3) == 0 && !t.empty()) t.pop_back(); // no line feed at the end
+    return t;
+}
+
+// What the reading rules give for a whole text: by the layout detected from
+// its start, the plain reader of a table or a float stream.
+ReferenceRead expected_read(const std::string& text, const TableLayout& layout) {
+    return layout.format == TableLayout::Format::table ? table_read(text, layout)
+                                                       : stream_read(text);
+}
+
+// Random texts of both kinds, read on one thread and by the parallel reader
+// in blocks of any size (now and then with lines so long that they are cut
+// within): both give exactly the samples, the stop, its line, column and
+// text, and the rows passed over, that the plain readers give.
+TEST(MeasurementFile, BothPathsAgreeWithThePlainReadersOnRandomTexts) {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     std::mt19937 rng(2026);
@@ -159,21 +356,41 @@ TEST(MeasurementFile, ParallelReaderAgreesWithAStreamOnRandomTexts) {
 #else
     constexpr int texts = 1500;
 #endif
+    int tables = 0;
     for (int i = 0; i < texts; ++i) {
-        const std::string text = random_text(rng);
+        const std::string text = i % 3 == 0 ? random_text(rng) : random_table(rng);
         write_file(path, text);
-        const ReferenceRead want = stream_read(text);
+        const DetectedLayout detected = detect_layout(text, true);
+        const bool is_table = detected.layout.format == TableLayout::Format::table;
+        tables += is_table;
+        const ReferenceRead want = expected_read(text, detected.layout);
         std::vector<Sample> want_samples;
         for (std::size_t k = 0; k < want.times.size(); ++k)
             want_samples.push_back({want.times[k], want.first[k], want.second[k]});
         const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 200)(rng);
-        const Read got = read_file(path, cut_everywhere(block));
-        ASSERT_TRUE(got.ok);
-        ASSERT_EQ(got.samples, want_samples) << shown(text) << " in blocks of " << block;
-        ASSERT_EQ(static_cast<int>(got.stop.reason), static_cast<int>(want.stop))
-            << shown(text) << " in blocks of " << block;
-        ASSERT_EQ(got.stop.line, want.stop_line) << shown(text) << " in blocks of " << block;
+        ReadOptions parallel = cut_everywhere(block), sequential;
+        sequential.parallel_from = UINT64_MAX;
+        // Lines of a table longer than this are cut within; no field or
+        // header line is as long.
+        if (is_table && rng() % 2)
+            parallel.longest_line = sequential.longest_line = 64 + rng() % 64;
+        for (const ReadOptions& o : {sequential, parallel}) {
+            const std::string how =
+                shown(text) +
+                (&o == &parallel ? " in blocks of " + std::to_string(block) : " on one thread") +
+                ", lines up to " + std::to_string(o.longest_line);
+            const Read got = read_file(path, o);
+            ASSERT_TRUE(got.ok);
+            ASSERT_EQ(got.layout.format, detected.layout.format) << how;
+            ASSERT_TRUE(same_bits(got.samples, want_samples)) << how;
+            ASSERT_EQ(static_cast<int>(got.stop.reason), static_cast<int>(want.stop)) << how;
+            ASSERT_EQ(got.stop.line, want.stop_line) << how;
+            ASSERT_EQ(got.stop.column, want.stop_column) << how;
+            ASSERT_EQ(got.stop.text, want.stop_text) << how;
+            ASSERT_EQ(got.skipped, static_cast<std::size_t>(want.skipped)) << how;
+        }
     }
+    EXPECT_GT(tables, texts / 2);
 }
 
 // What the plain parser makes of a whole text, given to it at once.
@@ -190,12 +407,6 @@ Read plain_read(const std::string& text) {
                               Reason::incomplete_sample};
     read.stop = {reasons[static_cast<int>(r.stop)], r.stop_line};
     return read;
-}
-
-// Samples bit for bit: -0 is not 0.
-bool same_bits(const std::vector<Sample>& x, const std::vector<Sample>& y) {
-    return x.size() == y.size() &&
-           (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(Sample)) == 0);
 }
 
 // Numbers longer than a block is carried whole are scanned a piece at a time
@@ -229,7 +440,11 @@ TEST(MeasurementFile, ReadsLongNumbersExactlyWhereverBlocksCutThem) {
     const std::string path = folder.file("TAVO.DAT");
     for (const std::string& token : tokens) {
         for (const Place& place : places) {
-            const std::string text = "t V1 V2\n" + std::string(place.before) + token + place.after;
+            // Lines of three numbers before: the look-ahead keeps the original
+            // format, whatever the lines after them hold.
+            std::string text = "t V1 V2\n";
+            for (int i = 0; i < layout_prefix_lines; ++i) text += "0 1 2\n";
+            text += std::string(place.before) + token + place.after;
             write_file(path, text);
             const Read want = plain_read(text);
 #ifdef __SANITIZE_THREAD__
@@ -243,6 +458,7 @@ TEST(MeasurementFile, ReadsLongNumbersExactlyWhereverBlocksCutThem) {
                 o.longest_line = block == 999 ? 700 : 64;
                 const Read got = read_file(path, o);
                 ASSERT_TRUE(got.ok);
+                ASSERT_EQ(got.layout.format, TableLayout::Format::original);
                 EXPECT_TRUE(same_bits(got.samples, want.samples))
                     << token.substr(0, 40) << "... after \"" << place.before << "\" in blocks of "
                     << block;
@@ -320,19 +536,36 @@ TEST(MeasurementFile, AHeaderLongerThanTheLongestLineStopsReading) {
 TEST(MeasurementFile, OutOfMemoryStopsAtTheSampleThatDoesNotFit) {
     TempFolder folder;
     const std::string path = folder.file("TAVO.DAT");
-    write_file(path, "t a b\n0 0 0\n1 1 1\n2 2\n2\n3 3 3\n4 4 4\n");
-    for (std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
-        SCOPED_TRACE(block);
-        ReadOptions o = block ? cut_everywhere(block) : ReadOptions{};
-        o.max_samples = 2;
-        Read r = read_file(path, o);
-        EXPECT_EQ(r.samples, (std::vector<Sample>{{0, 0, 0}, {1, 1, 1}}));
-        EXPECT_EQ(r.stop.reason, Reason::out_of_memory);
-        EXPECT_EQ(r.stop.line, 4); // the third sample starts on line 4
-        o.max_samples = 5;
-        r = read_file(path, o); // every sample fits: no stop
-        EXPECT_EQ(r.samples.size(), 5u);
-        EXPECT_EQ(r.stop.reason, Reason::none);
+    const struct {
+        const char* text;
+        std::size_t room;
+        long long line; // where the first sample that does not fit starts
+        std::size_t skipped;
+    } cases[] = {
+        {"t a b\n0 0 0\n1 1 1\n# note\n\n2 2 2\n3 3 3\n4 4 4\n", 2, 6, 0},
+        // A row without a time needs no room; a row's line feed is passed.
+        {"t,a,b\n0,0,0\n1,1,1\n# note\n,5,5\n\n2,2,2\n3,3,3\n4,4,4\n", 2, 7, 1},
+        {"t,a,b\n0,0,0\n1,1,1\n2,2,2\n3,3,3\nNA,5\n4,4", 4, 7, 1},
+        {"t\ta\n0\t0\n1\t1\n2\t2\n3\t3\n4\t4\n", 4, 6, 0},
+    };
+    for (const auto& c : cases) {
+        write_file(path, c.text);
+        for (std::size_t block :
+             {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
+            SCOPED_TRACE(shown(c.text) + " in blocks of " + std::to_string(block));
+            ReadOptions o = block ? cut_everywhere(block) : ReadOptions{};
+            o.max_samples = c.room;
+            Read r = read_file(path, o);
+            ASSERT_EQ(r.samples.size(), c.room);
+            for (std::size_t i = 0; i < c.room; ++i) EXPECT_EQ(r.samples[i][0], i);
+            EXPECT_EQ(r.stop.reason, Reason::out_of_memory);
+            EXPECT_EQ(r.stop.line, c.line);
+            EXPECT_EQ(r.skipped, c.skipped);
+            o.max_samples = 5;
+            r = read_file(path, o); // every sample fits: no stop
+            EXPECT_EQ(r.samples.size(), 5u);
+            EXPECT_EQ(r.stop.reason, Reason::none);
+        }
     }
 }
 
@@ -415,6 +648,124 @@ TEST(MeasurementFile, ReadsAPipeUntilItsWriterCloses) {
     EXPECT_EQ(f.samples()->size(), 49u);
     EXPECT_EQ(f.stop().reason, Reason::none);
     EXPECT_FALSE(f.followable()); // only regular files are followed
+}
+
+// "-" is the process's standard input, read as a stream from where it
+// stands: through a pipe, the look-ahead that decides the layout is parsed
+// and not read again; a file given as standard input is not followed.
+TEST(MeasurementFile, ReadsStandardInput) {
+    // File descriptor 0 stands for the test's pipe or file, and is put back.
+    struct StandIn {
+        int saved = dup(STDIN_FILENO);
+        explicit StandIn(int fd) {
+            dup2(fd, STDIN_FILENO);
+            close(fd);
+        }
+        ~StandIn() {
+            dup2(saved, STDIN_FILENO);
+            close(saved);
+        }
+    };
+    std::string csv = "time;a;b\n";
+    std::vector<Sample> rows;
+    for (int i = 0; i < 20000; ++i) { // 200 KB: more than the look-ahead
+        csv +=
+            std::to_string(i) + ";" + std::to_string(i % 7) + ";-" + std::to_string(i % 5) + "\n";
+        rows.push_back({static_cast<double>(i), static_cast<double>(i % 7), -(i % 5) * 1.0});
+    }
+    {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        const StandIn in(ends[0]);
+        std::thread writer([&csv, w = ends[1]] {
+            for (std::size_t at = 0; at < csv.size();) { // in pieces of all sizes
+                const std::size_t n = std::min<std::size_t>(csv.size() - at, 1 + at % 5000);
+                const ssize_t put = write(w, csv.data() + at, n);
+                if (put <= 0) break;
+                at += static_cast<std::size_t>(put);
+            }
+            close(w);
+        });
+        MeasurementFile f("-");
+        EXPECT_TRUE(f.standard_input());
+        ASSERT_TRUE(f.open());
+        EXPECT_TRUE(f.read());
+        writer.join();
+        EXPECT_EQ(f.layout().format, TableLayout::Format::table);
+        EXPECT_EQ(f.layout().names, (std::vector<std::string>{"time", "a", "b"}));
+        EXPECT_EQ(samples_of(f), rows);
+        EXPECT_EQ(f.stop().reason, Reason::none);
+        EXPECT_FALSE(f.followable());
+    }
+    {
+        TempFolder folder;
+        const std::string path = folder.file("in.csv");
+        write_file(path, "skipped\n" + csv.substr(0, 29));
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(lseek(fd, 8, SEEK_SET), 8); // after its first line
+        const StandIn in(fd);
+        MeasurementFile f("-");
+        ASSERT_TRUE(f.open());
+        EXPECT_EQ(f.size_hint(), 29u);
+        EXPECT_TRUE(f.read());
+        EXPECT_EQ(samples_of(f), (std::vector<Sample>{{0, 0, 0}, {1, 1, -1}, {2, 2, -2}}));
+        EXPECT_FALSE(f.followable());
+        EXPECT_EQ(f.follow(), MeasurementFile::Change::none);
+    }
+}
+
+// Columns chosen that the table lacks: nothing is read, and the layout
+// tells which columns there are.
+TEST(MeasurementFile, AChoiceOfColumnsThatDoesNotFitReadsNothing) {
+    TempFolder folder;
+    const std::string path = folder.file("f.csv");
+    write_file(path, "time,CH1,CH2\n0,1,2\n1,2,3\n");
+    const struct {
+        ColumnChoice choice;
+        std::optional<ColumnError::Reason> error;
+        std::vector<Sample> samples;
+    } cases[] = {
+        {{"CH3", ""}, ColumnError::Reason::no_such_column, {}},
+        {{"1", ""}, ColumnError::Reason::time_column, {}},
+        {{"ch2", "3"}, ColumnError::Reason::chosen_twice, {}},
+        {{"CH2", "ch1"}, std::nullopt, {{0, 2, 1}, {1, 3, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice.first + " " + c.choice.second);
+        ReadOptions o;
+        o.columns = c.choice;
+        MeasurementFile f(path, o);
+        ASSERT_TRUE(f.open());
+        EXPECT_TRUE(f.read());
+        ASSERT_EQ(f.column_error().has_value(), c.error.has_value());
+        if (c.error) {
+            EXPECT_EQ(f.column_error()->reason, *c.error);
+        }
+        EXPECT_EQ(samples_of(f), c.samples);
+        EXPECT_EQ(f.stop().reason, Reason::none);
+        EXPECT_EQ(f.layout().column_labels(),
+                  (std::vector<std::string>{"1 time", "2 CH1", "3 CH2"}));
+    }
+}
+
+// A field of a table is carried whole from one piece to the next: one that
+// runs on past the longest line stops reading there, so that memory stays
+// bounded. (Pieces are cut within lines longer than the longest; read in
+// pieces so small, the field runs past many.)
+TEST(MeasurementFile, AFieldLongerThanTheLongestLineStopsReading) {
+    TempFolder folder;
+    const std::string path = folder.file("f.csv");
+    write_file(path, "t,a,b\n0,1,2\n1," + std::string(5000, '1') + ",3\n2,3,4\n");
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+        SCOPED_TRACE(block);
+        ReadOptions o = cut_everywhere(block);
+        o.longest_line = 100;
+        const Read r = read_file(path, o);
+        EXPECT_EQ(r.samples, (std::vector<Sample>{{0, 1, 2}}));
+        EXPECT_EQ(r.stop.reason, Reason::line_too_long);
+        EXPECT_EQ(r.stop.line, 3);
+    }
 }
 
 struct FollowStep {

@@ -5,6 +5,7 @@
 
 #include "data/MeasurementFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -49,6 +50,15 @@ inline std::vector<Sample> samples_of(const Samples& s, std::size_t n) {
 // Every sample the file holds now.
 inline std::vector<Sample> samples_of(const MeasurementFile& f) {
     return f.samples() ? samples_of(*f.samples(), f.samples()->size()) : std::vector<Sample>{};
+}
+
+// Samples alike, missing values (NaN) at the same places.
+inline bool same_samples(const std::vector<Sample>& x, const std::vector<Sample>& y) {
+    const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [&](const Sample& a, const Sample& b) {
+                          return same(a[0], b[0]) && same(a[1], b[1]) && same(a[2], b[2]);
+                      });
 }
 
 } // namespace test_files

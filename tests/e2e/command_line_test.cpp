@@ -170,8 +170,9 @@ TEST(CommandLine, NoticeInTheWindow) {
     EXPECT_GT(numbers_under, 100);
     tavo.key("q");
     EXPECT_EQ(tavo.wait_exit(seconds), 0);
-    EXPECT_EQ(tavo.out(), banner + "Stopped reading TAVO.DAT at line 2: not a number\n" +
-                              "No samples in TAVO.DAT\nGoodbye!\n");
+    EXPECT_EQ(tavo.out(),
+              banner + "Stopped reading TAVO.DAT at line 2: not a number (column 1: \"x\")\n" +
+                  "No samples in TAVO.DAT\nGoodbye!\n");
 }
 
 } // namespace

@@ -39,7 +39,8 @@ int columns_with(const Screenshot& s, std::uint32_t color) {
     int n = 0;
     for (int x = 0; x < s.w; ++x) {
         bool any = false;
-        for (int y = 0; y < s.h - 80 && !any; ++y) any = s.at(x, y) == color;
+        for (int y = 0; y < s.h && !any; ++y)
+            any = s.at(x, y) == color && (x < s.w - 160 || y < s.h - 80);
         n += any;
     }
     return n;
