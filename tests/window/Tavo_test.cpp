@@ -208,8 +208,8 @@ TEST_F(TavoRun, LoadsBothChannelsOnOneScale) {
          0,
          {0, 1},
          {0, 1},
-         "Stopped reading @ at line 2: not a number\nNo samples in @\n",
-         "Stopped reading @ at line 2: not a number"},
+         "Stopped reading @ at line 2: not a number (column 1: \"x\")\nNo samples in @\n",
+         "Stopped reading @ at line 2: not a number (column 1: \"x\")"},
     };
     auto named = [this](std::string text) {
         for (auto at = text.find('@'); at != std::string::npos; at = text.find('@'))
