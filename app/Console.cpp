@@ -8,9 +8,7 @@ std::string Console::display_name(const std::string& file) {
     return file == "-" ? "standard input" : file;
 }
 
-void Console::bad_columns(const ColumnError& error, const std::string& asked_time,
-                          const TableLayout& layout) {
-    (void)asked_time;
+void Console::bad_columns(const ColumnError& error, const TableLayout& layout) {
     std::string what;
     switch (error.reason) {
     case ColumnError::Reason::no_such_column:

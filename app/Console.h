@@ -25,8 +25,7 @@ public:
     void font_failed(const std::string& font);
     // The columns asked for (--columns) do not fit the file: a usage error on
     // standard error naming the columns there are, and the usage.
-    void bad_columns(const ColumnError& error, const std::string& asked_time,
-                     const TableLayout& layout);
+    void bad_columns(const ColumnError& error, const TableLayout& layout);
 
     // The reading and the pictures, in the window and with --png.
     void stopped(const ReadStop& stop) override;

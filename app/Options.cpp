@@ -80,7 +80,7 @@ std::string parse_columns(const std::string& text, Options& options) {
     if (parts.size() < 2 || parts.size() > 3 || empty_part)
         return prefixed("bad columns '" + text +
                         "': expected the time and one or two channels, such as 1,2,3 or time,CH1");
-    options.time_column = parts[0];
+    options.columns.time = parts[0];
     options.columns.first = parts[1];
     if (parts.size() == 3) options.columns.second = parts[2];
     return "";

@@ -39,7 +39,6 @@ struct Options {
     std::optional<std::string> png; // --png OUT, never empty: the whole-file chart goes there
     // --columns T,A[,B]: the time column and the channels of a table, each by
     // 1-based number or by name; empty for the file's own.
-    std::string time_column;
     ColumnChoice columns;
     bool epoch = false; // --epoch: numeric times are seconds since 1970
     std::string error;  // one line without a line feed, when action is error

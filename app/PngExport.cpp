@@ -56,7 +56,7 @@ int export_png(const Options& options) {
         return 1;
     }
     if (file.column_error()) {
-        console.bad_columns(*file.column_error(), options.time_column, file.layout());
+        console.bad_columns(*file.column_error(), file.layout());
         return 2;
     }
     // Read on this thread: the snapshot is made where the samples were appended.

@@ -97,7 +97,7 @@ int show_window(const Options& options, Console& console) {
         ending = window.run();
         if (ending == Tavo::Ending::bad_columns) {
             loader.stop();
-            console.bad_columns(window.bad_choice(), options.time_column, window.file_layout());
+            console.bad_columns(window.bad_choice(), window.file_layout());
             return 2;
         }
     }

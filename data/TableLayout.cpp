@@ -212,9 +212,17 @@ int column_named(const TableLayout& layout, const std::string& asked) {
     return -1;
 }
 
-// Sets the channels: those chosen, and the first free columns of numbers.
-std::optional<ColumnError> choose_channels(TableLayout& layout, const std::vector<bool>& numeric,
-                                           const ColumnChoice& choice) {
+// Sets the time and the channels: those chosen, else the detected time
+// (`time`, read as `time_format`) and the first free columns of numbers.
+std::optional<ColumnError> choose_columns(TableLayout& layout, const std::vector<bool>& numeric,
+                                          const std::vector<std::optional<TimeFormat>>& dates,
+                                          const ColumnChoice& choice) {
+    if (!choice.time.empty()) {
+        const int time = column_named(layout, choice.time);
+        if (time < 0) return ColumnError{ColumnError::Reason::no_such_column, choice.time};
+        layout.time_column = time;
+        layout.time_format = dates[static_cast<std::size_t>(time)].value_or(TimeFormat::number);
+    }
     int chosen[2] = {-1, -1};
     const std::string* asked[2] = {&choice.first, &choice.second};
     for (int k = 0; k < 2; ++k) {
@@ -320,19 +328,21 @@ DetectedLayout detect_table(const std::vector<Line>& all_lines, const ColumnChoi
         }
     }
     std::vector<bool> numeric(columns);
+    std::vector<std::optional<TimeFormat>> dates(columns);
     for (std::size_t c = 0; c < columns; ++c) {
         // What most of its fields hold: a column of numbers with a stray word
         // stays a channel (reading stops there, saying so).
         const Kinds& k = kinds[c];
         numeric[c] = k.numbers > k.texts + k.date_times;
-        const bool date_times = k.date_times > k.texts + k.numbers;
-        if (date_times && t.time_format == TimeFormat::number) {
+        if (k.date_times > k.texts + k.numbers)
+            dates[c] = zoned[c] ? TimeFormat::date_time_zoned : TimeFormat::date_time;
+        if (dates[c] && t.time_format == TimeFormat::number) {
             // The first column of date-times is the time, wherever it is.
             t.time_column = static_cast<int>(c);
-            t.time_format = zoned[c] ? TimeFormat::date_time_zoned : TimeFormat::date_time;
+            t.time_format = *dates[c];
         }
     }
-    d.error = choose_channels(t, numeric, choice);
+    d.error = choose_columns(t, numeric, dates, choice);
     return d;
 }
 

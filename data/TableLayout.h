@@ -66,14 +66,15 @@ constexpr int layout_prefix_lines = 100;
 // reader has enough when this is less than what it has, or the text ends.
 [[nodiscard]] std::size_t layout_prefix_length(std::string_view text);
 
-// Channels the user asked for, each a 1-based column number ("3") or a
-// column's name ("CH2"); empty for the default. A column that is not chosen
-// is the first column of numbers that is neither the time nor the other
-// channel.
+// Columns the user asked for, each a 1-based column number ("3") or a
+// column's name ("CH2"); empty for the default. A time that is not chosen is
+// the detected one; a channel that is not chosen is the first column of
+// numbers that is neither the time nor the other channel.
 struct ColumnChoice {
+    std::string time;
     std::string first;
     std::string second;
-    [[nodiscard]] bool empty() const { return first.empty() && second.empty(); }
+    [[nodiscard]] bool empty() const { return time.empty() && first.empty() && second.empty(); }
 };
 
 struct ColumnError {

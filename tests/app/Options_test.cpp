@@ -215,7 +215,7 @@ TEST(Options, ColumnsAndEpoch) {
     for (const auto& c : cases) {
         const Options o = parse(c.args);
         ASSERT_EQ(o.action, Action::show) << o.error;
-        EXPECT_EQ(o.time_column, c.time);
+        EXPECT_EQ(o.columns.time, c.time);
         EXPECT_EQ(o.columns.first, c.first);
         EXPECT_EQ(o.columns.second, c.second);
         EXPECT_EQ(o.epoch, c.epoch);

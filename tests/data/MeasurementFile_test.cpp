@@ -726,13 +726,15 @@ TEST(MeasurementFile, AChoiceOfColumnsThatDoesNotFitReadsNothing) {
         std::optional<ColumnError::Reason> error;
         std::vector<Sample> samples;
     } cases[] = {
-        {{"CH3", ""}, ColumnError::Reason::no_such_column, {}},
-        {{"1", ""}, ColumnError::Reason::time_column, {}},
-        {{"ch2", "3"}, ColumnError::Reason::chosen_twice, {}},
-        {{"CH2", "ch1"}, std::nullopt, {{0, 2, 1}, {1, 3, 2}}},
+        {{"", "CH3", ""}, ColumnError::Reason::no_such_column, {}},
+        {{"4", "", ""}, ColumnError::Reason::no_such_column, {}},
+        {{"", "1", ""}, ColumnError::Reason::time_column, {}},
+        {{"", "ch2", "3"}, ColumnError::Reason::chosen_twice, {}},
+        {{"", "CH2", "ch1"}, std::nullopt, {{0, 2, 1}, {1, 3, 2}}},
+        {{"CH1", "time", ""}, std::nullopt, {{1, 0, 2}, {2, 1, 3}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.choice.first + " " + c.choice.second);
+        SCOPED_TRACE(c.choice.time + " " + c.choice.first + " " + c.choice.second);
         ReadOptions o;
         o.columns = c.choice;
         MeasurementFile f(path, o);

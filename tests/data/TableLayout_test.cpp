@@ -423,51 +423,73 @@ TEST(TableLayout, FindsTheTimeAndTheChannels) {
     }
 }
 
-TEST(TableLayout, FollowsTheChannelsChosen) {
+TEST(TableLayout, FollowsTheColumnsChosen) {
     const std::string text = "time,CH1,CH2,CH3,Note\n0,1,2,3,x\n";
     const struct {
         ColumnChoice choice;
-        int first, second;
+        int time, first, second;
         std::optional<ColumnError::Reason> error;
     } cases[] = {
-        {{"", ""}, 1, 2, {}},
-        {{"4", ""}, 3, 1, {}},
-        {{"", "CH3"}, 1, 3, {}},
-        {{"CH3", "CH1"}, 3, 1, {}},
-        {{"ch2", "5"}, 2, 4, {}}, // any case where no name is as written; any column
-        {{"6", ""}, 0, 0, ColumnError::Reason::no_such_column},
-        {{"0", ""}, 0, 0, ColumnError::Reason::no_such_column},
-        {{"", "CH4"}, 0, 0, ColumnError::Reason::no_such_column},
-        {{"99999999999999999999", ""}, 0, 0, ColumnError::Reason::no_such_column},
-        {{"time", ""}, 0, 0, ColumnError::Reason::time_column},
-        {{"1", ""}, 0, 0, ColumnError::Reason::time_column},
-        {{"CH2", "3"}, 0, 0, ColumnError::Reason::chosen_twice},
+        {{"", "", ""}, 0, 1, 2, {}},
+        {{"", "4", ""}, 0, 3, 1, {}},
+        {{"", "", "CH3"}, 0, 1, 3, {}},
+        {{"", "CH3", "CH1"}, 0, 3, 1, {}},
+        {{"", "ch2", "5"}, 0, 2, 4, {}}, // any case where no name is as written; any column
+        {{"CH3", "", ""}, 3, 0, 1, {}},  // the former time is a column of numbers
+        {{"2", "1", ""}, 1, 0, 2, {}},
+        {{"Time", "CH2", ""}, 0, 2, 1, {}},
+        {{"", "6", ""}, 0, 0, 0, ColumnError::Reason::no_such_column},
+        {{"", "0", ""}, 0, 0, 0, ColumnError::Reason::no_such_column},
+        {{"", "", "CH4"}, 0, 0, 0, ColumnError::Reason::no_such_column},
+        {{"", "99999999999999999999", ""}, 0, 0, 0, ColumnError::Reason::no_such_column},
+        {{"seconds", "2", ""}, 0, 0, 0, ColumnError::Reason::no_such_column},
+        {{"", "time", ""}, 0, 0, 0, ColumnError::Reason::time_column},
+        {{"", "1", ""}, 0, 0, 0, ColumnError::Reason::time_column},
+        {{"CH1", "", "2"}, 0, 0, 0, ColumnError::Reason::time_column},
+        {{"", "CH2", "3"}, 0, 0, 0, ColumnError::Reason::chosen_twice},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.choice.first + " " + c.choice.second);
+        SCOPED_TRACE(c.choice.time + " " + c.choice.first + " " + c.choice.second);
         const DetectedLayout d = detect_layout(text, true, c.choice);
         ASSERT_EQ(d.error.has_value(), c.error.has_value());
         if (c.error) {
             EXPECT_EQ(d.error->reason, *c.error);
-            EXPECT_TRUE(d.error->asked == c.choice.first || d.error->asked == c.choice.second);
+            EXPECT_TRUE(d.error->asked == c.choice.time || d.error->asked == c.choice.first ||
+                        d.error->asked == c.choice.second);
             continue;
         }
+        EXPECT_EQ(d.layout.time_column, c.time);
         EXPECT_EQ(d.layout.first_column, c.first);
         EXPECT_EQ(d.layout.second_column, c.second);
+        EXPECT_EQ(d.layout.time_format, TimeFormat::number);
     }
+
+    // A chosen time of date-times is read as such, with or without a zone;
+    // one of numbers as numbers where the detected time holds date-times.
+    const std::string dates = "start,end,v\n2024-01-05T10:00:00,2024-01-05T11:00:00+01:00,3\n";
+    EXPECT_EQ(detect_layout(dates, true).layout.time_format, TimeFormat::date_time);
+    const TableLayout end = detect_layout(dates, true, {"end", "", ""}).layout;
+    EXPECT_EQ(end.time_column, 1);
+    EXPECT_EQ(end.time_format, TimeFormat::date_time_zoned);
+    EXPECT_EQ(end.first_column, 2);
+    const TableLayout v = detect_layout(dates, true, {"v", "", ""}).layout;
+    EXPECT_EQ(v.time_column, 2);
+    EXPECT_EQ(v.time_format, TimeFormat::number);
+    EXPECT_EQ(v.first_column, -1);
+
     EXPECT_EQ(detect_layout(text, true).layout.column_labels(),
               (Strings{"1 time", "2 CH1", "3 CH2", "4 CH3", "5 Note"}));
     EXPECT_EQ(detect_layout("1,2\n3,4\n", true).layout.column_labels(), (Strings{"1", "2"}));
 
     // Chosen channels make a table of a text of the original format, its
     // first line the header whatever it holds.
-    const DetectedLayout swapped = detect_layout("t V1 V2\n0 1 2\n", true, {"V2", "V1"});
+    const DetectedLayout swapped = detect_layout("t V1 V2\n0 1 2\n", true, {"", "V2", "V1"});
     ASSERT_FALSE(swapped.error);
     EXPECT_EQ(swapped.layout.format, table);
     EXPECT_EQ(swapped.layout.header_lines, 1);
     EXPECT_EQ(swapped.layout.first_column, 2);
     EXPECT_EQ(swapped.layout.second_column, 1);
-    const DetectedLayout numbers = detect_layout("9 9 9\n0 1 2\n", true, {"3", ""});
+    const DetectedLayout numbers = detect_layout("9 9 9\n0 1 2\n", true, {"", "3", ""});
     EXPECT_EQ(numbers.layout.header_lines, 1);
     EXPECT_EQ(numbers.layout.first_column, 2);
     EXPECT_EQ(numbers.layout.second_column, 1);

@@ -138,14 +138,19 @@ TEST(Tables, StandardInput) {
 // Columns asked for that are not there: a usage error that names those that are.
 TEST(Tables, ColumnsThatAreNotThere) {
     XServer x;
-    TavoRun png(x, "time,CH1,CH2\n0,1,2\n1,2,3\n",
-                {.args = {"--png", "chart.png", "--columns", "1,CH1,CH9"}, .display = false});
-    EXPECT_EQ(png.wait_exit(seconds), 2);
-    EXPECT_EQ(png.err().rfind("tavo: no column 'CH9' in TAVO.DAT; its columns: 1 time, 2 CH1, 3 CH2\n"
-                              "Usage: tavo",
-                              0),
-              0u)
-        << png.err();
+    for (const std::string asked : {"1,CH1,CH9", "secs,CH1"}) {
+        SCOPED_TRACE(asked);
+        const std::string missing = asked == "secs,CH1" ? "secs" : "CH9";
+        TavoRun png(x, "time,CH1,CH2\n0,1,2\n1,2,3\n",
+                    {.args = {"--png", "chart.png", "--columns", asked}, .display = false});
+        EXPECT_EQ(png.wait_exit(seconds), 2);
+        EXPECT_EQ(png.err().rfind("tavo: no column '" + missing +
+                                      "' in TAVO.DAT; its columns: 1 time, 2 CH1, 3 CH2\n"
+                                      "Usage: tavo",
+                                  0),
+                  0u)
+            << png.err();
+    }
 }
 
 } // namespace
