@@ -24,12 +24,6 @@ static void PrintTo(ParseStop stop, std::ostream* out) {
 
 namespace {
 
-template <class T> std::uint64_t bits(T v) {
-    std::uint64_t b = 0;
-    std::memcpy(&b, &v, sizeof v);
-    return b;
-}
-
 // A parse of a whole table, with every call's way out checked against the
 // rules of TableParser::parse; `broke` describes the first breach.
 struct Parsed {
@@ -124,37 +118,6 @@ Parsed parse_in_pieces(const TableParser& parser, const std::string& text,
 
 Parsed parse_whole(const TableParser& parser, const std::string& text) {
     return parse_in_pieces(parser, text, {}, [] { return std::size_t{1} << 40; });
-}
-
-// The first difference between two reads, "" when there is none.
-std::string difference(const ReferenceRead& got, const ReferenceRead& expected) {
-    char line[300];
-    const std::size_t n = std::min(got.times.size(), expected.times.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (bits(got.times[i]) != bits(expected.times[i]) ||
-            bits(got.first[i]) != bits(expected.first[i]) ||
-            bits(got.second[i]) != bits(expected.second[i])) {
-            std::snprintf(line, sizeof line, "sample %zu: (%a %a %a), expected (%a %a %a)", i,
-                          got.times[i], static_cast<double>(got.first[i]),
-                          static_cast<double>(got.second[i]), expected.times[i],
-                          static_cast<double>(expected.first[i]),
-                          static_cast<double>(expected.second[i]));
-            return line;
-        }
-    }
-    if (got.times.size() != expected.times.size() || got.stop != expected.stop ||
-        got.stop_line != expected.stop_line || got.stop_column != expected.stop_column ||
-        got.stop_text != expected.stop_text || got.skipped != expected.skipped) {
-        std::snprintf(line, sizeof line,
-                      "%zu samples (%lld skipped), stop %d at line %lld column %d \"%s\"; expected "
-                      "%zu samples (%lld skipped), stop %d at %lld column %d \"%s\"",
-                      got.times.size(), got.skipped, static_cast<int>(got.stop), got.stop_line,
-                      got.stop_column, shown(got.stop_text).c_str(), expected.times.size(),
-                      expected.skipped, static_cast<int>(expected.stop), expected.stop_line,
-                      expected.stop_column, shown(expected.stop_text).c_str());
-        return line;
-    }
-    return "";
 }
 
 std::string check(const std::string& text, const Parsed& parsed, const ReferenceRead& expected) {

@@ -27,18 +27,6 @@ static void PrintTo(ParseStop stop, std::ostream* out) {
 
 namespace {
 
-std::uint64_t bits(double d) {
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-std::uint32_t bits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
 std::string str(const char* text, std::size_t length) {
     return std::string(text, length);
 }
@@ -151,36 +139,6 @@ Parsed parse_in_pieces(const std::string& text, std::vector<std::size_t> cuts, R
 
 Parsed parse_whole(const std::string& text) {
     return parse_in_pieces(text, {}, [] { return std::size_t{1} << 40; });
-}
-
-// The first difference between two reads, "" when there is none.
-std::string difference(const ReferenceRead& got, const ReferenceRead& expected) {
-    char line[200];
-    const std::size_t n = std::min(got.times.size(), expected.times.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (bits(got.times[i]) != bits(expected.times[i]) ||
-            bits(got.first[i]) != bits(expected.first[i]) ||
-            bits(got.second[i]) != bits(expected.second[i])) {
-            std::snprintf(line, sizeof line, "sample %zu: (%a %a %a), expected (%a %a %a)", i,
-                          got.times[i], static_cast<double>(got.first[i]),
-                          static_cast<double>(got.second[i]), expected.times[i],
-                          static_cast<double>(expected.first[i]),
-                          static_cast<double>(expected.second[i]));
-            return line;
-        }
-    }
-    if (got.times.size() != expected.times.size() || got.stop != expected.stop ||
-        got.stop_line != expected.stop_line || got.skipped != expected.skipped) {
-        std::snprintf(
-            line, sizeof line,
-            "%zu samples (%lld skipped), stop %d at line %lld; expected %zu samples (%lld "
-            "skipped), stop %d at %lld",
-            got.times.size(), got.skipped, static_cast<int>(got.stop), got.stop_line,
-            expected.times.size(), expected.skipped, static_cast<int>(expected.stop),
-            expected.stop_line);
-        return line;
-    }
-    return "";
 }
 
 // Parsed whole, parsed in the given pieces, and against the reference.

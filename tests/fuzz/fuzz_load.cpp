@@ -46,25 +46,17 @@ ReferenceRead parse(const std::string& text, std::size_t cut, std::size_t room) 
         }
         begin = end;
     }
+    r.skipped = state.skipped;
     r.times.resize(out.size);
     r.first.resize(out.size);
     r.second.resize(out.size);
     return r;
 }
 
-template <class T> bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
 void expect_same(const ReferenceRead& got, const ReferenceRead& expected, const char* how) {
-    if (!same_bits(got.times, expected.times) || !same_bits(got.first, expected.first) ||
-        !same_bits(got.second, expected.second) || got.stop != expected.stop ||
-        got.stop_line != expected.stop_line) {
-        std::fprintf(stderr,
-                     "parser (%s) and stream differ: %zu/%zu samples, stop %d/%d at %lld/%lld\n",
-                     how, got.times.size(), expected.times.size(), static_cast<int>(got.stop),
-                     static_cast<int>(expected.stop), got.stop_line, expected.stop_line);
+    const std::string d = difference(got, expected);
+    if (!d.empty()) {
+        std::fprintf(stderr, "parser (%s) and %s differ: %s\n", how, "stream", d.c_str());
         std::abort();
     }
 }

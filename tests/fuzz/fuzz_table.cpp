@@ -60,23 +60,10 @@ ReferenceRead parse(const TableParser& parser, const std::string& text, std::siz
     return r;
 }
 
-template <class T> bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
 void expect_same(const ReferenceRead& got, const ReferenceRead& expected, const char* how) {
-    if (!same_bits(got.times, expected.times) || !same_bits(got.first, expected.first) ||
-        !same_bits(got.second, expected.second) || got.stop != expected.stop ||
-        got.stop_line != expected.stop_line || got.stop_column != expected.stop_column ||
-        got.stop_text != expected.stop_text || got.skipped != expected.skipped) {
-        std::fprintf(stderr,
-                     "parser (%s) and plain reader differ: %zu/%zu samples, %lld/%lld skipped, "
-                     "stop %d/%d at %lld/%lld, column %d/%d, \"%s\"/\"%s\"\n",
-                     how, got.times.size(), expected.times.size(), got.skipped, expected.skipped,
-                     static_cast<int>(got.stop), static_cast<int>(expected.stop), got.stop_line,
-                     expected.stop_line, got.stop_column, expected.stop_column,
-                     shown(got.stop_text).c_str(), shown(expected.stop_text).c_str());
+    const std::string d = difference(got, expected);
+    if (!d.empty()) {
+        std::fprintf(stderr, "parser (%s) and %s differ: %s\n", how, "plain reader", d.c_str());
         std::abort();
     }
 }

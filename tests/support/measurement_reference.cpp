@@ -288,6 +288,36 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
     return r;
 }
 
+std::string difference(const ReferenceRead& got, const ReferenceRead& expected) {
+    char line[300];
+    const std::size_t n = std::min(got.times.size(), expected.times.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bits(got.times[i]) != bits(expected.times[i]) ||
+            bits(got.first[i]) != bits(expected.first[i]) ||
+            bits(got.second[i]) != bits(expected.second[i])) {
+            std::snprintf(line, sizeof line, "sample %zu: (%a %a %a), expected (%a %a %a)", i,
+                          got.times[i], static_cast<double>(got.first[i]),
+                          static_cast<double>(got.second[i]), expected.times[i],
+                          static_cast<double>(expected.first[i]),
+                          static_cast<double>(expected.second[i]));
+            return line;
+        }
+    }
+    if (got.times.size() != expected.times.size() || got.stop != expected.stop ||
+        got.stop_line != expected.stop_line || got.stop_column != expected.stop_column ||
+        got.stop_text != expected.stop_text || got.skipped != expected.skipped) {
+        std::snprintf(line, sizeof line,
+                      "%zu samples (%lld skipped), stop %d at line %lld column %d \"%s\"; expected "
+                      "%zu samples (%lld skipped), stop %d at %lld column %d \"%s\"",
+                      got.times.size(), got.skipped, static_cast<int>(got.stop), got.stop_line,
+                      got.stop_column, shown(got.stop_text).c_str(), expected.times.size(),
+                      expected.skipped, static_cast<int>(expected.stop), expected.stop_line,
+                      expected.stop_column, shown(expected.stop_text).c_str());
+        return line;
+    }
+    return "";
+}
+
 std::string shown(const std::string& text) {
     std::string out;
     for (const unsigned char c : text) {

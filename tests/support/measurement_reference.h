@@ -3,6 +3,8 @@
 #include "data/TableLayout.h"
 #include "data/TextParser.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,18 @@ struct ReferenceRead {
 // by data/date_time.h. A line whose reading stops and that repeats a header
 // line is left out instead.
 [[nodiscard]] ReferenceRead table_read(const std::string& text, const TableLayout& layout);
+
+// The first difference between two reads, bit for bit (a NaN is a missing
+// value and compared as such), "" when there is none.
+[[nodiscard]] std::string difference(const ReferenceRead& got, const ReferenceRead& expected);
+
+// The bits of a float or a double, for exact comparison.
+template <class T> std::uint64_t bits(T v) {
+    static_assert(sizeof(T) <= sizeof(std::uint64_t));
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof v);
+    return b;
+}
 
 // Printable form of a text for failure messages: bytes outside printable
 // ASCII as \xNN.
