@@ -182,6 +182,13 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             first_value = second_value = missing_value;
         }
 
+        // A field that cannot be read stops reading there, showing it.
+        auto refuse = [&](const Field& f, ReadStatus status) {
+            return leave(f.first,
+                         status == ReadStatus::out_of_range ? ParseStop::out_of_range
+                                                            : ParseStop::not_a_number,
+                         shown_field(f.first, f.last));
+        };
         // The fields of the row, from `column` on.
         for (;;) {
             const Field f = next_field(p, line_end, layout.syntax);
@@ -195,17 +202,11 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                     time = missing_time;
                 } else if (layout.time_format == TimeFormat::number) {
                     const DoubleRead r = read_field_double(f.first, f.last, layout.syntax.decimal);
-                    if (r.status != ReadStatus::ok)
-                        return leave(f.first,
-                                     r.status == ReadStatus::out_of_range ? ParseStop::out_of_range
-                                                                          : ParseStop::not_a_number,
-                                     shown_field(f.first, f.last));
+                    if (r.status != ReadStatus::ok) return refuse(f, r.status);
                     time = r.value;
                 } else {
                     const DateTimeRead r = read_date_time(f.first, f.last);
-                    if (!r.ok)
-                        return leave(f.first, ParseStop::not_a_number,
-                                     shown_field(f.first, f.last));
+                    if (!r.ok) return refuse(f, ReadStatus::not_a_number);
                     time = r.seconds;
                 }
                 break;
@@ -214,11 +215,7 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                 float value = missing_value;
                 if (!is_missing_word(f.first, f.last)) {
                     const FloatRead r = read_field_float(f.first, f.last, layout.syntax.decimal);
-                    if (r.status != ReadStatus::ok)
-                        return leave(f.first,
-                                     r.status == ReadStatus::out_of_range ? ParseStop::out_of_range
-                                                                          : ParseStop::not_a_number,
-                                     shown_field(f.first, f.last));
+                    if (r.status != ReadStatus::ok) return refuse(f, r.status);
                     value = r.value;
                 }
                 (roles[column] == Role::first ? first_value : second_value) = value;
