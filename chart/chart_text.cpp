@@ -59,7 +59,10 @@ std::string layout_note(const TableLayout& layout, std::size_t skipped_rows) {
     if (layout.format == TableLayout::Format::table && layout.columns > shown) {
         note = "Columns " + column_text(layout, layout.first_column);
         if (layout.second_column >= 0) note += " and " + column_text(layout, layout.second_column);
-        note += " of " + std::to_string(layout.columns) + " shown; --columns chooses others";
+        note += " of " + std::to_string(layout.columns) + " shown";
+        // The time is told where it is not the first column (a date-time column later on).
+        if (layout.time_column != 0) note += " against " + column_text(layout, layout.time_column);
+        note += "; --columns chooses others";
     }
     if (skipped_rows > 0) {
         if (!note.empty()) note += "; ";

@@ -96,6 +96,9 @@ TEST(ChartText, TheNoteSaysWhichColumnsAreShownAndWhatWasPassedOver) {
               "Columns 2 (a) and 3 (b) of 4 shown; --columns chooses others; 2 rows without a "
               "time passed over");
     EXPECT_EQ(layout_note(layout_of("table_original.txt"), 1), "1 row without a time passed over");
+    // vmstat -t puts its date-times last.
+    EXPECT_EQ(layout_note(layout_of("table_vmstat.txt"), 0),
+              "Columns 1 (r) and 2 (b) of 18 shown against 18 (UTC); --columns chooses others");
 }
 
 } // namespace
