@@ -1,10 +1,10 @@
-// first_chart [SAMPLES] [RUNS] [back-and-forth]
+// first_chart [SAMPLES] [RUNS] [back-and-forth] [csv]
 // Whole-process time from starting the real program in a private Xvfb to its
 // first chart on screen (the legend is drawn with the chart, never before),
 // and its peak memory, for a generated file of SAMPLES rows (default 10M),
 // RUNS times (default 5) after one run that warms the page cache. Prints each
 // run and the median. The time includes reading, drawing and showing; polling
-// the screen costs about a millisecond.
+// the screen costs about a millisecond. csv: the same numbers as CSV.
 #include "generated_measurement.h"
 #include "tests/e2e/chart_picture.h"
 #include "tests/e2e/x_session.h"
@@ -21,9 +21,14 @@
 int main(int argc, char** argv) {
     const long long samples = argc > 1 ? std::atoll(argv[1]) : 10'000'000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    const bool back = argc > 3 && std::string(argv[3]) == "back-and-forth";
+    bool back = false, csv = false;
+    for (int i = 3; i < argc; ++i) {
+        back |= std::string(argv[i]) == "back-and-forth";
+        csv |= std::string(argv[i]) == "csv";
+    }
     const std::string& file =
-        generated_measurement(samples, back ? Times::back_and_forth : Times::in_order);
+        generated_measurement(samples, back ? Times::back_and_forth : Times::in_order,
+                              csv ? Layout::csv : Layout::original);
 
     XServer x;
     std::vector<double> seconds, megabytes;
@@ -55,9 +60,10 @@ int main(int argc, char** argv) {
     }
     std::sort(seconds.begin(), seconds.end());
     std::sort(megabytes.begin(), megabytes.end());
-    std::printf("%lld samples%s: first chart median %.3f s (min %.3f, max %.3f), peak memory "
+    std::printf("%lld samples%s%s: first chart median %.3f s (min %.3f, max %.3f), peak memory "
                 "median %.0f MB\n",
-                samples, back ? " (times back and forth)" : "", seconds[seconds.size() / 2],
-                seconds.front(), seconds.back(), megabytes[megabytes.size() / 2]);
+                samples, back ? " (times back and forth)" : "", csv ? " as CSV" : "",
+                seconds[seconds.size() / 2], seconds.front(), seconds.back(),
+                megabytes[megabytes.size() / 2]);
     return 0;
 }
