@@ -22,12 +22,12 @@ void Navigator::resize(int width, int height) {
 void Navigator::update_whole_spans() {
     const bool whole_time = shows_whole_time(), whole_value = shows_whole_value();
     // One value range and one time span for both channels, made of the data
-    // alone; 0..1 for both without samples. Empty ones are widened before
-    // anything divides by them.
+    // alone; 0..1 for both without samples, and for the values where every
+    // one is missing. Empty ones are widened before anything divides by them.
     Range values{0.0f, 1.0f};
     Span times{0.0, 1.0};
     if (data.size > 0) {
-        values = {data.value_low, data.value_high};
+        if (data.value_low <= data.value_high) values = {data.value_low, data.value_high};
         times = {data.time_low, data.time_high};
     }
     values = drawable_range(values.low, values.high, shown.height());

@@ -42,6 +42,17 @@ TEST(Navigator, ShowsTheWholeFileAndFollowsItWhereItShowedIt) {
     EXPECT_EQ(n.view().time(), (Span{0, 20}));
 }
 
+// Samples whose values are all missing (a table of times alone) have their
+// times, and the values 0 to 1.
+TEST(Navigator, ValuesAllMissingShowZeroToOne) {
+    Navigator n(1024, 640);
+    const float none = std::numeric_limits<float>::infinity(); // no extremes
+    n.follow(data(2, 4, none, -none));
+    EXPECT_EQ(n.view().time(), (Span{2, 4}));
+    EXPECT_EQ(n.view().value(), (Span{0, 1}));
+    EXPECT_TRUE(n.view().usable());
+}
+
 TEST(Navigator, TimeStaysInsideTheWholeFile) {
     Navigator n(1024, 640);
     n.follow(data(0, 10, -1, 1));

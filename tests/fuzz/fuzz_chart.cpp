@@ -3,8 +3,8 @@
 // Each input is written as the measurement file, read as the program reads
 // it, and drawn as the chart of the whole file and of a zoomed view, off
 // screen at 1024 × 640. Beyond the sanitizers' checks, every input must give
-// finite, non-empty ranges and spans, every sample's pixel inside the series'
-// surface and set there, and nothing on the console.
+// finite, non-empty ranges and spans, every present sample's pixel inside the
+// series' surface and set there, and nothing on the console.
 #include "chart/Chart.h"
 #include "chart/View.h"
 #include "chart/scale.h"
@@ -40,7 +40,7 @@ void require(bool ok, const char* what) {
     std::abort();
 }
 
-// Every sample of the series lies inside the chart and is drawn there, and
+// Every present sample of the series lies inside the chart and is drawn there, and
 // the whole file's spans can be drawn.
 void check_series(const Chart& chart, const Plot& plot) {
     const Span t = chart.navigator().whole_time(), v = chart.navigator().whole_value();
@@ -53,6 +53,7 @@ void check_series(const Chart& chart, const Plot& plot) {
     require(s != nullptr, "series surface");
     const Channel& c = plot.get_channel();
     for (std::size_t i = 0; i < c.size; ++i) {
+        if (std::isnan(c.values[i])) continue; // a missing value: a gap, nothing drawn
         const int x = view.column_of(c.times[i]);
         const int y = view.row_of(c.values[i]);
         require(x >= 0 && x < width && y >= 0 && y < height, "sample inside the surface");
