@@ -12,7 +12,8 @@ cd "$(dirname "$0")"
 
 ./scripts/setup.sh --test
 jobs=$(nproc)
-step() { printf '\n== %s\n' "$*"; }
+# Each step says how long the run has taken so far, in seconds.
+step() { printf '\n== %s (at %ds)\n' "$*" "$SECONDS"; }
 
 # A plain configure builds the program alone: each build below switches on
 # what it runs, also in a folder that an earlier configure left otherwise.
