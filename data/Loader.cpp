@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <new>
 #include <poll.h>
 #include <utility>
@@ -162,8 +163,11 @@ void Loader::publish(Update::Kind kind) {
 void Loader::run() {
     try {
         read_and_follow();
-    } catch (const std::bad_alloc&) {
-        // Anything the reading allocates beside the file's own buffers.
+    } catch (const std::exception&) {
+        // Anything the reading allocates beside the file's own buffers
+        // (bad_alloc), or a thread or a lock the system would not give
+        // (system_error): resources ran out either way, and the samples read
+        // so far stay shown.
         file.ran_out_of_memory();
         publish(Update::Kind::grown);
     }
