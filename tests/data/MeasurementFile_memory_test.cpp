@@ -1,6 +1,7 @@
 #include "data/MeasurementFile.h"
 
 #include "files.h"
+#include "support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ struct Limit {
         if (sanitized) GTEST_SKIP() << "a sanitizer's own memory does not fit a limit";            \
     } while (false)
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(TAVO_ADDRESS_SANITIZER) || defined(TAVO_THREAD_SANITIZER)
 constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;

@@ -3,6 +3,7 @@
 #include "files.h"
 #include "support/fixtures.h"
 #include "support/measurement_reference.h"
+#include "support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -350,7 +351,7 @@ TEST(MeasurementFile, BothPathsAgreeWithThePlainReadersOnRandomTexts) {
     ASSERT_FALSE(folder.path.empty());
     std::mt19937 rng(2026);
     const std::string path = folder.file("TAVO.DAT");
-#ifdef __SANITIZE_THREAD__
+#ifdef TAVO_THREAD_SANITIZER
     // Each text costs forty times as much; the threads meet as often in fewer.
     constexpr int texts = 150;
 #else
@@ -447,7 +448,7 @@ TEST(MeasurementFile, ReadsLongNumbersExactlyWhereverBlocksCutThem) {
             text += std::string(place.before) + token + place.after;
             write_file(path, text);
             const Read want = plain_read(text);
-#ifdef __SANITIZE_THREAD__
+#ifdef TAVO_THREAD_SANITIZER
             // Each read costs forty times as much; the threads meet as often in fewer.
             const std::size_t blocks[] = {7, 999, 5000};
 #else

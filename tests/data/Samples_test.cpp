@@ -1,6 +1,7 @@
 #include "data/Samples.h"
 
 #include "data/ReservedMemory.h"
+#include "support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST(Samples, RoomEndsAtTheLimit) {
 // Under a data limit, committing memory is refused instead of the process
 // being killed, and the budget shrinks to what the limit leaves.
 TEST(ReservedMemory, DataLimitRefusesCommitsAndShrinksTheBudget) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(TAVO_ADDRESS_SANITIZER) || defined(TAVO_THREAD_SANITIZER)
     GTEST_SKIP() << "a sanitizer's own memory does not fit a data limit";
 #endif
     const pid_t child = fork();

@@ -278,7 +278,8 @@ TEST(ReadFloat, ReadsAndRefusesAsTheStreamDoes) {
         }
         EXPECT_EQ(got.end - c.text, c.end);
     }
-    const FloatRead minus_zero = read_float("-0", "-0" + 2);
+    const char minus_zero_text[] = "-0";
+    const FloatRead minus_zero = read_float(minus_zero_text, minus_zero_text + 2);
     EXPECT_TRUE(minus_zero.status == Status::ok && std::signbit(minus_zero.value));
 }
 
