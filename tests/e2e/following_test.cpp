@@ -96,7 +96,8 @@ TEST_F(Following, AFolderForASecondThenAFile) {
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     std::this_thread::sleep_for(1s); // the folder stands through two polls
     ASSERT_EQ(rmdir(path.c_str()), 0);
-    std::ofstream(path, std::ios::binary) << a_high;
+    // Whole at once: a file caught empty would rightly say "No samples".
+    replace(path, a_high);
     expect_picture(*tavo, shows_a_high, "after_a_folder");
     EXPECT_EQ(quit(*tavo), banner + "Goodbye!\n");
 }
