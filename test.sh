@@ -5,8 +5,8 @@
 #   2. the unit and component tests again, built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer
 #   3. the data and window tests, where threads meet, built with ThreadSanitizer
-#   4. the fuzzers, for a bounded time, from the loader's test files
-# TAVO_FUZZ_SECONDS sets the fuzzing time (default 60; 0 skips fuzzing).
+#   4. the fuzzers, for a bounded time, from the loader's and the tables' test files
+# TAVO_FUZZ_SECONDS sets the fuzzing time (default 40; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -46,26 +46,35 @@ cmake --build build-tsan -j"$jobs" --target data_tests window_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure \
     -j"$jobs" -E '_NOT_BUILT$|^(TextParser|ReadFloat|ReadDouble)\.'
 
-fuzz_seconds=${TAVO_FUZZ_SECONDS:-60}
+fuzz_seconds=${TAVO_FUZZ_SECONDS:-40}
 if [ "$fuzz_seconds" -gt 0 ]; then
     step "Fuzzing for ${fuzz_seconds}s"
-    CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_FUZZ=ON \
-        -DTAVO_TESTS=OFF -DTAVO_BENCH=OFF
+    cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTAVO_FUZZ=ON -DTAVO_TESTS=OFF -DTAVO_BENCH=OFF
     cmake --build build-fuzz -j"$jobs" --target fuzz_load fuzz_table fuzz_chart
     work=$(mktemp -d /tmp/tavo-fuzz-XXXXXX)
     trap 'rm -rf "$work"' EXIT
-    # The parsers alone are fast and get a sixth of the time each; the whole
-    # chart the rest. Crashes, sanitizer reports, broken checks and hangs
-    # (-timeout) end a fuzzer with a non-zero status and the input that caused it.
-    for target in fuzz_load fuzz_table fuzz_chart; do
+    root=$PWD
+    # One fuzzer for `seconds`, from the loader's and the tables' test files.
+    # Crashes, sanitizer reports, broken checks and hangs (-timeout) end it
+    # with a non-zero status and the input that caused it.
+    fuzz() {
+        local target=$1 seconds=$2
         mkdir -p "$work/$target"
         cp tests/fixtures/load_*.dat tests/fixtures/table_* "$work/$target/"
-        seconds=$(( fuzz_seconds - 2 * (fuzz_seconds / 6) ))
-        [ "$target" != fuzz_chart ] && seconds=$(( fuzz_seconds / 6 ))
-        (cd "$work" && "$OLDPWD/build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" \
+        (cd "$work" && "$root/build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" \
             -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 "$work/$target" 2>"$work/$target.log") \
-            || { tail -60 "$work/$target.log"; exit 1; }
+            || { tail -60 "$work/$target.log"; return 1; }
         grep -E "stat::number_of_executed_units|DONE" "$work/$target.log" || true
-    done
+    }
+    # Each fuzzer runs on one core: the whole chart on one for the whole time,
+    # the two parsers, which are fast, one after the other on the other.
+    fuzz fuzz_chart "$fuzz_seconds" &
+    chart=$!
+    parsers=0
+    { fuzz fuzz_load $(( (fuzz_seconds + 1) / 2 )) && fuzz fuzz_table $(( (fuzz_seconds + 1) / 2 )); } \
+        || parsers=1
+    wait "$chart" || parsers=1
+    [ "$parsers" -eq 0 ] || exit 1
 fi
 step "All tests passed"
