@@ -57,13 +57,16 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     root=$PWD
     # One fuzzer for `seconds`, from the loader's and the tables' test files.
     # Crashes, sanitizer reports, broken checks and hangs (-timeout) end it
-    # with a non-zero status and the input that caused it.
+    # with a non-zero status, and the input that caused it is kept in
+    # build-fuzz/findings/.
+    mkdir -p build-fuzz/findings
     fuzz() {
         local target=$1 seconds=$2
         mkdir -p "$work/$target"
         cp tests/fixtures/load_*.dat tests/fixtures/table_* "$work/$target/"
         (cd "$work" && "$root/build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" \
-            -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 "$work/$target" 2>"$work/$target.log") \
+            -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+            -artifact_prefix="$root/build-fuzz/findings/$target-" "$work/$target" 2>"$work/$target.log") \
             || { tail -60 "$work/$target.log"; return 1; }
         grep -E "stat::number_of_executed_units|DONE" "$work/$target.log" || true
     }

@@ -188,6 +188,11 @@ Number number(std::string text, char decimal, float& value, double& as_double) {
         for (char& c : text)
             if (c == ',') c = '.';
     }
+    // White space is left out around a field, not inside its quotes: there
+    // it is part of the field, which is then no number (a stream would skip
+    // it).
+    if (!text.empty() && std::isspace(static_cast<unsigned char>(text[0])))
+        return Number::not_a_number;
     std::istringstream in(text);
     in.imbue(std::locale::classic());
     value = 0.0f;
