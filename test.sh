@@ -25,8 +25,8 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 step "Unit and component tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 # The sanitizer builds use clang, which builds them in about half gcc's time
 # (the Release build above is gcc's, as the program is shipped).
-cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON -DTAVO_TESTS=ON \
-    -DTAVO_E2E=OFF -DTAVO_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON \
+    -DTAVO_TESTS=ON -DTAVO_E2E=OFF -DTAVO_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 # SDL 1.2's compatibility layer on SDL 2 (versions 1.2.50 and up) leaks its
 # dummy screen; tests/lsan.supp tells those leaks apart by SDL_SetVideoMode in
@@ -40,8 +40,8 @@ ASAN_OPTIONS=$asan_options LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
 step "Data and window tests with ThreadSanitizer"
 # The threads meet in the reader, the loader and the window; the parser's own
 # tests run on one thread and are left out.
-cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_THREAD_SANITIZE=ON \
-    -DTAVO_TESTS=ON -DTAVO_E2E=OFF -DTAVO_BENCH=OFF
+cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAVO_THREAD_SANITIZE=ON -DTAVO_TESTS=ON -DTAVO_E2E=OFF -DTAVO_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target data_tests window_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure \
     -j"$jobs" -E '_NOT_BUILT$|^(TextParser|ReadFloat|ReadDouble)\.'
