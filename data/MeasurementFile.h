@@ -1,11 +1,10 @@
 #pragma once
 
-#include "data/LongNumber.h"
+#include "data/BlockReader.h"
 #include "data/ReadStop.h"
 #include "data/Samples.h"
 #include "data/TableLayout.h"
-#include "data/TableParser.h"
-#include "data/TextParser.h"
+#include "data/TextReader.h"
 
 #include <atomic>
 #include <cstddef>
@@ -41,28 +40,18 @@ struct ReadOptions {
 };
 
 // Reads a measurement file into Samples, and then follows it as it grows.
-// The layout is decided once from the start of the text (detect_layout, from
-// at most 64 KiB, which a pipe gives once: it is parsed, not read again):
-// the original format (data/TextParser.h) or a table (data/TableParser.h),
-// each read on all paths alike. One thread calls open, read and follow; any
+// The format is decided once from the start of the file (detect_layout, from
+// at most 64 KiB, which a pipe gives once: it is parsed, not read again),
+// and a reader of that format reads it: a text (data/TextReader.h) of the
+// original format or a table. One thread calls open, read and follow; any
 // thread may ask for progress or cancel.
 //
-// Regular files are read with pread, large ones on two threads at once: the
-// text is cut into blocks at line feeds, and each block is parsed on the
-// guess that a sample (in a table, a row) starts at its first line; the
-// guess is checked in file order, and a block where it fails is parsed again
-// from the true state, so the results, line numbers, stops and rows passed
-// over are exactly those of one reader. Pipes, devices and standard input
-// are read as a stream and never block cancelling.
-//
-// Memory is bounded whatever the file holds: a line longer than 16 MiB
-// (ReadOptions::longest_line) is taken in pieces cut at white space, a number
-// longer than a block is scanned a piece at a time (LongNumber), and a
-// header longer than that stops the reading with line_too_long, as does a
-// field of a table that runs on past a piece by more than that. Memory for
-// the samples is reserved up to what the system had available when reading
-// started; a file that needs more, or any allocation that fails, stops with
-// out_of_memory, and the samples before the one that did not fit are kept.
+// Regular files are read with pread, large ones on two threads at once.
+// Pipes, devices and standard input are read as a stream (data/BlockReader.h)
+// and never block cancelling. Memory for the samples is reserved up to what
+// the system had available when reading started; a file that needs more, or
+// any allocation that fails, stops with out_of_memory, and the samples before
+// the one that did not fit are kept.
 class MeasurementFile {
 public:
     explicit MeasurementFile(std::string path, ReadOptions options = {});
@@ -81,14 +70,14 @@ public:
     // The samples read so far: replaced by a new store when follow() reads the
     // file again from its start.
     const std::shared_ptr<Samples>& samples() const { return store; }
-    const ReadStop& stop() const { return stopped; }
+    const ReadStop& stop() const { return text ? text->stop() : stopped; }
     // How the text is laid out, decided by read() from its start (the
     // original format until then), and whether the user's choice of columns
     // cannot be followed: then read() reads nothing.
     const TableLayout& layout() const { return shape; }
     const std::optional<ColumnError>& column_error() const { return bad_choice; }
     // Rows read so far without a time, passed over.
-    std::size_t skipped_rows() const { return skipped; }
+    std::size_t skipped_rows() const { return text ? text->skipped_rows() : 0; }
     // Whether the file is standard input ("-"): the process's file descriptor
     // 0, read once as a stream from where it stands, never followed.
     bool standard_input() const { return path == "-"; }
@@ -133,110 +122,33 @@ public:
     int cancel_fd() const { return wake; }
 
 private:
-    struct Block;
-    class Splitter;
-    friend class Splitter;
-
-    // Where reading stands in the text, in the state of its layout's parser.
-    struct Position {
-        ParseState text;  // the original format
-        TableState table; // a table
-    };
-    // What parsing a piece gave: as ParseResult, and in a table the column
-    // and the text of a stop.
-    struct Parsed {
-        const char* end = nullptr;
-        ParseStop stop = ParseStop::none;
-        long long stop_line = 0;
-        int column = 0;
-        std::string text;
-    };
-    // Parses [first, last) on from `at` by the layout (parse_text's contract).
-    Parsed parse_piece(const char* first, const char* last, bool final, Position& at,
-                       SampleOutput& out) const;
-    long long line_of(const Position& at) const;
-    long long skipped_of(const Position& at) const;
-    // The parallel reader's guess, a block starting a sample or a row: the
-    // state it is parsed from, and whether `at` is such a start.
-    Position guessed_start() const;
-    bool at_guessed_start(const Position& at) const;
-    // The file line of the sample that a parse with room for one took.
-    long long line_of_sample(const Position& after) const;
-    // Whether the start of the file, up to `size` bytes now, would be laid
-    // out otherwise than it was read: for a file read whole in the look-ahead
-    // that gave no samples yet (a header alone, say).
-    bool layout_differs(std::uint64_t size);
-
-    bool read_sequential(Splitter& splitter);
-    bool read_parallel(Splitter& splitter);
-    // Parses [first, last) on from `at` into the store; sets `stopped` on a
-    // stop or on running out of memory. Returns where the next piece starts
-    // (before a token that may go on, unless `final`).
-    const char* parse_into_store(const char* first, const char* last, bool final, Position& at);
-    // Parses a block on from where reading stands, after what the block
-    // before left untaken.
-    void parse_block(const Block& b);
-    // Whether the header, with the part of it in [first, last), is longer
-    // than following could take; then stops with line_too_long.
-    bool header_too_long(const char* first, const char* last);
-    // Keeps [from, last), the start of a number (a field in a table) that may
-    // go on in the next block: whole when it is short, else in long_number;
-    // in a table one longer than the longest line stops with line_too_long.
-    void leave_untaken(const char* from, const char* last);
-    // A number that may go on in the next block is left over.
-    bool carrying() const { return !untaken.empty() || long_number.active(); }
-    // After a block was taken, `samples` in all: where following can take up.
-    void block_taken(const Block& b, std::size_t samples);
-    // Takes the end of the text: what is left untaken is its last.
-    void finish();
-    // After a piece that ended with a line feed at file offset `offset`;
-    // [text_end - available, text_end) is the text just before it.
-    void mark_line_end(std::uint64_t offset, const Position& at, std::size_t samples,
-                       const char* text_end, std::size_t available);
     void start_store();
     // Opens and reads the file anew, into a new store; none, and a retry
     // due, when it cannot.
     Change read_again();
     Change follow_unguarded();
-    // Takes the complete lines of what was appended up to `size`.
-    Change take_appended(std::uint64_t size);
     // Whether the path still names the file that was opened.
     bool still_at_path() const;
-    // Whether the bytes before the last line end taken are still those read.
-    bool tail_unchanged();
-    // Reads n bytes at `offset`: how many there were (fewer at the end), or
-    // -1 on an error.
-    long long read_at(char* into, std::size_t n, std::uint64_t offset) const;
+    // Whether the start of the file, up to `size` bytes now, would be laid
+    // out otherwise than it was read: for a file read whole in the look-ahead
+    // that gave no samples yet (a header alone, say).
+    bool layout_differs(std::uint64_t size);
 
     std::string path;
     ReadOptions options;
     TableLayout shape;
     std::optional<ColumnError> bad_choice;
-    std::unique_ptr<const TableParser> table; // for a table; none for the original format
-    bool decided_on_whole = false;            // the look-ahead held the whole text
-    std::size_t skipped = 0;
+    bool decided_on_whole = false; // the look-ahead held the whole text
     int fd = -1;
     bool regular = false;
     dev_t device = 0;
     ino_t inode = 0;
     int wake = -1; // an eventfd that cancel() makes readable, for poll
+    BlockSource source;
 
     std::shared_ptr<Samples> store;
-    ReadStop stopped;
-    Position state;                 // where reading stands
-    std::vector<char> untaken;      // the start of a number that may go on in the next block
-    LongNumber long_number;         // the same, when it is too long to carry whole
-    std::uint64_t header_bytes = 0; // of the header read so far, without its line feed
-    bool text_ended = false;        // the last block was taken
-    // The state after the last line feed taken, for following: its file
-    // offset, and the samples taken after it (from an unfinished last line),
-    // and the bytes just before it, to tell a file rewritten in place.
-    std::uint64_t line_end_offset = 0;
-    Position line_end_state;
-    std::size_t samples_at_line_end = 0;
-    std::string line_end_tail;
-    // [line_end_offset, no_line_feed_to) was looked at and holds no line feed.
-    std::uint64_t no_line_feed_to = 0;
+    std::unique_ptr<TextReader> text; // the reader of the text, once its format is known
+    ReadStop stopped;                 // where reading stopped before any reader was made
     // The largest size the file was seen to have, and its last modification:
     // a smaller size means it was cut short.
     std::uint64_t seen_size = 0;

@@ -1,5 +1,6 @@
 #include "data/TableLayout.h"
 
+#include "data/OriginalFormat.h"
 #include "data/date_time.h"
 
 #include <algorithm>
@@ -10,34 +11,7 @@
 
 namespace {
 
-// A line of the text, without its line feed.
-struct Line {
-    const char* first;
-    const char* last;
-    bool counts; // neither a comment nor blank
-};
-
-bool counts(const char* first, const char* last) {
-    return !(first != last && is_comment_start(*first)) && !is_blank_line(first, last);
-}
-
-// The lines of `text`: every complete one, and the last one too when the
-// text is whole.
-std::vector<Line> lines_of(std::string_view text, bool whole) {
-    std::vector<Line> lines;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p != end) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-        if (!lf && !whole) break;
-        const char* const line_end = lf ? lf : end;
-        lines.push_back({p, line_end, counts(p, line_end)});
-        p = lf ? lf + 1 : end;
-    }
-    return lines;
-}
-
-std::vector<Field> fields_of(const Line& line, const FieldSyntax& syntax) {
+std::vector<Field> fields_of(const TextLine& line, const FieldSyntax& syntax) {
     std::vector<Field> fields;
     const char* p = line.first;
     for (;;) {
@@ -62,63 +36,22 @@ std::string text_of(const Field& f) {
     return s;
 }
 
-// ---- The original format ----
-
-bool original_number(std::string_view token) {
-    if (token == "nan" || token == "NaN" || token == "NA") return true;
-    const char* const last = token.data() + token.size();
-    const FloatRead r = scan_float(token.data(), last);
-    return r.status == ReadStatus::ok && r.end == last;
-}
-
-// Tokens apart by white space.
-std::vector<std::string_view> tokens_of(const Line& line) {
-    std::vector<std::string_view> tokens;
-    for (const char* p = line.first; p != line.last;) {
-        if (is_white_space(*p)) {
-            ++p;
-            continue;
-        }
-        const char* const start = p;
-        while (p != line.last && !is_white_space(*p)) ++p;
-        tokens.emplace_back(start, static_cast<std::size_t>(p - start));
-    }
-    return tokens;
-}
-
-// Whether the original format reads the text as it is meant: after the
-// first line, whatever it holds, every line holds three numbers (the last
-// line of a whole text may end a sample early), and the first of them three
-// that it takes.
-bool is_original(const std::vector<Line>& lines, bool whole) {
-    bool first_line = true;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (!lines[i].counts) continue;
-        const std::vector<std::string_view> tokens = tokens_of(lines[i]);
-        const bool last_of_text = whole && i + 1 == lines.size();
-        if (tokens.size() != 3 && !(last_of_text && tokens.size() < 3 && !first_line)) return false;
-        if (first_line && !std::all_of(tokens.begin(), tokens.end(), original_number)) return false;
-        first_line = false;
-    }
-    return true;
-}
-
 // ---- Tables ----
 
 // Fields of a line, without one delimiter at its end.
-std::size_t field_count(const Line& line, const FieldSyntax& syntax) {
+std::size_t field_count(const TextLine& line, const FieldSyntax& syntax) {
     return fields_of(line, syntax).size();
 }
 
 // The delimiter that parts the most lines into the same number (two or
 // more) of fields; on a tie tab, then semicolon, then comma, then white
 // space.
-char choose_delimiter(const std::vector<Line>& lines, bool quoted) {
+char choose_delimiter(const std::vector<TextLine>& lines, bool quoted) {
     char best = ' ';
     std::size_t best_score = 0;
     for (const char d : {'\t', ';', ',', ' '}) {
         std::map<std::size_t, std::size_t> lines_with; // fields -> lines
-        for (const Line& l : lines) ++lines_with[field_count(l, {d, '.', quoted})];
+        for (const TextLine& l : lines) ++lines_with[field_count(l, {d, '.', quoted})];
         std::size_t score = 0;
         for (const auto& [fields, n] : lines_with)
             if (fields >= 2) score = std::max(score, n);
@@ -132,10 +65,10 @@ char choose_delimiter(const std::vector<Line>& lines, bool quoted) {
 
 // A decimal comma, where the delimiter allows one: numbers with a comma are
 // found and none with a point.
-char choose_decimal(const std::vector<Line>& lines, const FieldSyntax& syntax) {
+char choose_decimal(const std::vector<TextLine>& lines, const FieldSyntax& syntax) {
     if (syntax.delimiter != ';' && syntax.delimiter != '\t') return '.';
     bool comma = false;
-    for (const Line& l : lines) {
+    for (const TextLine& l : lines) {
         for (const Field& f : fields_of(l, syntax)) {
             const auto has = [&f](char c) { return std::find(f.first, f.last, c) != f.last; };
             const bool number_with_point =
@@ -244,22 +177,22 @@ std::optional<ColumnError> choose_columns(TableLayout& layout, const std::vector
     return std::nullopt;
 }
 
-DetectedLayout detect_table(const std::vector<Line>& all_lines, const ColumnChoice& choice,
+DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const ColumnChoice& choice,
                             bool first_line_is_header) {
-    std::vector<Line> lines;
-    for (const Line& l : all_lines)
+    std::vector<TextLine> lines;
+    for (const TextLine& l : all_lines)
         if (l.counts) lines.push_back(l);
     DetectedLayout d;
     TableLayout& t = d.layout;
     t.format = TableLayout::Format::table;
-    t.syntax.quoted = std::any_of(lines.begin(), lines.end(), [](const Line& l) {
+    t.syntax.quoted = std::any_of(lines.begin(), lines.end(), [](const TextLine& l) {
         return std::find(l.first, l.last, '"') != l.last;
     });
     t.syntax.delimiter = choose_delimiter(lines, t.syntax.quoted);
     t.syntax.decimal = choose_decimal(lines, t.syntax);
 
     std::vector<std::vector<Field>> fields;
-    for (const Line& l : lines) fields.push_back(fields_of(l, t.syntax));
+    for (const TextLine& l : lines) fields.push_back(fields_of(l, t.syntax));
     std::size_t first_data = 0;
     while (first_data < lines.size() && !is_data(fields[first_data], t.syntax.decimal))
         ++first_data;
@@ -348,16 +281,6 @@ DetectedLayout detect_table(const std::vector<Line>& all_lines, const ColumnChoi
 
 } // namespace
 
-std::vector<std::string> TableLayout::column_labels() const {
-    std::vector<std::string> labels;
-    for (int c = 0; c < columns; ++c) {
-        const std::size_t i = static_cast<std::size_t>(c);
-        labels.push_back(std::to_string(c + 1) +
-                         (i < names.size() && !names[i].empty() ? " " + names[i] : ""));
-    }
-    return labels;
-}
-
 std::size_t layout_prefix_length(std::string_view text) {
     const std::size_t most = std::min(text.size(), layout_prefix_bytes);
     const char* const first = text.data();
@@ -366,7 +289,7 @@ std::size_t layout_prefix_length(std::string_view text) {
     while (p != first + most) {
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', first + most - p));
         if (!lf) break;
-        if (counts(p, lf) && ++lines == layout_prefix_lines)
+        if (counts_as_content(p, lf) && ++lines == layout_prefix_lines)
             return static_cast<std::size_t>(lf + 1 - first);
         p = lf + 1;
     }
@@ -379,10 +302,14 @@ DetectedLayout detect_layout(std::string_view prefix, bool whole, const ColumnCh
         prefix = prefix.substr(0, length);
         whole = false;
     }
-    const std::vector<Line> lines = lines_of(prefix, whole);
-    if (is_original(lines, whole)) {
-        if (choice.empty()) return {};
-        return detect_table(lines, choice, true);
+    const std::vector<TextLine> lines = text_lines(prefix, whole);
+    if (OriginalFormat::fits(prefix, whole)) {
+        // A first line of three numbers, like those after it, is a sample.
+        const bool header = !OriginalFormat::starts_with_sample(prefix, whole);
+        if (!choice.empty()) return detect_table(lines, choice, header);
+        DetectedLayout d;
+        d.layout.header_lines = header ? 1 : 0;
+        return d;
     }
     return detect_table(lines, choice, false);
 }

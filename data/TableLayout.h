@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Description.h"
 #include "data/table_fields.h"
 
 #include <cstddef>
@@ -26,36 +27,16 @@
 // time. The next two columns of mostly numbers are the first and the second
 // channel, unless the user chooses others.
 
-enum class TimeFormat {
-    number,         // seconds
-    date_time,      // ISO 8601 without a zone: read as if it were UTC
-    date_time_zoned // ISO 8601 with a zone: converted to UTC (to be labelled so)
-};
-
-struct TableLayout {
-    enum class Format { original, table } format = Format::original;
-    // The rest describes a table.
+// How a table is laid out, beside what it holds (its Description): the
+// syntax of its fields and its header lines.
+struct TableLayout : Description {
     FieldSyntax syntax;
     // Lines before the data that are neither comments nor blank: passed over.
     int header_lines = 0;
-    int columns = 0;
-    // One per column ("" where a column has none), or none at all: from the
-    // header line with a field for every column, and the line after it.
-    std::vector<std::string> names;
-    std::vector<std::string> units;
-    // 0-based columns; -1 for a channel that the table lacks.
-    int time_column = 0;
-    int first_column = -1;
-    int second_column = -1;
-    TimeFormat time_format = TimeFormat::number;
     // The header lines as written, without white space at their ends: where
     // one comes again among the data (as vmstat and concatenated files
     // repeat them), it is passed over like a comment.
     std::vector<std::string> header_texts;
-
-    // "N name" for every column, 1-based ("N" alone where it has no name):
-    // for telling the user which columns there are.
-    [[nodiscard]] std::vector<std::string> column_labels() const;
 };
 
 // How much of the start of a text detect_layout looks at: its first 100

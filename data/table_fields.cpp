@@ -36,6 +36,24 @@ bool is_blank_line(const char* first, const char* last) {
     return true;
 }
 
+bool counts_as_content(const char* first, const char* last) {
+    return !(first != last && is_comment_start(*first)) && !is_blank_line(first, last);
+}
+
+std::vector<TextLine> text_lines(std::string_view text, bool whole) {
+    std::vector<TextLine> lines;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (!lf && !whole) break;
+        const char* const line_end = lf ? lf : end;
+        lines.push_back({p, line_end, counts_as_content(p, line_end)});
+        p = lf ? lf + 1 : end;
+    }
+    return lines;
+}
+
 Field next_field(const char* p, const char* line_end, const FieldSyntax& syntax) {
     const char delimiter = syntax.delimiter;
     while (p != line_end && is_padding(*p, delimiter)) ++p;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The pieces of a table's text that layout detection (data/TableLayout.h) and
 // the table parser (data/TableParser.h) must see alike: lines, fields, and
@@ -38,6 +40,18 @@ struct FieldSyntax {
 
 // Whether [first, last), a line without its line feed, holds only white space.
 [[nodiscard]] bool is_blank_line(const char* first, const char* last);
+// Whether the line [first, last) is neither a comment nor blank.
+[[nodiscard]] bool counts_as_content(const char* first, const char* last);
+
+// A line of a text, without its line feed.
+struct TextLine {
+    const char* first;
+    const char* last;
+    bool counts; // neither a comment nor blank
+};
+// The lines of `text`: every complete one, and the last one too when the
+// text is whole.
+[[nodiscard]] std::vector<TextLine> text_lines(std::string_view text, bool whole);
 
 // One field of a line.
 struct Field {

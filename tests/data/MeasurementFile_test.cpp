@@ -339,7 +339,7 @@ std::string random_table(std::mt19937& rng) {
 // its start, the plain reader of a table or a float stream.
 ReferenceRead expected_read(const std::string& text, const TableLayout& layout) {
     return layout.format == TableLayout::Format::table ? table_read(text, layout)
-                                                       : stream_read(text);
+                                                       : stream_read(text, layout.header_lines > 0);
 }
 
 // Random texts of both kinds, read on one thread and by the parallel reader

@@ -482,7 +482,7 @@ TEST(TableLayout, FollowsTheColumnsChosen) {
     EXPECT_EQ(detect_layout("1,2\n3,4\n", true).layout.column_labels(), (Strings{"1", "2"}));
 
     // Chosen channels make a table of a text of the original format, its
-    // first line the header whatever it holds.
+    // first line the header unless it is a sample like those after it.
     const DetectedLayout swapped = detect_layout("t V1 V2\n0 1 2\n", true, {"", "V2", "V1"});
     ASSERT_FALSE(swapped.error);
     EXPECT_EQ(swapped.layout.format, table);
@@ -490,7 +490,7 @@ TEST(TableLayout, FollowsTheColumnsChosen) {
     EXPECT_EQ(swapped.layout.first_column, 2);
     EXPECT_EQ(swapped.layout.second_column, 1);
     const DetectedLayout numbers = detect_layout("9 9 9\n0 1 2\n", true, {"", "3", ""});
-    EXPECT_EQ(numbers.layout.header_lines, 1);
+    EXPECT_EQ(numbers.layout.header_lines, 0);
     EXPECT_EQ(numbers.layout.first_column, 2);
     EXPECT_EQ(numbers.layout.second_column, 1);
 }

@@ -31,11 +31,11 @@ double c_locale_strtod(const std::string& number) {
 
 } // namespace
 
-ReferenceRead stream_read(const std::string& text) {
+ReferenceRead stream_read(const std::string& text, bool header) {
     ReferenceRead r{{}, {}, {}, ParseStop::none, 0};
-    const std::size_t lf = text.find('\n');
+    const std::size_t lf = header ? text.find('\n') : 0;
     if (lf == std::string::npos) return r;
-    const std::string data = text.substr(lf + 1);
+    const std::string data = header ? text.substr(lf + 1) : text;
     std::istringstream in(data);
     in.imbue(std::locale::classic());
     const auto position = [&in] {
@@ -47,7 +47,7 @@ ReferenceRead stream_read(const std::string& text) {
     double time = 0.0;
     long long sample_line = 0;
     std::size_t counted = 0; // line feeds before `counted` are in `line`
-    long long line = 2;
+    long long line = header ? 2 : 1;
     for (;;) {
         for (int k = 0; k < 3; ++k) {
             in >> std::ws;

@@ -26,7 +26,8 @@ struct ReferenceRead {
     int stop_column = 0;        // tables: the 1-based column of the stop
     std::string stop_text = {}; // tables: the offending field, shortened past 60 bytes
 };
-[[nodiscard]] ReferenceRead stream_read(const std::string& text);
+// Without `header`, the first line is read as data too.
+[[nodiscard]] ReferenceRead stream_read(const std::string& text, bool header = true);
 
 // What a table holds by the reading rules of data/TableParser.h, carried out
 // line by line: lines split at every line feed, comments and blank lines and

@@ -1,0 +1,51 @@
+#include "data/TableFormat.h"
+
+#include "data/OriginalFormat.h"
+
+namespace {
+
+class TableCursor final : public TextCursor {
+public:
+    TableCursor(const TableParser& parser, const TableState& s) : parser(parser), state(s) {}
+    std::unique_ptr<TextCursor> copy() const override {
+        return std::make_unique<TableCursor>(*this);
+    }
+    PieceResult parse(const char* first, const char* last, bool final, SampleOutput& out) override {
+        TableParseResult r = parser.parse(first, last, final, state, out);
+        return {r.end, r.stop, r.stop_line, r.stop_column, std::move(r.stop_text)};
+    }
+    long long line() const override { return state.line; }
+    long long skipped() const override { return state.skipped; }
+    long long line_of_last_sample() const override {
+        // A row that fills the output leaves the parser in the rest of its
+        // line, or past its line feed.
+        return state.rest_of_line ? state.line : state.line - 1;
+    }
+    bool at_guessed_start() const override { return state.at_row_start(); }
+    bool continue_from(const TextCursor& before, double& shift) override {
+        const auto& b = static_cast<const TableCursor&>(before);
+        state.line += b.state.line;
+        state.skipped += b.state.skipped;
+        shift = 0.0;
+        return true;
+    }
+
+private:
+    const TableParser& parser;
+    TableState state;
+};
+
+} // namespace
+
+std::unique_ptr<TextCursor> TableFormat::start() const {
+    return std::make_unique<TableCursor>(parser, TableState{});
+}
+
+std::unique_ptr<TextCursor> TableFormat::guessed_start() const {
+    return std::make_unique<TableCursor>(parser, TableState::at_line_start());
+}
+
+std::unique_ptr<TextFormat> text_format(const TableLayout& layout) {
+    if (layout.format == Description::Format::table) return std::make_unique<TableFormat>(layout);
+    return std::make_unique<OriginalFormat>(layout.header_lines > 0);
+}

@@ -1,0 +1,477 @@
+#include "data/TextReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t stream_read_bytes = std::size_t{1} << 20;
+// A number longer than this is not carried whole to the next block but
+// scanned a piece at a time: carrying it whole costs time in its square.
+constexpr std::size_t longest_carried_token = 4096;
+// The bytes before the last line end that are kept to tell a file rewritten
+// in place from one appended to.
+constexpr std::size_t tail_bytes = 64;
+// Samples parsed at once when the samples of an unfinished line are checked.
+constexpr std::size_t compared_samples = 4096;
+// Samples asked for at once while parsing into the store.
+constexpr std::size_t most_room = std::size_t{1} << 22;
+// Samples whose memory the reading threads make ready ahead of the appending.
+constexpr std::size_t prepare_ahead_samples = std::size_t{1} << 19;
+
+ReadStop::Reason reason_of(ParseStop stop) {
+    switch (stop) {
+    case ParseStop::not_a_number:
+        return ReadStop::Reason::not_a_number;
+    case ParseStop::out_of_range:
+        return ReadStop::Reason::out_of_range;
+    case ParseStop::incomplete_sample:
+        return ReadStop::Reason::incomplete_sample;
+    case ParseStop::none:
+        break;
+    }
+    return ReadStop::Reason::none;
+}
+
+ReadStop stop_of(PieceResult& r) {
+    return ReadStop{reason_of(r.stop), r.stop_line, r.column, std::move(r.text)};
+}
+
+// Reads n bytes at `offset`: how many there were (fewer at the end), or -1
+// on an error.
+long long read_at(int fd, char* into, std::size_t n, std::uint64_t offset) {
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = pread(fd, into + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<long long>(got);
+}
+
+} // namespace
+
+// A block of the text, and the guess of the parallel reader: the block
+// parsed as if a sample started at its first line, lines counted from 0.
+struct TextReader::Block : TextBlock {
+    bool guessed = false;
+    // Room for the guessed samples, as many as the text could hold; left
+    // uninitialised, so that only what is written takes memory.
+    std::unique_ptr<double[]> times;
+    std::unique_ptr<float[]> first, second;
+    std::size_t capacity = 0;
+    std::size_t samples = 0;
+    PieceSummary summary;
+    std::unique_ptr<TextCursor> end_state;
+    PieceResult result;
+};
+
+TextReader::TextReader(std::unique_ptr<TextFormat> format, std::shared_ptr<Samples> samples,
+                       TextReadOptions o, const std::atomic<bool>& cancelled)
+    : form(std::move(format)), store(std::move(samples)), options(o), cancel(cancelled),
+      state(form->start()), line_end_state(form->start()) {}
+
+bool TextReader::read(BlockReader& blocks, bool parallel) {
+    if (!(parallel ? read_parallel(blocks) : read_sequential(blocks))) return false;
+    if (!text_ended && stopped.reason == ReadStop::Reason::none && !cancelled()) finish();
+    return true;
+}
+
+void TextReader::ran_out_of_memory() {
+    // A sample left incomplete at the end may yet be completed: that is no
+    // stop that running out of memory could leave standing.
+    if (stopped.reason == ReadStop::Reason::none ||
+        stopped.reason == ReadStop::Reason::incomplete_sample)
+        stopped = {ReadStop::Reason::out_of_memory, state->line()};
+}
+
+void TextReader::mark_line_end(std::uint64_t offset, const TextCursor& s, std::size_t samples,
+                               const char* text_end, std::size_t available) {
+    line_end_offset = offset;
+    line_end_state = s.copy();
+    samples_at_line_end = samples;
+    const std::size_t n = std::min(available, tail_bytes);
+    line_end_tail.assign(text_end - n, text_end);
+}
+
+const char* TextReader::parse_into_store(const char* first, const char* last, bool final,
+                                         TextCursor& s) {
+    const char* p = first;
+    const std::size_t shortest = form->shortest_sample();
+    for (;;) {
+        const std::size_t could_come = static_cast<std::size_t>(last - p) / shortest + 1;
+        const Samples::Room room = store->room(std::min(could_come, most_room));
+        if (room.size == 0) {
+            // No memory left: if another sample comes, it is the one that does not fit.
+            double t;
+            float a, b;
+            SampleOutput probe{&t, &a, &b, 1, 0};
+            PieceResult r = s.parse(p, last, final, probe);
+            if (probe.size == 1) {
+                stopped = {ReadStop::Reason::out_of_memory, s.line_of_last_sample()};
+                return r.end;
+            }
+            if (r.stop != ParseStop::none) stopped = stop_of(r);
+            return r.end;
+        }
+        SampleOutput out{room.times, room.first, room.second, room.size, 0};
+        PieceResult r = s.parse(p, last, final, out);
+        if (!store->add(out.size)) {
+            stopped = {ReadStop::Reason::out_of_memory, s.line()};
+            return r.end;
+        }
+        p = r.end;
+        if (r.stop != ParseStop::none) {
+            stopped = stop_of(r);
+            return p;
+        }
+        // Paused because the room is full: more room, and on.
+        if (out.size == out.capacity && p != last) continue;
+        return p;
+    }
+}
+
+bool TextReader::header_too_long(const char* first, const char* last) {
+    const auto* lf = static_cast<const char*>(std::memchr(first, '\n', last - first));
+    header_bytes += static_cast<std::uint64_t>((lf ? lf : last) - first);
+    if (header_bytes <= options.longest_line) return false;
+    stopped = {ReadStop::Reason::line_too_long, 1};
+    return true;
+}
+
+void TextReader::parse_block(const TextBlock& b) {
+    const char* first = b.text.data();
+    const char* last = first + b.length;
+    if (state->in_header() && header_too_long(first, last)) return;
+    if (long_number.active()) {
+        const char* end = long_number.take(first, last);
+        if (end == last && !b.final) return; // it goes on in the next block
+        // The number ends here: the parser reads it as its short text,
+        // followed by the rest of the block.
+        const std::string number = long_number.short_text();
+        long_number.clear();
+        untaken.assign(number.begin(), number.end());
+        first = end;
+    }
+    if (!untaken.empty()) {
+        untaken.insert(untaken.end(), first, last);
+        first = untaken.data();
+        last = first + untaken.size();
+    }
+    leave_untaken(parse_into_store(first, last, b.final, *state), last);
+}
+
+void TextReader::leave_untaken(const char* from, const char* last) {
+    if (stopped.reason != ReadStop::Reason::none) from = last; // nothing more is read
+    const auto left = static_cast<std::size_t>(last - from);
+    if (!form->numbers_run_on() && left > options.longest_line) {
+        // A field of a table is carried whole: one that runs on this long
+        // would take memory without bound.
+        stopped = {ReadStop::Reason::line_too_long, state->line()};
+        from = last;
+    }
+    if (form->numbers_run_on() && left > longest_carried_token) {
+        // What the parser left is the start of a number, all of it taken;
+        // [from, last) may lie in `untaken`, freed after.
+        long_number.start();
+        long_number.take(from, last);
+        std::vector<char>().swap(untaken);
+        return;
+    }
+    std::vector<char> rest(from, last);
+    untaken.swap(rest);
+}
+
+void TextReader::block_taken(const TextBlock& b, std::size_t samples) {
+    if (b.final) text_ended = true;
+    if (stopped.reason == ReadStop::Reason::none && b.ends_with_line_feed && !carrying())
+        mark_line_end(b.end_offset, *state, samples, b.text.data() + b.length, b.length);
+}
+
+void TextReader::finish() {
+    // The text ends: a number that reaches the end is whole, and a sample
+    // begun is incomplete.
+    if (long_number.active()) {
+        const std::string number = long_number.short_text();
+        long_number.clear();
+        untaken.assign(number.begin(), number.end());
+    }
+    const char nothing = '\0';
+    const char* first = untaken.empty() ? &nothing : untaken.data();
+    parse_into_store(first, first + untaken.size(), true, *state);
+}
+
+bool TextReader::read_sequential(BlockReader& blocks) {
+    TextBlock b;
+    while (stopped.reason == ReadStop::Reason::none && !cancelled() &&
+           blocks.next(b, stream_read_bytes)) {
+        parse_block(b);
+        block_taken(b, store->size());
+    }
+    return !blocks.failed();
+}
+
+bool TextReader::read_parallel(BlockReader& blocks) {
+    // Each block goes through its steps: read, in file order under the lock;
+    // guessed, on any thread; decided in file order (whether the guess holds,
+    // and where its samples go); copied into the store on any thread; and
+    // published in file order. Only reading, deciding and publishing wait for
+    // the blocks before; guessing and copying overlap.
+    std::mutex mutex;
+    std::condition_variable turn;
+    std::uint64_t next_block = 0, decided = 0, published = 0; // guarded by `mutex`
+    bool reading_done = false;                                // guarded by `mutex`
+    std::atomic<bool> halt{false};                            // a stop: read no more
+    // Touched only while deciding, in file order.
+    std::size_t claimed = 0; // samples in the store or on their way there
+    ReadStop stop_ahead;     // a stop in a guessed block, whose samples before it go in
+    // Touched only while publishing, in file order.
+    long long unpublished_line = 0; // where a block that could not be published starts
+    bool lacking_memory = false;    // guarded by `mutex`: no memory for the next block
+
+    const std::size_t shortest = form->shortest_sample();
+    auto guess = [&](Block& b) {
+        b.end_state = form->guessed_start();
+        const std::size_t room = b.length / shortest + 1;
+        if (b.capacity < room) {
+            b.times.reset(new double[room]);
+            b.first.reset(new float[room]);
+            b.second.reset(new float[room]);
+            b.capacity = room;
+        }
+        SampleOutput out{b.times.get(), b.first.get(), b.second.get(), room, 0};
+        b.result = b.end_state->parse(b.text.data(), b.text.data() + b.length, b.final, out);
+        b.samples = out.size;
+        if (out.size > 0)
+            b.summary = summary_of(b.times.get(), b.first.get(), b.second.get(), out.size);
+    };
+    auto wait_for = [&](const std::uint64_t& counter, std::uint64_t value) {
+        std::unique_lock<std::mutex> lock(mutex);
+        turn.wait(lock, [&] { return counter == value; });
+    };
+    auto step_done = [&](std::uint64_t& counter) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++counter;
+        }
+        turn.notify_all();
+    };
+
+    struct Decision {
+        Samples::Room room{nullptr, nullptr, nullptr, 0}; // where the guessed samples go
+        double shift = 0.0;                               // to add to their times
+        long long line = 0;                               // where the block starts
+    };
+    // In file order. A block whose guess does not hold is parsed into the
+    // store here, from the true state.
+    auto decide = [&](Block& b, std::uint64_t number) -> Decision {
+        Decision d;
+        d.line = state->line();
+        if (stopped.reason != ReadStop::Reason::none ||
+            stop_ahead.reason != ReadStop::Reason::none || cancelled())
+            return d;
+        const bool guess_holds = b.guessed && state->at_guessed_start() && !carrying() &&
+                                 b.end_state->continue_from(*state, d.shift);
+        if (guess_holds) d.room = store->room_at(claimed, b.samples);
+        if (guess_holds && d.room.size == b.samples) {
+            claimed += b.samples;
+            state = std::move(b.end_state);
+            if (b.result.stop != ParseStop::none) {
+                // The stop's line counts on from the block's start.
+                stop_ahead = {reason_of(b.result.stop), d.line + b.result.stop_line,
+                              b.result.column, b.result.text};
+                halt = true;
+                return d;
+            }
+            leave_untaken(b.result.end, b.text.data() + b.length);
+            block_taken(b, claimed);
+            return d;
+        }
+        // The guess does not hold, or its samples do not all fit (this then
+        // finds the exact sample that does not): once every block before is
+        // in the store, parse on from the true state into it.
+        d.room = {nullptr, nullptr, nullptr, 0};
+        wait_for(published, number);
+        parse_block(b);
+        block_taken(b, store->size());
+        claimed = store->size();
+        if (stopped.reason != ReadStop::Reason::none) halt = true;
+        return d;
+    };
+
+    // Memory that runs out on a worker (a block's text or its guess) stops
+    // the reading where that block starts; the block still takes its turns,
+    // so that the other thread is never left waiting for it.
+    auto out_of_memory = [&](std::uint64_t number, bool decided_done) {
+        halt = true;
+        if (!decided_done) {
+            wait_for(decided, number);
+            if (stopped.reason == ReadStop::Reason::none &&
+                stop_ahead.reason == ReadStop::Reason::none)
+                stop_ahead = {ReadStop::Reason::out_of_memory, state->line()};
+            step_done(decided);
+        }
+        wait_for(published, number);
+        step_done(published);
+    };
+
+    auto work = [&](Block& b) {
+        for (;;) {
+            std::uint64_t number;
+            try {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (reading_done || halt || cancelled()) return;
+                if (!blocks.next(b, options.block_bytes)) {
+                    reading_done = true;
+                    return;
+                }
+                number = next_block++;
+            } catch (const std::bad_alloc&) {
+                // No block was taken: the blocks before it end the reading.
+                std::lock_guard<std::mutex> lock(mutex);
+                reading_done = true;
+                lacking_memory = true;
+                return;
+            }
+            Decision d;
+            bool decided_done = false;
+            try {
+                b.guessed = b.clean_start;
+                if (b.guessed) guess(b);
+                // Fresh memory ahead of the copies, touched while the other thread works.
+                store->prepare_ahead(prepare_ahead_samples);
+
+                wait_for(decided, number);
+                d = decide(b, number);
+                decided_done = true;
+                step_done(decided);
+            } catch (const std::bad_alloc&) {
+                out_of_memory(number, decided_done);
+                return;
+            }
+
+            const std::size_t n = d.room.size;
+            if (n > 0) {
+                if (d.shift == 0.0) {
+                    std::memcpy(d.room.times, b.times.get(), n * sizeof(double));
+                } else {
+                    for (std::size_t i = 0; i < n; ++i) d.room.times[i] = b.times[i] + d.shift;
+                    b.summary.first_time += d.shift;
+                    b.summary.time_low += d.shift;
+                    b.summary.time_high += d.shift;
+                }
+                std::memcpy(d.room.first, b.first.get(), n * sizeof(float));
+                std::memcpy(d.room.second, b.second.get(), n * sizeof(float));
+            }
+
+            wait_for(published, number);
+            // The room included the index's, so this takes them in.
+            if (n > 0 && unpublished_line == 0 && !store->add(n, &b.summary)) {
+                unpublished_line = d.line;
+                halt = true;
+            }
+            step_done(published);
+        }
+    };
+
+    Block mine, theirs;
+    std::thread helper;
+    try {
+        helper = std::thread(work, std::ref(theirs));
+    } catch (const std::system_error&) {
+        // No second thread to be had: this one reads every block.
+    }
+    work(mine);
+    if (helper.joinable()) helper.join();
+    if (stopped.reason == ReadStop::Reason::none && unpublished_line > 0)
+        stopped = {ReadStop::Reason::out_of_memory, unpublished_line};
+    if (stopped.reason == ReadStop::Reason::none) stopped = stop_ahead;
+    // The text after the last block taken could not be read into memory.
+    if (stopped.reason == ReadStop::Reason::none && lacking_memory)
+        stopped = {ReadStop::Reason::out_of_memory, state->line()};
+    return !blocks.failed();
+}
+
+bool TextReader::tail_unchanged(int fd) const {
+    if (line_end_tail.empty()) return true;
+    std::string now(line_end_tail.size(), '\0');
+    const long long got =
+        read_at(fd, now.data(), now.size(), line_end_offset - line_end_tail.size());
+    return got == static_cast<long long>(now.size()) && now == line_end_tail;
+}
+
+TextReader::Appended TextReader::take_appended(int fd, std::uint64_t size, bool& more) {
+    more = false;
+    if (size <= no_line_feed_to) return Appended::none; // nothing that was not looked at
+    const std::size_t longest_line = options.longest_line;
+    if (no_line_feed_to - line_end_offset > longest_line) {
+        // The first read took this line in pieces; following does not.
+        stopped = {ReadStop::Reason::line_too_long, line_end_state->line()};
+        return Appended::grown;
+    }
+    // At most one longest line and its line feed from the last line end,
+    // read in two parts: what is new first, and the start of the line only
+    // when a line ends in what is new.
+    const std::uint64_t reach = std::min<std::uint64_t>(size, line_end_offset + longest_line + 1);
+    const std::uint64_t from = no_line_feed_to;
+    const auto length = static_cast<std::size_t>(reach - line_end_offset);
+    const auto known = static_cast<std::size_t>(from - line_end_offset);
+    const std::unique_ptr<char[]> text(new char[length]);
+    const long long got = read_at(fd, text.get() + known, length - known, from);
+    if (got < 0) return Appended::failed;
+    // Fewer bytes than the size said: cut short meanwhile, seen at the next call.
+    if (got < static_cast<long long>(length - known)) return Appended::none;
+    const char* lf = static_cast<const char*>(memrchr(text.get() + known, '\n', length - known));
+    if (!lf) {
+        no_line_feed_to = reach;
+        if (length <= longest_line) return Appended::none; // the line may still end
+        stopped = {ReadStop::Reason::line_too_long, line_end_state->line()};
+        return Appended::grown;
+    }
+    if (known > 0 &&
+        read_at(fd, text.get(), known, line_end_offset) != static_cast<long long>(known))
+        return Appended::failed;
+    more = reach < size;
+    const char* first = text.get();
+    const char* last = lf + 1;
+
+    std::unique_ptr<TextCursor> s = line_end_state->copy();
+    // Samples that read() took from the unfinished last line must come out
+    // the same now that the line is complete.
+    const std::size_t taken = store->size() - samples_at_line_end;
+    for (std::size_t checked = 0; checked < taken;) {
+        double t[compared_samples];
+        float a[compared_samples], b[compared_samples];
+        const std::size_t n = std::min(compared_samples, taken - checked);
+        SampleOutput again{t, a, b, n, 0};
+        const PieceResult r = s->parse(first, last, false, again);
+        const std::size_t from_sample = samples_at_line_end + checked;
+        const bool same = again.size == n && r.stop == ParseStop::none &&
+                          std::equal(t, t + n, store->times() + from_sample) &&
+                          std::memcmp(a, store->first() + from_sample, n * sizeof(float)) == 0 &&
+                          std::memcmp(b, store->second() + from_sample, n * sizeof(float)) == 0;
+        if (!same) return Appended::changed;
+        first = r.end;
+        checked += n;
+    }
+    const std::size_t before = store->size();
+    stopped = {};
+    parse_into_store(first, last, false, *s);
+    state = s->copy();
+    no_line_feed_to = reach;
+    if (stopped.reason == ReadStop::Reason::none)
+        mark_line_end(line_end_offset + static_cast<std::uint64_t>(last - text.get()), *s,
+                      store->size(), last, static_cast<std::size_t>(last - text.get()));
+    return store->size() != before || stopped.reason != ReadStop::Reason::none ? Appended::grown
+                                                                               : Appended::none;
+}
