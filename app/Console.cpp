@@ -63,12 +63,12 @@ void Console::font_failed(const std::string& font) {
 }
 
 void Console::stopped(const ReadStop& stop) {
-    const std::string line = stop_message(stop, file);
+    const std::string line = stop_line(stop, file);
     if (!line.empty()) std::cout << line << std::endl;
 }
 
 void Console::no_samples() {
-    std::cout << no_samples_message(file) << std::endl;
+    std::cout << no_samples_line(file) << std::endl;
 }
 
 void Console::saved(const SavedPicture& picture) {
@@ -76,4 +76,48 @@ void Console::saved(const SavedPicture& picture) {
         std::cout << "Saved " << picture.name << std::endl;
     else
         std::cout << "Failed to save " << picture.name << ": " << picture.error << std::endl;
+}
+
+std::string Console::stop_line(const ReadStop& stop, const std::string& filename) {
+    const char* reason = "";
+    switch (stop.reason) {
+    case ReadStop::Reason::none:
+        return "";
+    case ReadStop::Reason::not_a_number:
+        reason = "not a number";
+        break;
+    case ReadStop::Reason::out_of_range:
+        reason = "number out of range";
+        break;
+    case ReadStop::Reason::incomplete_sample:
+        reason = "incomplete sample";
+        break;
+    case ReadStop::Reason::out_of_memory:
+        reason = "out of memory";
+        break;
+    case ReadStop::Reason::line_too_long:
+        reason = "line too long";
+        break;
+    }
+    std::string line =
+        "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;
+    if (stop.column > 0) {
+        // Control characters would move the console's cursor or ring it.
+        std::string text = stop.text;
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
+        line += " (column " + std::to_string(stop.column) + ": \"" + text + "\")";
+    }
+    return line;
+}
+
+std::string Console::no_samples_line(const std::string& filename) {
+    return "No samples in " + filename;
+}
+
+std::string Console::notice(const ReadStop& stop, std::size_t samples,
+                            const std::string& note) const {
+    const std::string stopped = stop_line(stop, file);
+    if (!stopped.empty()) return stopped;
+    return samples == 0 ? no_samples_line(file) : note;
 }

@@ -3,6 +3,7 @@
 #include "data/MeasurementFile.h"
 #include "window/Reports.h"
 
+#include <cstddef>
 #include <string>
 
 // Every line the program says on the console, in one place: on standard
@@ -31,6 +32,15 @@ public:
     void stopped(const ReadStop& stop) override;
     void no_samples() override;
     void saved(const SavedPicture& picture) override;
+    std::string notice(const ReadStop& stop, std::size_t samples,
+                       const std::string& note) const override;
+
+    // "Stopped reading " + file + " at line " + N + ": " + reason, and in a
+    // table ' (column C: "TEXT")', control characters in TEXT shown as '?';
+    // "" for none.
+    [[nodiscard]] static std::string stop_line(const ReadStop& stop, const std::string& file);
+    // "No samples in " + file.
+    [[nodiscard]] static std::string no_samples_line(const std::string& file);
 
 private:
     std::string file;

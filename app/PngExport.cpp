@@ -68,8 +68,8 @@ int export_png(const Options& options) {
     if (!text.ready_for_chart(console)) return 1;
     Chart chart(options.width, options.height);
     chart.set_text(chart_text(file.layout(), options.epoch));
-    chart.set_notice(notice_line(file.stop(), data.size(), Console::display_name(options.file),
-                                 layout_note(file.layout(), file.skipped_rows())));
+    chart.set_notice(
+        console.notice(file.stop(), data.size(), layout_note(file.layout(), file.skipped_rows())));
     chart.set_data(data);
     chart.draw();
     const std::string error = save_png(chart.get_surface(), out, options.file);

@@ -31,6 +31,9 @@ struct Quiet final : Reports {
     void stopped(const ReadStop&) override {}
     void no_samples() override {}
     void saved(const SavedPicture&) override {}
+    std::string notice(const ReadStop&, std::size_t, const std::string& note) const override {
+        return note;
+    }
 };
 
 // The window over a file, as the program makes it.

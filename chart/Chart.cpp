@@ -246,10 +246,3 @@ Box Chart::free_place_for_notice(const std::vector<Box>& taken) const {
     }
     return {};
 }
-
-std::string notice_line(const ReadStop& stop, std::size_t samples, const std::string& file,
-                        const std::string& note) {
-    const std::string stopped = stop_message(stop, file);
-    if (!stopped.empty()) return stopped;
-    return samples == 0 ? no_samples_message(file) : note;
-}

@@ -34,8 +34,8 @@ struct ChartText {
     bool second_channel = true;  // a file of one value column has none
     bool dates = false;          // times are seconds since 1970, shown as dates
     bool utc = false;            // ... read with a zone, shown in UTC
-    bool clock = false;          // ... of which only the times of day are known: shown without dates
-    bool round_ticks = false;    // numeric ticks on steps of 1, 2 or 5 × 10^n, digits before exponents
+    bool clock = false;       // ... of which only the times of day are known: shown without dates
+    bool round_ticks = false; // numeric ticks on steps of 1, 2 or 5 × 10^n, digits before exponents
     bool operator==(const ChartText& o) const {
         return names == o.names && value_title == o.value_title && time_title == o.time_title &&
                time_unit == o.time_unit && second_channel == o.second_channel && dates == o.dates &&
@@ -152,10 +152,3 @@ private:
 
     LargePicture large; // the series of a chart too large to compose here
 };
-
-// The notice a chart of `file` shows: where reading stopped, or else that the
-// file holds no samples, or else `note` (chart/chart_text.h's layout_note);
-// empty when there is nothing to say. The window and the PNG export both
-// take it from here.
-[[nodiscard]] std::string notice_line(const ReadStop& stop, std::size_t samples,
-                                      const std::string& file, const std::string& note = "");

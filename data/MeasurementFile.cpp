@@ -39,43 +39,6 @@ bool same_layout(const TableLayout& a, const TableLayout& b) {
 
 } // namespace
 
-std::string stop_message(const ReadStop& stop, const std::string& filename) {
-    const char* reason = "";
-    switch (stop.reason) {
-    case ReadStop::Reason::none:
-        return "";
-    case ReadStop::Reason::not_a_number:
-        reason = "not a number";
-        break;
-    case ReadStop::Reason::out_of_range:
-        reason = "number out of range";
-        break;
-    case ReadStop::Reason::incomplete_sample:
-        reason = "incomplete sample";
-        break;
-    case ReadStop::Reason::out_of_memory:
-        reason = "out of memory";
-        break;
-    case ReadStop::Reason::line_too_long:
-        reason = "line too long";
-        break;
-    }
-    std::string line =
-        "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;
-    if (stop.column > 0) {
-        // Control characters would move the console's cursor or ring it.
-        std::string text = stop.text;
-        for (char& c : text)
-            if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
-        line += " (column " + std::to_string(stop.column) + ": \"" + text + "\")";
-    }
-    return line;
-}
-
-std::string no_samples_message(const std::string& filename) {
-    return "No samples in " + filename;
-}
-
 MeasurementFile::MeasurementFile(std::string p, ReadOptions o) : path(std::move(p)), options(o) {
     wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }

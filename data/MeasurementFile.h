@@ -18,13 +18,6 @@
 #include <sys/types.h>
 #include <time.h>
 
-// "Stopped reading " + filename + " at line " + N + ": " + reason, and in a
-// table ' (column C: "TEXT")', control characters in TEXT shown as '?'; ""
-// for none.
-[[nodiscard]] std::string stop_message(const ReadStop& stop, const std::string& filename);
-// "No samples in " + filename.
-[[nodiscard]] std::string no_samples_message(const std::string& filename);
-
 // How a measurement file is read; the defaults suit every file, tests choose
 // small blocks to cut texts everywhere.
 struct ReadOptions {

@@ -3,6 +3,9 @@
 #include "data/MeasurementFile.h"
 #include "window/save_picture.h"
 
+#include <cstddef>
+#include <string>
+
 // What the chart window has to tell its user on the console while it runs.
 // The window only reports; the program's start-up (app/) words and prints it.
 class Reports {
@@ -13,6 +16,10 @@ public:
     virtual void no_samples() = 0;
     // The s key wrote the picture, or could not.
     virtual void saved(const SavedPicture& picture) = 0;
+    // The line the chart writes at its bottom: where reading stopped, else
+    // that the file holds no samples, else `note` (what it says of the file).
+    [[nodiscard]] virtual std::string notice(const ReadStop& stop, std::size_t samples,
+                                             const std::string& note) const = 0;
 
 protected:
     ~Reports() = default;

@@ -184,8 +184,7 @@ void Tavo::take_update() {
     if (u.say_no_samples) reports.no_samples();
     has_data = true;
     chart.set_text(chart_text(u.layout, epoch));
-    chart.set_notice(
-        notice_line(u.stop, u.data.size(), file, layout_note(u.layout, u.skipped_rows)));
+    chart.set_notice(reports.notice(u.stop, u.data.size(), layout_note(u.layout, u.skipped_rows)));
     chart.set_data(std::move(u.data));
     chart_changed = true;
 }

@@ -213,29 +213,6 @@ TEST(MeasurementFile, ReadsTheTableFixtures) {
     }
 }
 
-TEST(MeasurementFile, StopMessagesNameTheFileAndLine) {
-    const struct {
-        ReadStop stop;
-        const char* text;
-    } cases[] = {
-        {{Reason::none, 0}, ""},
-        {{Reason::not_a_number, 22}, "Stopped reading data/run 1.dat at line 22: not a number"},
-        {{Reason::out_of_range, 3},
-         "Stopped reading data/run 1.dat at line 3: number out of range"},
-        {{Reason::incomplete_sample, 4},
-         "Stopped reading data/run 1.dat at line 4: incomplete sample"},
-        {{Reason::out_of_memory, 9}, "Stopped reading data/run 1.dat at line 9: out of memory"},
-        {{Reason::not_a_number, 4, 1, "3x"},
-         "Stopped reading data/run 1.dat at line 4: not a number (column 1: \"3x\")"},
-        {{Reason::out_of_range, 12, 3, "1e39"},
-         "Stopped reading data/run 1.dat at line 12: number out of range (column 3: \"1e39\")"},
-        {{Reason::not_a_number, 7, 2, std::string("a\rb\0\x1B[2J\x7F\xC3\xA9", 11)},
-         "Stopped reading data/run 1.dat at line 7: not a number (column 2: "
-         "\"a?b??[2J?\xC3\xA9\")"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(stop_message(c.stop, "data/run 1.dat"), c.text);
-}
-
 // Random texts of the original format: mostly well-formed lines with now and
 // then a line of two or four numbers (which may make them a table), a bad
 // token, a missing value, a comment, CR LF, white space runs, long lines and
@@ -528,8 +505,6 @@ TEST(MeasurementFile, AHeaderLongerThanTheLongestLineStopsReading) {
     EXPECT_TRUE(zeros.samples.empty());
     EXPECT_EQ(zeros.stop.reason, Reason::line_too_long);
     EXPECT_EQ(zeros.stop.line, 1);
-    EXPECT_EQ(stop_message(zeros.stop, "/dev/zero"),
-              "Stopped reading /dev/zero at line 1: line too long");
 }
 
 // Out of memory: the samples before the first that does not fit are kept,

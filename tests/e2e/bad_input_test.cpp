@@ -1,3 +1,4 @@
+#include "app/Console.h"
 #include "chart_picture.h"
 #include "data/MeasurementFile.h"
 #include "x_session.h"
@@ -110,7 +111,8 @@ Garbage binary_garbage() {
     const bool written = write(fd, g.bytes.data(), g.bytes.size()) == 65536;
     close(fd);
     MeasurementFile file(path);
-    if (written && file.open() && file.read()) g.stop_line = stop_message(file.stop(), "TAVO.DAT");
+    if (written && file.open() && file.read())
+        g.stop_line = Console::stop_line(file.stop(), "TAVO.DAT");
     unlink(path);
     return g;
 }

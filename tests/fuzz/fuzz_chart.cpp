@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!file.open() || !file.read()) std::abort();
         Chart chart(width, height);
         chart.set_data(Snapshot::of(file.samples()));
-        chart.set_notice(notice_line(file.stop(), chart.data().size(), measurement_path));
+        chart.set_notice(Console(measurement_path).notice(file.stop(), chart.data().size(), ""));
         chart.draw();
         check_series(chart, chart.get_plot_a());
         check_series(chart, chart.get_plot_b());
