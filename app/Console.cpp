@@ -98,6 +98,9 @@ std::string Console::stop_line(const ReadStop& stop, const std::string& filename
     case ReadStop::Reason::line_too_long:
         reason = "line too long";
         break;
+    case ReadStop::Reason::new_table:
+        reason = "another table begins";
+        break;
     }
     std::string line =
         "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;

@@ -5,11 +5,13 @@
 
 // Where and why reading a measurement file stopped before its end.
 struct ReadStop {
+    // The first five are ParseStop's (data/TextParser.h), in its order.
     enum class Reason {
         none,              // read to the end
         not_a_number,      // no number where one was due
         out_of_range,      // a number beyond the range of a float
         incomplete_sample, // the text ended after one or two numbers of a sample
+        new_table,         // in a table, after a blank line: a line that is no row of its columns
         out_of_memory,     // no memory for the sample that starts on `line`
         line_too_long      // a header, or a line appended while following, of more than 16
                            // MiB; in a table also a field that long

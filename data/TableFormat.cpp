@@ -19,14 +19,28 @@ public:
     long long line_of_last_sample() const override {
         // A row that fills the output leaves the parser in the rest of its
         // line, or past its line feed.
+        if (state.gap_written) return state.line;
         return state.rest_of_line ? state.line : state.line - 1;
     }
     bool at_guessed_start() const override { return state.at_row_start(); }
+    long long infinite_values() const override { return state.infinite; }
     bool continue_from(const TextCursor& before, double& shift) override {
-        const auto& b = static_cast<const TableCursor&>(before);
-        state.line += b.state.line;
-        state.skipped += b.state.skipped;
-        shift = 0.0;
+        const TableState& b = static_cast<const TableCursor&>(before).state;
+        // A blank line before the block's first row breaks the line after
+        // the rows before it: the guess knew of none.
+        if (state.blank_first && b.rows > 0) return false;
+        shift = parser.numbers_rows() ? static_cast<double>(b.rows) : 0.0;
+        state.line += b.line;
+        state.skipped += b.skipped;
+        state.infinite += b.infinite;
+        // (Adding a shift of 0 would make a time of -0 one of 0.)
+        if (state.rows == 0) {
+            state.last_time = b.last_time;
+        } else if (shift != 0.0) {
+            state.last_time += shift;
+        }
+        state.rows += b.rows;
+        state.blank_first = b.blank_first;
         return true;
     }
 

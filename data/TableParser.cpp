@@ -43,9 +43,10 @@ template <char Delimiter> struct FieldEnds {
 
 TableParser::TableParser(const TableLayout& l) : layout(l) {
     const int used = std::max({layout.time_column, layout.first_column, layout.second_column}) + 1;
-    if (layout.columns > 0) {
+    if (layout.columns > 0 && used > 0) {
         roles.assign(static_cast<std::size_t>(used), Role::none);
-        roles[static_cast<std::size_t>(layout.time_column)] = Role::time;
+        if (layout.time_column >= 0)
+            roles[static_cast<std::size_t>(layout.time_column)] = Role::time;
         if (layout.first_column >= 0)
             roles[static_cast<std::size_t>(layout.first_column)] = Role::first;
         if (layout.second_column >= 0)
@@ -56,9 +57,11 @@ TableParser::TableParser(const TableLayout& l) : layout(l) {
         in_order = 2;
     if (roles.size() == 2 && roles[0] == Role::time && roles[1] == Role::first) in_order = 1;
     const char d = layout.syntax.delimiter, point = layout.syntax.decimal;
-    quick_allowed = !roles.empty() && layout.time_format == TimeFormat::number &&
-                    (point == '.' ? d == ',' || d == ';' || d == '\t' || d == ' '
-                                  : point == ',' && (d == ';' || d == '\t'));
+    quick_allowed =
+        !roles.empty() && layout.time_column >= 0 &&
+        (layout.time_format == TimeFormat::number || layout.time_format == TimeFormat::epoch) &&
+        (point == '.' ? d == ',' || d == ';' || d == '\t' || d == ' '
+                      : point == ',' && (d == ';' || d == '\t'));
     // Header lines that come again are passed over where they are no rows:
     // those read as rows stay rows, as the quick way reads them.
     for (const std::string& h : layout.header_texts) {
@@ -97,7 +100,11 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
     const char* p = first;
     if (state.header_lines_left < 0) state.header_lines_left = layout.header_lines;
     // The state in locals while parsing, stored back on every way out.
-    long long line = state.line, skipped = state.skipped;
+    long long line = state.line, skipped = state.skipped, infinite = state.infinite;
+    long long rows = state.rows;
+    double last_time = state.last_time;
+    bool gap_pending = state.gap_pending, after_blank = state.after_blank;
+    bool blank_first = state.blank_first, gap_written = state.gap_written;
     int header_lines_left = state.header_lines_left;
     bool rest_of_line = state.rest_of_line;
     std::size_t column = static_cast<std::size_t>(state.column);
@@ -113,6 +120,13 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                            std::string text = {}) {
         state.line = line;
         state.skipped = skipped;
+        state.infinite = infinite;
+        state.rows = rows;
+        state.last_time = last_time;
+        state.gap_pending = gap_pending;
+        state.after_blank = after_blank;
+        state.blank_first = blank_first;
+        state.gap_written = gap_written;
         state.header_lines_left = header_lines_left;
         state.rest_of_line = rest_of_line;
         state.column = static_cast<int>(column);
@@ -121,8 +135,9 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
         state.second = second_value;
         out.size = size;
         const bool stopped = stop != ParseStop::none;
+        const bool in_column = stopped && stop != ParseStop::new_table;
         return TableParseResult{end, stop, stopped ? line : 0,
-                                stopped ? static_cast<int>(column) + 1 : 0, std::move(text)};
+                                in_column ? static_cast<int>(column) + 1 : 0, std::move(text)};
     };
 
     for (;;) {
@@ -145,6 +160,13 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             }
             if (is_blank_line(p, line_end)) {
                 if (!complete) return leave(p); // the line may yet hold something
+                // Between rows, a blank line parts the data into blocks
+                // (as gnuplot draws them): the line of the graph breaks.
+                if (rows > 0) {
+                    gap_pending = after_blank = true;
+                } else {
+                    blank_first = true;
+                }
                 rest_of_line = true;
                 continue;
             }
@@ -165,11 +187,27 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                     continue;
                 }
             }
+            if (gap_pending) {
+                // The break: a sample without values at the time of the last.
+                if (size == out.capacity) return leave(p);
+                out.times[size] = last_time;
+                out.first[size] = out.second[size] = missing_value;
+                ++size;
+                gap_pending = false;
+                gap_written = true;
+                if (size == out.capacity) return leave(p);
+            }
             if (quick && quick_pause > 0) {
                 --quick_pause;
             } else if (quick && last - p >= 64 + margin && out.capacity > size) {
                 const char* const start = p;
+                const std::size_t before = size;
                 p = quick_rows(p, last, out, size, layouts, line);
+                if (size > before) {
+                    rows += static_cast<long long>(size - before);
+                    last_time = out.times[size - 1];
+                    after_blank = false;
+                }
                 if (p != start) {
                     next_quick_pause = 1;
                     if (size == out.capacity) return leave(p);
@@ -182,8 +220,15 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             first_value = second_value = missing_value;
         }
 
-        // A field that cannot be read stops reading there, showing it.
+        // A field that cannot be read stops reading there, showing it. After
+        // a blank line, a line whose first field in use is a word is of
+        // another table: a header, or a summary (sar's "Average:").
         auto refuse = [&](const Field& f, ReadStatus status) {
+            if (after_blank && std::isnan(time) && std::isnan(first_value) &&
+                std::isnan(second_value) && starts_word(f.first, f.last)) {
+                column = 0;
+                return leave(f.first, ParseStop::new_table);
+            }
             return leave(f.first,
                          status == ReadStatus::out_of_range ? ParseStop::out_of_range
                                                             : ParseStop::not_a_number,
@@ -198,7 +243,7 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             if (row_ends && size == out.capacity) return leave(p);
             switch (roles[column]) {
             case Role::time:
-                if (is_missing_word(f.first, f.last)) {
+                if (is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last)) {
                     time = missing_time;
                 } else if (layout.time_format == TimeFormat::number) {
                     const DoubleRead r = read_field_double(f.first, f.last, layout.syntax.decimal);
@@ -213,7 +258,9 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             case Role::first:
             case Role::second: {
                 float value = missing_value;
-                if (!is_missing_word(f.first, f.last)) {
+                if (is_infinity_word(f.first, f.last)) {
+                    ++infinite;
+                } else if (!is_missing_word(f.first, f.last)) {
                     const FloatRead r = read_field_float(f.first, f.last, layout.syntax.decimal);
                     if (r.status != ReadStatus::ok) return refuse(f, r.status);
                     value = r.value;
@@ -231,12 +278,16 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             }
             // The row is complete; fields it lacks are missing.
             column = 0;
+            if (layout.time_column < 0) time = static_cast<double>(rows + 1);
             const bool kept = !std::isnan(time);
             if (kept) {
                 out.times[size] = time;
                 out.first[size] = first_value;
                 out.second[size] = second_value;
                 ++size;
+                ++rows;
+                last_time = time;
+                after_blank = gap_written = false;
             } else {
                 ++skipped;
             }

@@ -39,7 +39,16 @@ struct TableState {
     double time = 0.0;  // its time (NaN: missing)
     float first = 0.0f; // its values, taken so far
     float second = 0.0f;
-    long long skipped = 0; // rows skipped so far because their time was missing
+    long long skipped = 0;  // rows skipped so far because their time was missing
+    long long infinite = 0; // values that were infinite, taken as missing
+    // Rows taken so far (the breaks between blocks aside): a table without
+    // a time numbers its rows so.
+    long long rows = 0;
+    double last_time = 0.0;   // of the last row taken, when rows > 0
+    bool gap_pending = false; // a blank line came after a sample: the next row begins anew
+    bool after_blank = false; // ... and no row was taken since
+    bool gap_written = false; // the last sample written is the break before the row here
+    bool blank_first = false; // a blank line came before the first sample of this parse
 
     // The state at the start of a line after the header: where the parallel
     // reader guesses a block starts, lines counted from 0 there.
@@ -50,9 +59,9 @@ struct TableState {
         return s;
     }
     // A row starts at the parse position: the guess above holds (but for
-    // the line count and the rows skipped).
+    // the counts).
     [[nodiscard]] bool at_row_start() const {
-        return header_lines_left == 0 && !rest_of_line && column == 0;
+        return header_lines_left == 0 && !rest_of_line && column == 0 && !after_blank;
     }
 };
 
@@ -70,6 +79,8 @@ struct TableParseResult {
 class TableParser {
 public:
     explicit TableParser(const TableLayout& layout);
+    // The table has no time: its rows are numbered from 1.
+    bool numbers_rows() const { return layout.time_column < 0; }
 
     // Parses [first, last), the piece of the text that follows what earlier
     // calls with the same `state` took; `final` when the text ends at `last`.

@@ -34,6 +34,8 @@ public:
     virtual long long line() const = 0;
     // Rows passed over so far because their time was missing.
     virtual long long skipped() const = 0;
+    // Values that were infinite, taken as missing.
+    virtual long long infinite_values() const { return 0; }
     // After a parse that filled the output: the file line of its last sample.
     virtual long long line_of_last_sample() const = 0;
     // Still in the header line that the format passes over unread, whatever

@@ -32,10 +32,11 @@ struct ParseState {
 };
 
 enum class ParseStop {
-    none,             // no stop: the text so far is read
-    not_a_number,     // a token that is not one number
-    out_of_range,     // a number beyond the range of a float
-    incomplete_sample // the text ended after one or two numbers of a sample
+    none,              // no stop: the text so far is read
+    not_a_number,      // a token that is not one number
+    out_of_range,      // a number beyond the range of a float
+    incomplete_sample, // the text ended after one or two numbers of a sample
+    new_table          // in a table: after a blank line, a line of other columns, or no time
 };
 
 // Where samples go; the caller owns the memory.

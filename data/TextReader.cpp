@@ -35,6 +35,8 @@ ReadStop::Reason reason_of(ParseStop stop) {
         return ReadStop::Reason::out_of_range;
     case ParseStop::incomplete_sample:
         return ReadStop::Reason::incomplete_sample;
+    case ParseStop::new_table:
+        return ReadStop::Reason::new_table;
     case ParseStop::none:
         break;
     }

@@ -103,6 +103,22 @@ bool is_missing_word(const char* first, const char* last) {
            word == "-";
 }
 
+bool starts_word(const char* first, const char* last) {
+    if (first == last) return false;
+    const auto c = static_cast<unsigned char>(*first);
+    return !(is_decimal_digit(static_cast<char>(c)) || c == '-' || c == '+' || c == '.');
+}
+
+bool is_infinity_word(const char* first, const char* last) {
+    if (first != last && (*first == '-' || *first == '+')) ++first;
+    const auto n = static_cast<std::size_t>(last - first);
+    if (n != 3 && n != 8) return false;
+    static constexpr char word[] = "infinity";
+    for (std::size_t i = 0; i < n; ++i)
+        if ((first[i] | 0x20) != word[i]) return false;
+    return true;
+}
+
 FloatRead read_field_float(const char* first, const char* last, char decimal) {
     if (decimal == ',')
         return with_decimal_comma<FloatRead>(
@@ -130,7 +146,7 @@ DoubleRead read_field_double(const char* first, const char* last, char decimal) 
 }
 
 FieldKind kind_of(const char* first, const char* last, char decimal) {
-    if (is_missing_word(first, last)) return FieldKind::missing;
+    if (is_missing_word(first, last) || is_infinity_word(first, last)) return FieldKind::missing;
     if (read_field_float(first, last, decimal).status != ReadStatus::not_a_number)
         return FieldKind::number;
     if (read_date_time(first, last).ok) return FieldKind::date_time;

@@ -71,6 +71,12 @@ struct Field {
 // Words that stand for a missing value in a table: "", "NA", "NaN", "nan",
 // "N/A", "-".
 [[nodiscard]] bool is_missing_word(const char* first, const char* last);
+// Whether [first, last) starts with a letter, or is empty of anything like
+// a number: a word, not a number written wrong.
+[[nodiscard]] bool starts_word(const char* first, const char* last);
+// Words for an infinity ("Inf", "-inf", "+Infinity", "INF", ...): missing
+// values in a table, counted apart.
+[[nodiscard]] bool is_infinity_word(const char* first, const char* last);
 
 // A number as `std::istream >> float` reads it in the classic locale (see
 // data/read_float.h), written with `decimal` as its point: the whole of

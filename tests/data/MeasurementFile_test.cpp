@@ -96,7 +96,11 @@ const FixtureCase fixture_cases[] = {
     // Lines of four and two numbers make a table of four columns.
     {"load_four_per_line.dat", {{0, 1, 2}, {1, 2, gap}, {4, 5, 6}}, Reason::none, 0},
     // Lines of one number: a table whose short rows lack their values.
-    {"load_incomplete.dat", {{0, 1, 2}, {1, gap, gap}, {2, gap, gap}}, Reason::none, 0},
+    // A table (a line of one number): its blank line breaks the graph.
+    {"load_incomplete.dat",
+     {{0, 1, 2}, {0, gap, gap}, {1, gap, gap}, {2, gap, gap}},
+     Reason::none,
+     0},
     {"load_empty.dat", {}, Reason::none, 0},
     {"load_header_only.dat", {}, Reason::none, 0},
     {"load_header_without_lf.dat", {}, Reason::none, 0},
@@ -114,8 +118,9 @@ const FixtureCase fixture_cases[] = {
     // A column of words is no channel: the second channel is missing.
     {"load_inf.dat", {{1, 2, gap}}, Reason::none, 0},
     {"load_hex.dat", {}, Reason::not_a_number, 2, 1, "0x10"},
-    // A table, for its line of two numbers; "3x" is no number.
-    {"load_number_then_letter.dat", {{1, 2, gap}}, Reason::not_a_number, 4, 1, "3x"},
+    // A table, for its line of two numbers; "3x" is no number (nor a word:
+    // no other table), and the blank line before it broke the graph.
+    {"load_number_then_letter.dat", {{1, 2, gap}, {1, gap, gap}}, Reason::not_a_number, 4, 1, "3x"},
     {"load_dangling_exponent.dat", {{1, 2, 3}}, Reason::not_a_number, 3},
     {"load_empty_header_utf8.dat", {{1, 2, 3}}, Reason::not_a_number, 4},
 };
@@ -182,7 +187,11 @@ TEST(MeasurementFile, ReadsTheTableFixtures) {
         {"table_commented_two_columns.txt",
          {"time", "voltage"},
          {},
-         {{0, 0.12f, gap}, {0.004, 0.15f, gap}, {0.008, 0.11f, gap}, {0.012, -0.05f, gap}},
+         {{0, 0.12f, gap},
+          {0.004, 0.15f, gap},
+          {0.008, 0.11f, gap},
+          {0.008, gap, gap},
+          {0.012, -0.05f, gap}},
          0},
         {"table_vmstat.txt",
          {"r", "b", "swpd", "free", "buff", "cache", "si", "so", "bi", "bo", "in", "cs", "us", "sy",
@@ -352,7 +361,8 @@ TEST(MeasurementFile, BothPathsAgreeWithThePlainReadersOnRandomTexts) {
         // header line is as long.
         if (is_table && rng() % 2)
             parallel.longest_line = sequential.longest_line = 64 + rng() % 64;
-        for (const ReadOptions& o : {sequential, parallel}) {
+        for (const ReadOptions* options : {&sequential, &parallel}) {
+            const ReadOptions& o = *options;
             const std::string how =
                 shown(text) +
                 (&o == &parallel ? " in blocks of " + std::to_string(block) : " on one thread") +
@@ -520,7 +530,7 @@ TEST(MeasurementFile, OutOfMemoryStopsAtTheSampleThatDoesNotFit) {
     } cases[] = {
         {"t a b\n0 0 0\n1 1 1\n# note\n\n2 2 2\n3 3 3\n4 4 4\n", 2, 6, 0},
         // A row without a time needs no room; a row's line feed is passed.
-        {"t,a,b\n0,0,0\n1,1,1\n# note\n,5,5\n\n2,2,2\n3,3,3\n4,4,4\n", 2, 7, 1},
+        {"t,a,b\n0,0,0\n1,1,1\n# note\n,5,5\n# x\n2,2,2\n3,3,3\n4,4,4\n", 2, 7, 1},
         {"t,a,b\n0,0,0\n1,1,1\n2,2,2\n3,3,3\nNA,5\n4,4", 4, 7, 1},
         {"t\ta\n0\t0\n1\t1\n2\t2\n3\t3\n4\t4\n", 4, 6, 0},
     };
@@ -543,6 +553,14 @@ TEST(MeasurementFile, OutOfMemoryStopsAtTheSampleThatDoesNotFit) {
             EXPECT_EQ(r.stop.reason, Reason::none);
         }
     }
+    // The break after a blank line is a sample too: of the row after it.
+    write_file(path, "t,a,b\n0,0,0\n\n1,1,1\n");
+    ReadOptions o;
+    o.max_samples = 1;
+    const Read r = read_file(path, o);
+    EXPECT_EQ(r.samples.size(), 1u);
+    EXPECT_EQ(r.stop.reason, Reason::out_of_memory);
+    EXPECT_EQ(r.stop.line, 4);
 }
 
 TEST(MeasurementFile, WhatCannotBeOpenedOrReadAsAFile) {

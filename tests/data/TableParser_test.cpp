@@ -82,7 +82,9 @@ Parsed parse_in_pieces(const TableParser& parser, const std::string& text,
                 broke = at + "wrote past the capacity";
         }
         const bool stopped = result.stop != ParseStop::none;
-        if (stopped != (result.stop_line != 0) || stopped != (result.stop_column != 0) ||
+        // Another table is no field's fault: its stop names no column.
+        const bool in_column = stopped && result.stop != ParseStop::new_table;
+        if (stopped != (result.stop_line != 0) || in_column != (result.stop_column != 0) ||
             (!stopped && !result.stop_text.empty()))
             broke = at + "a stop's line, column and text disagree with the stop";
         if (!broke.empty() || stopped) break;
@@ -191,9 +193,22 @@ TEST(TableParser, ReadsRowsOfFields) {
             {"t,a,b", expected_read({})},
             {"t,a,b\n0,1,2\n3,4,5", expected_read({{0, 1, 2}, {3, 4, 5}})},
             {"t,a,b\r\n0,1,2\r\n3,4,5\r\n", expected_read({{0, 1, 2}, {3, 4, 5}})},
-            // Comments and blank lines anywhere, also before the header.
+            // Comments and blank lines anywhere, also before the header; a
+            // blank line between rows breaks the line of the graph.
             {"# made by hand\n\nt,a,b\n% note\n0,1,2\n \t\r\n#0,0,0\n3,4,5\n",
-             expected_read({{0, 1, 2}, {3, 4, 5}})},
+             expected_read({{0, 1, 2}, {0, gap, gap}, {3, 4, 5}})},
+            {"t,a,b\n0,1,2\n#x\n3,4,5\n\n\n", expected_read({{0, 1, 2}, {3, 4, 5}})},
+            {"t,a,b\n\n0,1,2\n\n\n3,4,5\n\n6,7,8\n",
+             expected_read({{0, 1, 2}, {0, gap, gap}, {3, 4, 5}, {3, gap, gap}, {6, 7, 8}})},
+            // After a blank line, a line of other columns, or a summary, ends
+            // the data.
+            {"t,a,b\n0,1,2\n\nx,y\n3,4\n",
+             expected_read({{0, 1, 2}, {0, gap, gap}}, ParseStop::new_table, 4, 0, "")},
+            {"t,a,b\n0,1,2\n\nAverage:,4,5\n",
+             expected_read({{0, 1, 2}, {0, gap, gap}}, ParseStop::new_table, 4, 0, "")},
+            // ... but a bad field after a good one is a bad field.
+            {"t,a,b\n0,1,2\n\n3,x,5\n",
+             expected_read({{0, 1, 2}, {0, gap, gap}}, not_a_number, 4, 2, "x")},
             // White space around fields; more fields than columns.
             {"t,a,b\n 0 , 1\t,\t2 \n3,4,5,6,x\n", expected_read({{0, 1, 2}, {3, 4, 5}})},
             // Missing values, and rows that lack fields.
@@ -211,7 +226,10 @@ TEST(TableParser, ReadsRowsOfFields) {
             {"t,a,b\n0,1.5kg,2\n", expected_read({}, not_a_number, 2, 2, "1.5kg")},
             {"t,a,b\n0,1,2 3\n", expected_read({}, not_a_number, 2, 3, "2 3")},
             {"t,a,b\n0,\"1\",2\n", expected_read({}, not_a_number, 2, 2, "\"1\"")}, // not quoted
-            {"t,a,b\n0,1,inf\n", expected_read({}, not_a_number, 2, 3, "inf")},
+            // Infinities are missing values, in the time too.
+            {"t,a,b\n0,1,inf\n1,-Inf,+INF\ninf,2,3\n-Infinity,3,4\n",
+             expected_read({{0, 1, gap}, {1, gap, gap}}, {}, 0, 0, "", 2)},
+            {"t,a,b\n0,1,infinit\n", expected_read({}, not_a_number, 2, 3, "infinit")},
             {"t,a,b\n0,1," + std::string(100, '7') + "x\n",
              expected_read({}, not_a_number, 2, 3, std::string(60, '7') + "...")},
             // A time in seconds lies in the float range, as values do.
@@ -304,6 +322,9 @@ TEST(TableParser, PassesOverRepeatedHeaderLines) {
             // A header line that reads as a row stays a row.
             {"h\nh\n1 2 3\n", expected_read({{1, 2, 3}})},
             {"h\nh\n r  b  swpd", expected_read({})},
+            // After a blank line, the header again begins the next block.
+            {"procs ---memory---\n r  b  swpd\n1 2 3\n\n r  b  swpd\n4 5 6\n",
+             expected_read({{1, 2, 3}, {1, gap, gap}, {4, 5, 6}})},
         });
 }
 
@@ -415,7 +436,9 @@ RandomTable random_table(std::mt19937_64& rng, int rows) {
         (l.syntax.delimiter == ';' || l.syntax.delimiter == '\t') && pick(2) ? ',' : '.';
     l.syntax.quoted = pick(2);
     l.columns = 1 + pick(6);
-    l.time_column = pick(l.columns);
+    // Now and then no time: the rows are numbered.
+    l.time_column = pick(6) == 0 ? -1 : pick(l.columns);
+    if (l.time_column < 0) l.time_format = TimeFormat::row;
     l.first_column = l.second_column = -1;
     std::vector<int> others;
     for (int c = 0; c < l.columns; ++c)
@@ -423,7 +446,7 @@ RandomTable random_table(std::mt19937_64& rng, int rows) {
     std::shuffle(others.begin(), others.end(), rng);
     if (!others.empty() && pick(5)) l.first_column = others[0];
     if (others.size() > 1 && pick(5)) l.second_column = others[1];
-    const bool date_times = pick(3) == 0;
+    const bool date_times = l.time_column >= 0 && pick(3) == 0;
     const bool zoned = pick(2);
     if (date_times) l.time_format = zoned ? TimeFormat::date_time_zoned : TimeFormat::date_time;
     l.header_lines = pick(3);
@@ -434,8 +457,10 @@ RandomTable random_table(std::mt19937_64& rng, int rows) {
     const auto field = [&](int column) -> std::string {
         const bool is_time = column == l.time_column;
         if (pick(10000) < odd_rate) {
-            static const char* const odd[] = {"x",    "1e39", "1.2.3", "2024-13-01", "inf", "1e",
-                                              "-nan", "--1",  "0x10",  "12:00",      "\"",  "#"};
+            static const char* const odd[] = {"x",        "1e39", "1.2.3", "2024-13-01", "inf",
+                                              "1e",       "-nan", "--1",   "0x10",       "12:00",
+                                              "\"",       "#",    "-Inf",  "Infinity",   "word",
+                                              "Average:", "+inf"};
             return odd[pick(sizeof odd / sizeof *odd)];
         }
         if (pick(20) == 0) {
@@ -576,7 +601,8 @@ TEST(TableParser, ConvertsEveryNumberExactly) {
 // The parallel reader's guess: a block that starts after a line feed, parsed
 // on its own from TableState::at_line_start(), gives what reading on to it
 // gives, wherever the state there is at a row's start (lines counted from
-// the block's start, rows skipped from 0).
+// the block's start, rows skipped from 0, and rows numbered from 1 where the
+// table has no time).
 TEST(TableParser, BlocksThatStartAtALineReadAlone) {
     std::mt19937_64 rng(77);
     int guesses = 0;
@@ -608,10 +634,16 @@ TEST(TableParser, BlocksThatStartAtALineReadAlone) {
         TableState guess = TableState::at_line_start();
         const TableParseResult alone =
             parser.parse(text.data() + cut, text.data() + text.size(), true, guess, block);
+        // A blank line before the block's first row breaks the line after the
+        // rows before the block, which the guess cannot know of.
+        if (guess.blank_first && at_cut.rows > 0) continue;
         ++guesses;
         ASSERT_EQ(block.size, out.size - before) << shown(text);
+        // Rows numbered on from those before the block.
+        const double shift = parser.numbers_rows() ? static_cast<double>(at_cut.rows) : 0.0;
         for (std::size_t k = 0; k < block.size; ++k) {
-            ASSERT_EQ(bits(block_times[k]), bits(times[before + k]));
+            ASSERT_EQ(bits(shift == 0.0 ? block_times[k] : block_times[k] + shift),
+                      bits(times[before + k]));
             ASSERT_EQ(bits(block_first[k]), bits(first[before + k]));
             ASSERT_EQ(bits(block_second[k]), bits(second[before + k]));
         }

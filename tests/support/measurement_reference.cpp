@@ -228,15 +228,24 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
     const int used = std::max({layout.time_column, layout.first_column, layout.second_column}) + 1;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     int headers_left = layout.header_lines;
+    // Rows taken (the breaks aside), the time of the last, and whether a
+    // blank line came after it: the next row then begins anew, after a
+    // sample without values at that time.
+    long long rows = 0;
+    double last_time = 0.0;
+    bool gap_pending = false, after_blank = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         if (!line.empty() && (line[0] == '#' || line[0] == '%')) continue;
-        if (std::all_of(line.begin(), line.end(), blank)) continue;
+        if (std::all_of(line.begin(), line.end(), blank)) {
+            if (rows > 0 && headers_left == 0) gap_pending = after_blank = true;
+            continue;
+        }
         if (headers_left > 0) {
             --headers_left;
             continue;
         }
-        if (layout.columns == 0) continue;
+        if (layout.columns == 0 || used == 0) continue;
         const std::vector<std::string> fields = split(line, layout.syntax);
         double time = std::numeric_limits<double>::quiet_NaN();
         float values[2] = {nan, nan};
@@ -244,8 +253,13 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
         int column = 0;
         for (int c = 0; c < used && stop == ParseStop::none; ++c) {
             const std::string field = c < static_cast<int>(fields.size()) ? fields[c] : "";
+            std::string word = field;
+            if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.erase(0, 1);
+            for (char& ch : word)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             const bool missing = field.empty() || field == "NA" || field == "NaN" ||
-                                 field == "nan" || field == "N/A" || field == "-";
+                                 field == "nan" || field == "N/A" || field == "-" ||
+                                 word == "inf" || word == "infinity";
             const bool is_time = c == layout.time_column;
             const int channel = c == layout.first_column ? 0 : c == layout.second_column ? 1 : -1;
             if (missing || (!is_time && channel < 0)) continue;
@@ -270,22 +284,45 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
             stop = got == Number::out_of_range ? ParseStop::out_of_range : ParseStop::not_a_number;
             column = c + 1;
             r.stop_text = shortened(field);
+            // After a blank line, a line whose first field in use is no
+            // number is of another table.
+            const char lead = field.empty() ? '0' : field[0];
+            const bool a_word = !std::isdigit(static_cast<unsigned char>(lead)) && lead != '-' &&
+                                lead != '+' && lead != '.';
+            if (after_blank && std::isnan(time) && std::isnan(values[0]) && std::isnan(values[1]) &&
+                a_word) {
+                stop = ParseStop::new_table;
+                column = 0;
+                r.stop_text.clear();
+            }
+        }
+        const bool header_again =
+            std::find(layout.header_texts.begin(), layout.header_texts.end(),
+                      without_blanks_at_end(line)) != layout.header_texts.end();
+        if (stop != ParseStop::none && header_again) {
+            r.stop_text.clear();
+            continue;
+        }
+        if (gap_pending) {
+            r.times.push_back(last_time);
+            r.first.push_back(nan);
+            r.second.push_back(nan);
+            gap_pending = false;
         }
         if (stop != ParseStop::none) {
-            if (std::find(layout.header_texts.begin(), layout.header_texts.end(),
-                          without_blanks_at_end(line)) != layout.header_texts.end()) {
-                r.stop_text.clear();
-                continue;
-            }
             r.stop = stop;
             r.stop_line = static_cast<long long>(n) + 1;
             r.stop_column = column;
             return r;
         }
+        if (layout.time_column < 0) time = static_cast<double>(rows + 1);
         if (std::isnan(time)) {
             ++r.skipped;
             continue;
         }
+        ++rows;
+        last_time = time;
+        after_blank = false;
         r.times.push_back(time);
         r.first.push_back(values[0]);
         r.second.push_back(values[1]);
