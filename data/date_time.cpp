@@ -2,8 +2,11 @@
 
 #include "data/read_float.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <string>
+
+using namespace date_time_detail;
 
 namespace {
 
@@ -19,29 +22,10 @@ int number(const char* p, int n) {
     return v;
 }
 
-bool leap_year(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+} // namespace
 
-int days_in_month(int y, int m) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap_year(y) ? 29 : days[m - 1];
-}
-
-// Days from 1970-01-01 to the day y-m-d of the proleptic Gregorian calendar
-// (negative before it), counted in eras of 400 years that start on 1 March.
-std::int64_t days_from_civil(int y, int m, int d) {
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int year_of_era = y - era * 400;                                   // [0, 399]
-    const int day_of_year = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1; // [0, 365]
-    const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return std::int64_t{era} * 146097 + day_of_era - 719468;
-}
-
-// The correctly rounded double of whole + fraction, where `fraction` holds
-// the digits after the point (at least one).
-double exact_seconds(std::int64_t whole, const char* fraction, const char* fraction_end) {
+double date_time_detail::exact_seconds(std::int64_t whole, const char* fraction,
+                                       const char* fraction_end) {
     const auto k = static_cast<int>(fraction_end - fraction);
     const std::uint64_t magnitude = static_cast<std::uint64_t>(whole < 0 ? -whole : whole);
     // One exact division when all the digits fit a double's mantissa:
@@ -58,30 +42,40 @@ double exact_seconds(std::int64_t whole, const char* fraction, const char* fract
                                value))
             return whole < 0 ? -value : value;
     }
-    // The general way: the decimal text of the sum, converted exactly. Before
-    // 1970 the fraction counts back from the negative whole second:
+    // The general way: the decimal text of the sum, converted exactly, in a
+    // buffer of its own (nothing is allocated). Before 1970 the fraction
+    // counts back from the negative whole second:
     // -n + 0.f = -((n - 1) + (1 - 0.f)), and 1 - 0.f has the digits of
-    // 10^k - f.
-    std::string text;
-    if (whole >= 0) {
-        text = std::to_string(whole) + "." + std::string(fraction, fraction_end);
-    } else {
-        std::string complement(fraction, fraction_end);
-        bool nonzero = false;
-        for (auto i = complement.size(); i-- > 0;) {
-            int d = complement[i] - '0';
+    // 10^k - f. Of the digits past the first `kept`, only whether one is not
+    // zero matters, and a digit 1 after the kept ones says so: every point
+    // half-way between two doubles has at most 1075 digits after the point,
+    // so none lies between the number and the one written.
+    constexpr std::ptrdiff_t kept = 1100;
+    char text[1 + 20 + 1 + kept + 1];
+    char* out = text;
+    const char* const cut = fraction_end - fraction > kept ? fraction + kept : fraction_end;
+    bool tail = false; // a digit past the cut is not zero
+    for (const char* p = cut; p != fraction_end; ++p) tail = tail || *p != '0';
+    if (whole < 0) *out++ = '-';
+    out = std::to_chars(out, out + 20, whole < 0 ? magnitude - 1 : magnitude).ptr;
+    *out++ = '.';
+    char* const digits = out;
+    out = std::copy(fraction, cut, out);
+    if (whole < 0) {
+        // 10^k - f: ten less the last digit that is not zero (past the cut
+        // with a tail), nine less each before it.
+        bool nonzero = tail;
+        for (char* p = out; p-- != digits;) {
+            const int d = *p - '0';
             if (!nonzero && d == 0) continue; // trailing zeros stay zeros
-            d = nonzero ? 9 - d : 10 - d;
+            *p = static_cast<char>('0' + (nonzero ? 9 - d : 10 - d));
             nonzero = true;
-            complement[i] = static_cast<char>('0' + d);
         }
         if (!nonzero) return static_cast<double>(whole); // .000...
-        text = "-" + std::to_string(magnitude - 1) + "." + complement;
     }
-    return convert_double(text.data(), text.data() + text.size()).value;
+    if (tail) *out++ = '1';
+    return convert_double(text, out).value;
 }
-
-} // namespace
 
 bool is_date_form(const char* first, const char* last) {
     return last - first == 10 && digits(first, 4) && first[4] == '-' && digits(first + 5, 2) &&

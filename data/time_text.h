@@ -1,0 +1,131 @@
+#pragma once
+
+#include "data/date_time.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Reading the times people write in measurement tables, beside ISO 8601:
+// clock times ("14:03:05.5", "11:24:42 AM"), dates with '/', '.' or '-' and
+// month numbers or English names ("2/27/2003", "27.02.2003", "05-Jan-2024",
+// "Jan 5, 2024"), each optionally followed by a clock time, a zone after the
+// time ("UTC", "GMT", "Z", "+0100", "-05:00", "+01"), and seconds in brackets
+// as ping -D writes them ("[1798889081.804672]"). A column's times share one
+// pattern, found once from its first texts (time_pattern_of for each, then
+// common_pattern); read_time then reads every text of the column with it.
+// Seconds are the correctly rounded double of the exact time the digits
+// spell, as read_date_time gives them.
+//
+// The forms, where ␣ is a run of spaces or tabs:
+//   date     N/N/Y  N.N.Y  N-N-Y  (day and month in either order)  Y/N/N  Y.N.N  Y-N-N
+//            D-Mon-Y  D/Mon/Y  D.Mon.Y  D␣Mon␣Y  Mon␣D[,]␣Y  Mon-D-Y  Mon/D/Y  Y-Mon-D  Y␣Mon␣D
+//   clock    H:MM  H:MM:SS  H:MM:SS<decimal>F...  (H one or two digits)
+//            then optionally [␣]AM or PM (any case, also "a.m.") and [␣]zone
+//   date and clock: a date, [','] ␣ and a clock; 'T' also joins a year-first
+//            numeric date and a clock
+// Months and days have one or two digits, years four (0000 to 9999) or two
+// (POSIX %y: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to 2068). Month
+// names are English, in full or in three letters ("Sept" too), in any case.
+// Hours are 0 to 23, or 1 to 12 with AM or PM (12 AM is midnight, 12 PM
+// noon); minutes and seconds 00 to 59. Zones: Z, UTC, GMT, ±hh, ±hhmm,
+// ±hh:mm up to 23:59, attached or after white space.
+
+enum class TimeKind : std::uint8_t {
+    iso,             // ISO 8601 as read_date_time reads it
+    date,            // a day alone: its start
+    date_and_clock,  // a day and a time of day
+    clock,           // a time of day alone
+    bracketed_number // seconds in brackets: "[1798889081.804672]"
+};
+
+// The order of a date's fields as written: year, month, day.
+enum class DateOrder : std::uint8_t { ymd, dmy, mdy };
+
+// How one column's times are written. Built by time_pattern_of from one text
+// and by common_pattern from a column's; tests may build it directly.
+struct TimePattern {
+    TimeKind kind = TimeKind::iso;
+    // Of kinds with a date: the order of its fields, and whether the text
+    // settles it. A numeric date whose day and month are both 12 or less
+    // fits either order: `order` is then the default, mdy for '/' and '-',
+    // dmy for '.'.
+    DateOrder order = DateOrder::ymd;
+    bool order_settled = true;
+    char separator = '-';        // between a date's fields: '/', '.', '-', or ' ' for white space
+    bool month_names = false;    // the month is a name, not a number
+    bool two_digit_year = false; // the year has two digits
+    bool twelve_hour = false;    // the clock has AM or PM
+    bool zoned = false;          // a zone follows the time: read as UTC
+    char decimal = '.';          // the mark before a fraction of a second: '.' or ','
+    // White-space-separated words the text spans ("Jan 5 2024 10:00:00" = 4,
+    // "11:24:42 AM" = 2): a table whose fields are apart by white space joins
+    // that many words into the time field.
+    int words = 1;
+
+    friend bool operator==(const TimePattern& a, const TimePattern& b) {
+        return a.kind == b.kind && a.order == b.order && a.order_settled == b.order_settled &&
+               a.separator == b.separator && a.month_names == b.month_names &&
+               a.two_digit_year == b.two_digit_year && a.twelve_hour == b.twelve_hour &&
+               a.zoned == b.zoned && a.decimal == b.decimal && a.words == b.words;
+    }
+    friend bool operator!=(const TimePattern& a, const TimePattern& b) { return !(a == b); }
+};
+
+// The pattern that [first, last), all of it, fits (its order maybe not yet
+// settled), or none: also for an impossible date or time. `decimal` is the
+// table's decimal point, '.' or ',': a fraction of a second after a clock
+// (not in ISO 8601, which takes '.') is marked by it.
+[[nodiscard]] std::optional<TimePattern> time_pattern_of(const char* first, const char* last,
+                                                         char decimal);
+
+// The one pattern that all of a column's patterns agree on, with its order
+// settled: by the texts (a first field above 12 makes it day-first, a second
+// above 12 month-first) or else by the default of the separator. None when
+// they disagree in anything but an unsettled order (also when texts settle
+// the order both ways), or when there are none.
+[[nodiscard]] std::optional<TimePattern> common_pattern(const std::vector<TimePattern>& patterns);
+
+struct TimeRead {
+    bool ok = false;
+    double seconds = 0.0;
+    bool zoned = false;
+};
+
+namespace time_text_detail {
+// read_time for every kind but ISO 8601.
+[[nodiscard]] TimeRead read_written_time(const TimePattern& pattern, const char* first,
+                                         const char* last);
+} // namespace time_text_detail
+
+// Reads [first, last), all of it, with the pattern. Seconds since 1970-01-01
+// 00:00:00 UTC for kinds with a date (without a zone as if it were UTC, as
+// read_date_time does); seconds since midnight, 0 <= s < 86400, for a clock
+// alone (with a zone, the time of day in UTC); the number itself for a
+// bracketed number. Anything that does not fit the pattern exactly (another
+// form, order, separator, number of words, a zone where the pattern has none
+// or none where it has one), or an impossible date or time (31.02., 25:00,
+// 13 PM), is ok = false. Allocates nothing. Inline so that ISO 8601, the
+// commonest kind, costs what read_date_time does.
+[[nodiscard]] inline TimeRead read_time(const TimePattern& pattern, const char* first,
+                                        const char* last) {
+    if (pattern.kind == TimeKind::iso) {
+        const DateTimeRead r = read_date_time(first, last);
+        return {r.ok && r.zoned == pattern.zoned, r.seconds, r.zoned};
+    }
+    return time_text_detail::read_written_time(pattern, first, last);
+}
+
+// The number of words (see TimePattern::words) of the longest text starting
+// at `first` on a line ending at `line_end` that time_pattern_of accepts, 0
+// for none: for finding, in tables apart by white space, where a time spans
+// several words. `first` is the start of a word.
+[[nodiscard]] int time_words_at(const char* first, const char* line_end, char decimal);
+
+// A date standing as a word in a header line, as sar, iostat and mpstat write
+// their first line ("Linux 6.1.0-18-amd64 (host) \t01/02/2027 \t_x86_64_\t(2
+// CPU)", with S_TIME_FORMAT=ISO "2027-01-02", in German "02.01.2027"): the
+// start of that day in seconds since 1970, or none. The last such date in the
+// line counts (a kernel's release "5.10.40" before it looks like one). Its
+// order is the default unless a field above 12 settles it.
+[[nodiscard]] std::optional<double> date_in_line(const char* first, const char* last);
