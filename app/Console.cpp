@@ -20,6 +20,9 @@ void Console::bad_columns(const ColumnError& error, const TableLayout& layout) {
     case ColumnError::Reason::chosen_twice:
         what = "column '" + error.asked + "' chosen for both channels";
         break;
+    case ColumnError::Reason::named_twice:
+        what = "more than one column is named '" + error.asked + "'";
+        break;
     }
     std::string columns;
     for (const std::string& label : layout.column_labels())
@@ -41,6 +44,12 @@ void Console::goodbye() {
 
 void Console::read_failed() {
     std::cout << "Failed to read: " << file << "!" << std::endl;
+}
+
+void Console::refused(const Refusal& why) {
+    const std::string reason =
+        why.reason == Refusal::Reason::not_text ? "not a text file" : why.detail;
+    std::cout << "Cannot read " << file << ": " << reason << std::endl;
 }
 
 void Console::setup_failed(Setup what, const std::string& reason) {

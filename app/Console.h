@@ -20,6 +20,8 @@ public:
     void banner();
     void goodbye();
     void read_failed();
+    // "Cannot read FILE: not a text file", or the library's reason.
+    void refused(const Refusal& why);
     // A set-up failure: its line, and SDL's reason on standard error.
     enum class Setup { sdl, ttf, window };
     void setup_failed(Setup what, const std::string& reason);

@@ -63,8 +63,9 @@ std::string parse_size(const std::string& text, int& width, int& height) {
     return "";
 }
 
-// "T,A" or "T,A,B", none of them empty: the time column and the channels, by
-// number or by name (a name may hold anything but a comma). "" on success,
+// "T,A" or "T,A,B", none of them empty: the time column ("0" for none: the
+// rows numbered) and the channels, by number or by name (a name may hold
+// anything but a comma); only the channels named are shown. "" on success,
 // else the error line.
 std::string parse_columns(const std::string& text, Options& options) {
     std::vector<std::string> parts;
@@ -82,6 +83,7 @@ std::string parse_columns(const std::string& text, Options& options) {
                         "': expected the time and one or two channels, such as 1,2,3 or time,CH1");
     options.columns.time = parts[0];
     options.columns.first = parts[1];
+    options.columns.exact = true;
     if (parts.size() == 3) options.columns.second = parts[2];
     return "";
 }
@@ -122,8 +124,9 @@ const char* usage_text() {
            "      --png OUT    write the chart of the whole file to the PNG file OUT and exit,\n"
            "                   without opening a window\n"
            "      --columns T,A[,B]\n"
-           "                   the columns of a table to show: the time, the first channel\n"
-           "                   and the second, each by number (1 is the first) or by name\n"
+           "                   the columns of a table to show: the time (0: the row\n"
+           "                   numbers), the first channel and the second, each by\n"
+           "                   number (1 is the first) or by name\n"
            "      --epoch      times are seconds since 1970: the time axis shows dates\n";
 }
 

@@ -55,6 +55,10 @@ int export_png(const Options& options) {
         console.read_failed();
         return 1;
     }
+    if (file.refusal()) {
+        console.refused(file.refusal());
+        return 1;
+    }
     if (file.column_error()) {
         console.bad_columns(*file.column_error(), file.layout());
         return 2;

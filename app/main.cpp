@@ -92,9 +92,11 @@ int show_window(const Options& options, Console& console) {
     screen->set_caption(version_line() + ": " + name);
 
     Tavo::Ending ending;
+    Refusal refusal;
     {
         Tavo window(*screen, loader, console, name, options.epoch);
         ending = window.run();
+        refusal = window.refusal();
         if (ending == Tavo::Ending::bad_columns) {
             loader.stop();
             console.bad_columns(window.bad_choice(), window.file_layout());
@@ -115,6 +117,9 @@ int show_window(const Options& options, Console& console) {
         return 1;
     case Tavo::Ending::bad_columns:
         break; // said above
+    case Tavo::Ending::refused:
+        console.refused(refusal);
+        return 1;
     }
     return 1;
 }

@@ -146,6 +146,7 @@ void Loader::publish(Update::Kind kind) {
     pending.layout = file.layout();
     pending.skipped_rows = file.skipped_rows();
     pending.column_error = file.column_error();
+    pending.refusal = file.refusal();
     // A line due for a state that passed before anyone took it is dropped.
     if (due.stop.reason != ReadStop::Reason::none)
         pending.say_stop = due.stop;
@@ -175,7 +176,7 @@ void Loader::run() {
 
 void Loader::read_and_follow() {
     // A choice of columns that the file does not have is a failure too.
-    if (!file.open() || !file.read() || file.column_error()) {
+    if (!file.open() || !file.read() || file.column_error() || file.refusal()) {
         if (!file.cancelled()) publish(Update::Kind::failed);
         return;
     }

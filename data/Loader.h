@@ -50,8 +50,10 @@ public:
         // how many rows without a time were passed over.
         TableLayout layout;
         std::size_t skipped_rows = 0;
-        // With failed: the user's choice of columns does not fit the file.
+        // With failed: the user's choice of columns does not fit the file,
+        // or the file is not read at all.
         std::optional<ColumnError> column_error;
+        Refusal refusal;
     };
     // What happened since the last take: a first load or a restart stays
     // what it is when samples were appended after it; the data and the stop

@@ -27,6 +27,21 @@ constexpr int replaced_pipe_check_ms = 500;
 // What a sample costs in memory: a time, two values, and their indexes.
 constexpr double bytes_per_sample = 16.3;
 
+// Whether the start of a file is of no text: bytes that no text holds (NUL
+// and other control characters but tab, line ends, form feed and escape)
+// are more than one in a hundred, and at least 8 of them. A stray NUL in a
+// text is read as the text it stands in.
+bool looks_binary(std::string_view start) {
+    std::size_t odd = 0;
+    for (const char ch : start) {
+        const auto c = static_cast<unsigned char>(ch);
+        odd += (c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' &&
+                c != 0x1B) ||
+               c == 0x7F;
+    }
+    return odd >= 8 && odd * 100 > start.size();
+}
+
 // Whether two layouts read a text alike.
 bool same_layout(const TableLayout& a, const TableLayout& b) {
     return a.format == b.format && a.syntax.delimiter == b.syntax.delimiter &&
@@ -34,7 +49,11 @@ bool same_layout(const TableLayout& a, const TableLayout& b) {
            a.header_lines == b.header_lines && a.columns == b.columns && a.names == b.names &&
            a.units == b.units && a.time_column == b.time_column &&
            a.first_column == b.first_column && a.second_column == b.second_column &&
-           a.time_format == b.time_format && a.header_texts == b.header_texts;
+           a.time_format == b.time_format && a.header_texts == b.header_texts &&
+           a.time_pattern == b.time_pattern && a.clock_column == b.clock_column &&
+           a.clock_pattern == b.clock_pattern && a.day_start == b.day_start &&
+           a.milliseconds == b.milliseconds && a.joined_column == b.joined_column &&
+           a.joined_words == b.joined_words;
 }
 
 } // namespace
@@ -116,6 +135,14 @@ bool MeasurementFile::read() {
                 return layout_prefix_length(s) < s.size();
             });
         if (blocks.failed()) return false;
+        refused = {};
+        if (looks_binary(start)) {
+            shape = {};
+            shape.format = Description::Format::binary;
+            bad_choice.reset();
+            refused = {Refusal::Reason::not_text, ""};
+            return true;
+        }
         DetectedLayout detected = detect_layout(start, blocks.whole(), options.columns);
         shape = std::move(detected.layout);
         bad_choice = std::move(detected.error);

@@ -69,6 +69,9 @@ public:
     // cannot be followed: then read() reads nothing.
     const TableLayout& layout() const { return shape; }
     const std::optional<ColumnError>& column_error() const { return bad_choice; }
+    // Why the file was not read at all (binary, or a recording that cannot
+    // be read): then read() reads nothing.
+    const Refusal& refusal() const { return refused; }
     // Rows read so far without a time, passed over.
     std::size_t skipped_rows() const { return text ? text->skipped_rows() : 0; }
     // Whether the file is standard input ("-"): the process's file descriptor
@@ -131,6 +134,7 @@ private:
     ReadOptions options;
     TableLayout shape;
     std::optional<ColumnError> bad_choice;
+    Refusal refused;
     bool decided_on_whole = false; // the look-ahead held the whole text
     int fd = -1;
     bool regular = false;

@@ -71,6 +71,13 @@ OriginalFormat::OriginalFormat(bool header) : header(header) {
 
 bool OriginalFormat::fits(std::string_view prefix, bool whole) {
     const std::vector<TextLine> lines = text_lines(prefix, whole);
+    // Two names over rows of three numbers name the last two columns of a
+    // table (R's write.table, pandas' to_string), not channels of a sample.
+    if (!lines.empty() && lines.size() > 1) {
+        const std::vector<std::string_view> names = tokens_of(lines[0]);
+        if (names.size() == 2 && !original_number(names[0]) && !original_number(names[1]))
+            return false;
+    }
     bool first_line = true;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (!lines[i].counts) continue;

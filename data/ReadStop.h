@@ -26,3 +26,14 @@ struct ReadStop {
     ReadStop(Reason r, long long at, int in_column = 0, std::string field = {})
         : reason(r), line(at), column(in_column), text(std::move(field)) {}
 };
+
+// Why a file is not read at all.
+struct Refusal {
+    enum class Reason {
+        none,
+        not_text,  // a binary file of no format that is read
+        unreadable // a recording whose library cannot read it: `detail` says why
+    } reason = Reason::none;
+    std::string detail;
+    explicit operator bool() const { return reason != Reason::none; }
+};

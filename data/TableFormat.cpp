@@ -29,6 +29,14 @@ public:
         // A blank line before the block's first row breaks the line after
         // the rows before it: the guess knew of none.
         if (state.blank_first && b.rows > 0) return false;
+        // Times of day are counted on across midnights from the first row:
+        // a block after one, or starting with one, is read again.
+        if (parser.counts_days() &&
+            (b.day != 0 || (b.last_clock >= 0.0 && state.first_clock >= 0.0 &&
+                            state.first_clock < b.last_clock - 43200.0)))
+            return false;
+        if (parser.counts_days() && b.last_clock >= 0.0 && state.last_clock < 0.0)
+            state.last_clock = b.last_clock;
         shift = parser.numbers_rows() ? static_cast<double>(b.rows) : 0.0;
         state.line += b.line;
         state.skipped += b.skipped;

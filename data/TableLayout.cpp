@@ -1,13 +1,17 @@
 #include "data/TableLayout.h"
 
 #include "data/OriginalFormat.h"
+#include "data/column_names.h"
 #include "data/date_time.h"
+#include "data/time_text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -82,15 +86,33 @@ char choose_decimal(const std::vector<TextLine>& lines, const FieldSyntax& synta
     return comma ? ',' : '.';
 }
 
+// What a field of a table holds, for telling header lines and columns apart.
+struct FieldValue {
+    FieldKind kind = FieldKind::missing;
+    std::optional<TimePattern> time; // with FieldKind::date_time
+};
+
+FieldValue value_of(const Field& f, char decimal) {
+    FieldValue v;
+    if (is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last)) return v;
+    if (read_field_float(f.first, f.last, decimal).status != ReadStatus::not_a_number) {
+        v.kind = FieldKind::number;
+        return v;
+    }
+    v.time = time_pattern_of(f.first, f.last, decimal);
+    v.kind = v.time ? FieldKind::date_time : FieldKind::text;
+    return v;
+}
+
 struct Kinds {
     std::size_t numbers = 0, date_times = 0, texts = 0;
 };
 
-// A row of data holds numbers or date-times, more of them than text.
+// A row of data holds numbers or times, more of them than text.
 bool is_data(const std::vector<Field>& fields, char decimal) {
     Kinds k;
     for (const Field& f : fields) {
-        switch (kind_of(f.first, f.last, decimal)) {
+        switch (value_of(f, decimal).kind) {
         case FieldKind::number:
             ++k.numbers;
             break;
@@ -108,12 +130,47 @@ bool is_data(const std::vector<Field>& fields, char decimal) {
     return values >= 1 && values > k.texts;
 }
 
-// "(ms)" and "[V]" give "ms" and "V".
-std::string unit_of(std::string s) {
-    if (s.size() >= 2 &&
-        ((s.front() == '(' && s.back() == ')') || (s.front() == '[' && s.back() == ']')))
-        s = s.substr(1, s.size() - 2);
-    return s;
+// A name as it may be shown: text that is not UTF-8 is taken as Latin-1 (as
+// older spreadsheets write "°C"), and control characters become '?'.
+std::string shown_name(const std::string& s) {
+    const auto valid_utf8 = [&s] {
+        for (std::size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            const int more = c < 0x80         ? 0
+                             : (c >> 5) == 6  ? 1
+                             : (c >> 4) == 14 ? 2
+                             : (c >> 3) == 30 ? 3
+                                              : -1;
+            if (more < 0 || i + static_cast<std::size_t>(more) >= s.size() + (more == 0))
+                return false;
+            for (int k = 1; k <= more; ++k)
+                if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) >> 6) != 2)
+                    return false;
+            i += static_cast<std::size_t>(more) + 1;
+        }
+        return true;
+    };
+    std::string out;
+    const bool utf8 = valid_utf8();
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c >= 0x80 && !utf8) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// A header field as a name: a number or a time is data, no name.
+std::string name_of(const Field& f, char decimal) {
+    const FieldKind kind = value_of(f, decimal).kind;
+    if (kind == FieldKind::number || kind == FieldKind::date_time) return "";
+    return shown_name(text_of(f));
 }
 
 bool same_name(const std::string& a, const std::string& b, bool any_case) {
@@ -125,7 +182,8 @@ bool same_name(const std::string& a, const std::string& b, bool any_case) {
 }
 
 // The column a user's word names: a number from 1, or a name, as written or
-// else in any case when only one column has it; -1 for none.
+// else in any case when only one column has it; -1 for none, -2 when more
+// than one column has the name.
 int column_named(const TableLayout& layout, const std::string& asked) {
     if (std::all_of(asked.begin(), asked.end(), [](char c) { return is_decimal_digit(c); })) {
         const long long n = asked.size() <= 9 ? std::stoll(asked) : 0;
@@ -140,48 +198,249 @@ int column_named(const TableLayout& layout, const std::string& asked) {
             }
         }
         if (matches == 1) return found;
-        if (matches > 1) return -1;
+        if (matches > 1) return -2;
     }
     return -1;
 }
 
-// Sets the time and the channels: those chosen, else the detected time
-// (`time`, read as `time_format`) and the first free columns of numbers.
-std::optional<ColumnError> choose_columns(TableLayout& layout, const std::vector<bool>& numeric,
-                                          const std::vector<std::optional<TimeFormat>>& dates,
-                                          const ColumnChoice& choice) {
-    if (!choice.time.empty()) {
-        const int time = column_named(layout, choice.time);
-        if (time < 0) return ColumnError{ColumnError::Reason::no_such_column, choice.time};
-        layout.time_column = time;
-        layout.time_format = dates[static_cast<std::size_t>(time)].value_or(TimeFormat::number);
+ColumnError not_found(int looked_up, const std::string& asked) {
+    return {looked_up == -2 ? ColumnError::Reason::named_twice
+                            : ColumnError::Reason::no_such_column,
+            asked};
+}
+
+// What each column holds in the rows of data.
+struct ColumnFacts {
+    Kinds kinds;
+    std::vector<TimePattern> times; // the patterns of its times
+    std::optional<TimePattern> pattern;
+    bool numeric = false;         // mostly numbers
+    bool never_decreases = true;  // its numbers, within each block
+    double low = 0.0, high = 0.0; // of its numbers, when numeric
+    bool seen = false;
+};
+
+// The time of a column of times, as the layout reads it.
+void take_time(TableLayout& t, int column, const ColumnFacts& facts,
+               const std::vector<ColumnFacts>& all, const std::vector<TextLine>& before_data) {
+    t.time_column = column;
+    t.time_pattern = facts.pattern;
+    const TimePattern& p = *facts.pattern;
+    t.time_format = p.zoned ? TimeFormat::date_time_zoned : TimeFormat::date_time;
+    if (p.kind == TimeKind::bracketed_number) {
+        // ping -D's seconds since 1970.
+        const bool epoch = facts.low >= 631152000.0 && facts.high <= 4102444800.0;
+        t.time_format = epoch ? TimeFormat::epoch : TimeFormat::number;
+        return;
     }
+    const std::size_t next = static_cast<std::size_t>(column) + 1;
+    if (p.kind == TimeKind::date && next < all.size() && all[next].pattern &&
+        all[next].pattern->kind == TimeKind::clock) {
+        // A day, and the time of day in the next column.
+        t.clock_column = column + 1;
+        t.clock_pattern = *all[next].pattern;
+        if (t.clock_pattern.zoned) t.time_format = TimeFormat::date_time_zoned;
+        return;
+    }
+    if (p.kind == TimeKind::clock) {
+        // The day from a header line (sar writes it in its first), if any.
+        t.time_format = TimeFormat::clock;
+        for (const TextLine& l : before_data) {
+            const std::optional<double> day = date_in_line(l.first, l.last);
+            if (!day) continue;
+            t.day_start = *day;
+            t.time_format = p.zoned ? TimeFormat::date_time_zoned : TimeFormat::date_time;
+            break;
+        }
+    }
+}
+
+// Sets the time and the channels: those chosen, else the detected time and
+// the first free columns of numbers.
+std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<ColumnFacts>& facts,
+                                          const std::vector<TextLine>& before_data,
+                                          const ColumnChoice& choice) {
+    const int columns = t.columns;
+    const auto at = [&facts](int c) -> const ColumnFacts& {
+        return facts[static_cast<std::size_t>(c)];
+    };
+    bool time_chosen = false;
+    if (choice.time == "0") {
+        t.time_column = -1;
+        t.time_format = TimeFormat::row;
+        time_chosen = true;
+    } else if (!choice.time.empty()) {
+        const int time = column_named(t, choice.time);
+        if (time < 0) return not_found(time, choice.time);
+        t.time_column = time;
+        t.time_format = TimeFormat::number;
+        if (at(time).pattern && !at(time).numeric) take_time(t, time, at(time), facts, before_data);
+        time_chosen = true;
+    }
+    if (!time_chosen) {
+        // The first column of times, wherever it is (vmstat -t puts its last).
+        for (int c = 0; c < columns && !time_chosen; ++c) {
+            if (at(c).pattern && at(c).kinds.date_times > at(c).kinds.texts + at(c).kinds.numbers) {
+                take_time(t, c, at(c), facts, before_data);
+                time_chosen = true;
+            }
+        }
+    }
+    for (int c = 0; c < columns && !time_chosen; ++c) {
+        // A column of seconds (or milliseconds) since 1970, named so.
+        const ColumnFacts& f = at(c);
+        if (!f.numeric || !f.seen || !names_an_epoch(t.name_of(c))) continue;
+        const bool seconds = f.low >= 631152000.0 && f.high <= 4102444800.0;
+        const bool millis = f.low >= 631152000e3 && f.high <= 4102444800e3;
+        if (!seconds && !millis) continue;
+        t.time_column = c;
+        t.time_format = TimeFormat::epoch;
+        t.milliseconds = millis;
+        time_chosen = true;
+    }
+    if (!time_chosen) {
+        // The first column, where it is named as a time or never goes back;
+        // else none, and the rows are numbered.
+        const bool first_is_time = columns >= 2 && (names_a_time(t.name_of(0)) ||
+                                                    (at(0).numeric && at(0).never_decreases));
+        t.time_column = first_is_time ? 0 : -1;
+        t.time_format = first_is_time ? TimeFormat::number : TimeFormat::row;
+    }
+    const auto in_use = [&t](int c) { return c == t.time_column || c == t.clock_column; };
     int chosen[2] = {-1, -1};
     const std::string* asked[2] = {&choice.first, &choice.second};
     for (int k = 0; k < 2; ++k) {
         if (asked[k]->empty()) continue;
-        chosen[k] = column_named(layout, *asked[k]);
-        if (chosen[k] < 0) return ColumnError{ColumnError::Reason::no_such_column, *asked[k]};
-        if (chosen[k] == layout.time_column)
-            return ColumnError{ColumnError::Reason::time_column, *asked[k]};
+        chosen[k] = column_named(t, *asked[k]);
+        if (chosen[k] < 0) return not_found(chosen[k], *asked[k]);
+        if (in_use(chosen[k])) return ColumnError{ColumnError::Reason::time_column, *asked[k]};
     }
     if (chosen[0] >= 0 && chosen[0] == chosen[1])
         return ColumnError{ColumnError::Reason::chosen_twice, choice.second};
-    for (int k = 0; k < 2; ++k) {
-        for (int c = 0; chosen[k] < 0 && c < layout.columns; ++c) {
-            if (numeric[c] && c != layout.time_column && c != chosen[1 - k]) chosen[k] = c;
-        }
+    for (int k = 0; k < 2 && !choice.exact; ++k) {
+        for (int c = 0; chosen[k] < 0 && c < columns; ++c)
+            if (at(c).numeric && !in_use(c) && c != chosen[1 - k]) chosen[k] = c;
     }
-    layout.first_column = chosen[0];
-    layout.second_column = chosen[1];
+    t.first_column = chosen[0];
+    t.second_column = chosen[1];
     return std::nullopt;
 }
 
+// Words of a field apart by white space ("2024-01-05 10:00:00", which
+// next_field joins, is two).
+int words_in(const Field& f) {
+    int words = 1;
+    for (const char* p = f.first; p != f.last; ++p)
+        if (is_blank(*p) && p + 1 != f.last && !is_blank(p[1])) ++words;
+    return words;
+}
+
+// How many fields from fields[i] a time of several words spans on `line`
+// ("11:24:42 AM", "Jan 5 2024"): 1 where none does.
+int fields_of_time(const std::vector<Field>& fields, std::size_t i, const TextLine& line,
+                   char decimal) {
+    if (i >= fields.size()) return 1;
+    const int words = time_words_at(fields[i].first, line.last, decimal);
+    int spanned = 0;
+    for (std::size_t k = i; k < fields.size(); ++k) {
+        spanned += words_in(fields[k]);
+        if (spanned == words) return static_cast<int>(k - i) + 1;
+        if (spanned > words) break;
+    }
+    return 1;
+}
+
+// In a table apart by white space, a time may span several fields: the field
+// where the first row of data has one, when most rows of data have it there
+// too, and how many fields it spans; -1 for none.
+std::pair<int, int> time_of_words(const std::vector<TextLine>& lines,
+                                  const std::vector<std::vector<Field>>& fields,
+                                  std::size_t first_data, char decimal) {
+    if (first_data >= lines.size()) return {-1, 1};
+    const std::vector<Field>& row = fields[first_data];
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int span = fields_of_time(row, i, lines[first_data], decimal);
+        if (span < 2) continue;
+        std::size_t rows = 0, with = 0;
+        for (std::size_t l = first_data; l < lines.size(); ++l) {
+            if (!is_data(fields[l], decimal)) continue;
+            ++rows;
+            with += fields_of_time(fields[l], i, lines[l], decimal) == span;
+        }
+        if (2 * with > rows) return {static_cast<int>(i), span};
+        return {-1, 1};
+    }
+    return {-1, 1};
+}
+
+// Field `at` and the `span` - 1 after it made one, where they hold a time.
+void join_fields(std::vector<Field>& fields, const TextLine& line, int at, int span, char decimal) {
+    const auto i = static_cast<std::size_t>(at);
+    if (fields_of_time(fields, i, line, decimal) != span) return;
+    const Field& last = fields[i + static_cast<std::size_t>(span) - 1];
+    fields[i].last = last.last;
+    fields[i].next = last.next;
+    fields[i].line_ends = last.line_ends;
+    fields.erase(fields.begin() + static_cast<long>(i) + 1,
+                 fields.begin() + static_cast<long>(i) + span);
+}
+
+// Tabs and spaces mixed in one table part its fields alike: where parting
+// at tabs leaves numbers apart by spaces in one field, white space parts them.
+bool spaces_part_numbers(const std::vector<TextLine>& lines, bool quoted) {
+    std::size_t by_tab = 0, by_space = 0;
+    for (const TextLine& l : lines) {
+        for (const Field& f : fields_of(l, {'\t', '.', quoted}))
+            by_tab += value_of(f, '.').kind == FieldKind::number;
+        for (const Field& f : fields_of(l, {' ', '.', quoted}))
+            by_space += value_of(f, '.').kind == FieldKind::number;
+    }
+    return by_space > by_tab;
+}
+
+// Names from a comment line right above the data ("# t x y", as numpy's
+// savetxt and sadf write them), with a name for each of `columns`.
+std::vector<std::string> names_in_comment(const std::vector<TextLine>& all_lines,
+                                          const char* first_data, int columns,
+                                          const FieldSyntax& syntax) {
+    const TextLine* above = nullptr;
+    for (const TextLine& l : all_lines) {
+        if (l.first >= first_data) break;
+        if (!is_blank_line(l.first, l.last)) above = &l;
+    }
+    if (!above || above->first == above->last || !is_comment_start(*above->first)) return {};
+    const char* p = above->first;
+    while (p != above->last && (is_comment_start(*p) || is_blank(*p))) ++p;
+    const TextLine inside{p, above->last, true};
+    for (const char delimiter : {syntax.delimiter, '\t'}) {
+        const FieldSyntax s{delimiter, syntax.decimal, syntax.quoted};
+        const std::vector<Field> fields = fields_of(inside, s);
+        if (static_cast<int>(fields.size()) != columns) continue;
+        std::vector<std::string> names;
+        for (const Field& f : fields) names.push_back(name_of(f, syntax.decimal));
+        return names;
+    }
+    return {};
+}
+
+// `original`: a text of the original format, whose channels the user
+// chose: its first column is the time, and its first line a header unless
+// `header` is false.
 DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const ColumnChoice& choice,
-                            bool first_line_is_header) {
+                            bool original = false, bool header = true) {
+    const bool first_line_is_header = original && header;
     std::vector<TextLine> lines;
-    for (const TextLine& l : all_lines)
-        if (l.counts) lines.push_back(l);
+    std::vector<bool> after_blank; // of each line: a blank line came since the one before
+    bool blank = false;
+    for (const TextLine& l : all_lines) {
+        if (l.counts) {
+            lines.push_back(l);
+            after_blank.push_back(blank);
+            blank = false;
+        } else {
+            blank = blank || is_blank_line(l.first, l.last);
+        }
+    }
     DetectedLayout d;
     TableLayout& t = d.layout;
     t.format = TableLayout::Format::table;
@@ -189,23 +448,32 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
         return std::find(l.first, l.last, '"') != l.last;
     });
     t.syntax.delimiter = choose_delimiter(lines, t.syntax.quoted);
+    if (t.syntax.delimiter == '\t' && spaces_part_numbers(lines, t.syntax.quoted))
+        t.syntax.delimiter = ' ';
     t.syntax.decimal = choose_decimal(lines, t.syntax);
+    const char decimal = t.syntax.decimal;
 
     std::vector<std::vector<Field>> fields;
     for (const TextLine& l : lines) fields.push_back(fields_of(l, t.syntax));
     std::size_t first_data = 0;
-    while (first_data < lines.size() && !is_data(fields[first_data], t.syntax.decimal))
-        ++first_data;
+    while (first_data < lines.size() && !is_data(fields[first_data], decimal)) ++first_data;
     if (first_line_is_header && first_data == 0 && !lines.empty() &&
         lines[0].first == all_lines[0].first)
         first_data = 1;
+    int words_at = -1, words = 1;
+    if (t.syntax.delimiter == ' ') {
+        std::tie(words_at, words) = time_of_words(lines, fields, first_data, decimal);
+        if (words_at >= 0)
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                join_fields(fields[i], lines[i], words_at, words, decimal);
+    }
 
     // Columns: as many as the longest row of data has (a row may lack fields
     // at its end), or as the last header line has when no data came; most
     // rows have `usual` of them.
     std::map<std::size_t, std::size_t> rows_with;
     for (std::size_t i = first_data; i < lines.size(); ++i)
-        if (is_data(fields[i], t.syntax.decimal)) ++rows_with[fields[i].size()];
+        if (is_data(fields[i], decimal)) ++rows_with[fields[i].size()];
     std::size_t columns = first_data > 0 ? fields[first_data - 1].size() : 0, usual = columns;
     std::size_t most = 0;
     for (const auto& [n, rows] : rows_with) {
@@ -219,18 +487,44 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     t.header_lines = static_cast<int>(first_data);
 
     // Names from the first header line with a field for every column (or
-    // for as many as most rows have), units from a header line right after
-    // it with as many.
-    for (std::size_t i = 0; i < first_data; ++i) {
+    // for as many as most rows have), or with one field less (R's
+    // write.table and pandas leave the row names unnamed): then it names the
+    // last columns. A header line right after it with as many fields gives
+    // their units where it looks like units, and is part of their names
+    // otherwise.
+    for (std::size_t i = 0; i < first_data && columns > 0; ++i) {
         const std::size_t n = fields[i].size();
-        if (n != columns && n != usual) continue;
-        for (const Field& f : fields[i]) t.names.push_back(text_of(f));
+        const bool short_by_one = n + 1 == columns && n >= 1 && i + 1 == first_data;
+        if (n != columns && n != usual && !short_by_one) continue;
+        const std::size_t skip = short_by_one ? 1 : 0;
+        t.names.assign(skip, "");
+        for (const Field& f : fields[i]) t.names.push_back(name_of(f, decimal));
         t.names.resize(columns);
         if (i + 1 < first_data && fields[i + 1].size() == n) {
-            for (const Field& f : fields[i + 1]) t.units.push_back(unit_of(text_of(f)));
-            t.units.resize(columns);
+            std::vector<std::string> next;
+            for (const Field& f : fields[i + 1]) next.push_back(shown_name(text_of(f)));
+            if (looks_like_units(next)) {
+                t.units.assign(skip, "");
+                for (const std::string& u : next) t.units.push_back(unit_written(u));
+                t.units.resize(columns);
+            } else {
+                for (std::size_t c = 0; c < next.size(); ++c) {
+                    std::string& name = t.names[c + skip];
+                    if (!next[c].empty()) name += (name.empty() ? "" : " ") + next[c];
+                }
+            }
         }
         break;
+    }
+    if (t.names.empty() && first_data < lines.size())
+        t.names = names_in_comment(all_lines, lines[first_data].first, t.columns, t.syntax);
+    // Units written in the names, where no line of units gives them.
+    if (t.units.empty()) {
+        std::vector<std::string> units;
+        for (const std::string& name : t.names) units.push_back(unit_in_name(name));
+        if (std::any_of(units.begin(), units.end(),
+                        [](const std::string& u) { return !u.empty(); }))
+            t.units = units;
     }
     for (std::size_t i = 0; i < first_data; ++i) {
         const char* last = lines[i].last;
@@ -238,44 +532,60 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
         t.header_texts.emplace_back(lines[i].first, last);
     }
 
-    // What each column holds in the rows of data.
-    std::vector<Kinds> kinds(columns);
-    std::vector<bool> zoned(columns, false);
+    std::vector<ColumnFacts> facts(columns);
+    std::vector<double> previous(columns, 0.0);
     for (std::size_t i = first_data; i < lines.size(); ++i) {
-        if (!is_data(fields[i], t.syntax.decimal)) continue;
+        if (!is_data(fields[i], decimal)) continue;
         for (std::size_t c = 0; c < columns && c < fields[i].size(); ++c) {
-            const Field& f = fields[i][c];
-            switch (kind_of(f.first, f.last, t.syntax.decimal)) {
-            case FieldKind::number:
-                ++kinds[c].numbers;
+            const FieldValue v = value_of(fields[i][c], decimal);
+            ColumnFacts& f = facts[c];
+            switch (v.kind) {
+            case FieldKind::number: {
+                ++f.kinds.numbers;
+                const double x =
+                    read_field_double(fields[i][c].first, fields[i][c].last, decimal).value;
+                if (f.seen && x < previous[c] && !after_blank[i]) f.never_decreases = false;
+                f.low = f.seen ? std::min(f.low, x) : x;
+                f.high = f.seen ? std::max(f.high, x) : x;
+                previous[c] = x;
+                f.seen = true;
                 break;
+            }
             case FieldKind::date_time:
-                if (kinds[c].date_times++ == 0) zoned[c] = read_date_time(f.first, f.last).zoned;
+                ++f.kinds.date_times;
+                f.times.push_back(*v.time);
+                if (v.time->kind == TimeKind::bracketed_number) {
+                    const Field& field = fields[i][c];
+                    const TimeRead r = read_time(*v.time, field.first, field.last);
+                    f.low = f.seen ? std::min(f.low, r.seconds) : r.seconds;
+                    f.high = f.seen ? std::max(f.high, r.seconds) : r.seconds;
+                    f.seen = true;
+                }
                 break;
             case FieldKind::text:
-                ++kinds[c].texts;
+                ++f.kinds.texts;
                 break;
             case FieldKind::missing:
                 break;
             }
         }
     }
-    std::vector<bool> numeric(columns);
-    std::vector<std::optional<TimeFormat>> dates(columns);
-    for (std::size_t c = 0; c < columns; ++c) {
+    for (ColumnFacts& f : facts) {
         // What most of its fields hold: a column of numbers with a stray word
         // stays a channel (reading stops there, saying so).
-        const Kinds& k = kinds[c];
-        numeric[c] = k.numbers > k.texts + k.date_times;
-        if (k.date_times > k.texts + k.numbers)
-            dates[c] = zoned[c] ? TimeFormat::date_time_zoned : TimeFormat::date_time;
-        if (dates[c] && t.time_format == TimeFormat::number) {
-            // The first column of date-times is the time, wherever it is.
-            t.time_column = static_cast<int>(c);
-            t.time_format = *dates[c];
-        }
+        f.numeric = f.kinds.numbers > f.kinds.texts + f.kinds.date_times;
+        if (f.kinds.date_times > 0) f.pattern = common_pattern(f.times);
     }
-    d.error = choose_columns(t, numeric, dates, choice);
+    std::vector<TextLine> before_data;
+    for (const TextLine& l : all_lines) {
+        if (first_data < lines.size() && l.first >= lines[first_data].first) break;
+        before_data.push_back(l);
+    }
+    ColumnChoice asked = choice;
+    if (original && asked.time.empty()) asked.time = "1";
+    d.error = choose_columns(t, facts, before_data, asked);
+    t.joined_column = words_at;
+    t.joined_words = words;
     return d;
 }
 
@@ -306,10 +616,10 @@ DetectedLayout detect_layout(std::string_view prefix, bool whole, const ColumnCh
     if (OriginalFormat::fits(prefix, whole)) {
         // A first line of three numbers, like those after it, is a sample.
         const bool header = !OriginalFormat::starts_with_sample(prefix, whole);
-        if (!choice.empty()) return detect_table(lines, choice, header);
+        if (!choice.empty()) return detect_table(lines, choice, true, header);
         DetectedLayout d;
         d.layout.header_lines = header ? 1 : 0;
         return d;
     }
-    return detect_table(lines, choice, false);
+    return detect_table(lines, choice);
 }

@@ -2,6 +2,7 @@
 
 #include "data/Description.h"
 #include "data/table_fields.h"
+#include "data/time_text.h"
 
 #include <cstddef>
 #include <optional>
@@ -31,6 +32,22 @@
 // syntax of its fields and its header lines.
 struct TableLayout : Description {
     FieldSyntax syntax;
+    // How the time column's times are written (data/time_text.h), where they
+    // are no plain numbers.
+    std::optional<TimePattern> time_pattern;
+    // A column of times of day right after a time column of days: the two
+    // make one time. -1 for none.
+    int clock_column = -1;
+    TimePattern clock_pattern;
+    // The day that times of day alone fall on (seconds since 1970, from a
+    // date in the header lines), or 0 with TimeFormat::clock.
+    double day_start = 0.0;
+    // A time column of milliseconds since 1970: times are divided by 1000.
+    bool milliseconds = false;
+    // In a table apart by white space: the column whose field spans several
+    // fields of white space (a time: "11:24:42 AM"), and how many; -1 for none.
+    int joined_column = -1;
+    int joined_words = 1;
     // Lines before the data that are neither comments nor blank: passed over.
     int header_lines = 0;
     // The header lines as written, without white space at their ends: where
@@ -52,9 +69,11 @@ constexpr int layout_prefix_lines = 100;
 // the detected one; a channel that is not chosen is the first column of
 // numbers that is neither the time nor the other channel.
 struct ColumnChoice {
-    std::string time;
+    std::string time; // "0": no time, the rows numbered
     std::string first;
     std::string second;
+    // Only the channels named are shown: none is added to them.
+    bool exact = false;
     [[nodiscard]] bool empty() const { return time.empty() && first.empty() && second.empty(); }
 };
 
@@ -62,7 +81,8 @@ struct ColumnError {
     enum class Reason {
         no_such_column, // no column has that number or name
         time_column,    // the column is the time
-        chosen_twice    // both channels name the same column
+        chosen_twice,   // both channels name the same column
+        named_twice     // more than one column has the name
     } reason;
     std::string asked; // as the user wrote it
 };

@@ -42,11 +42,15 @@ template <char Delimiter> struct FieldEnds {
 } // namespace
 
 TableParser::TableParser(const TableLayout& l) : layout(l) {
-    const int used = std::max({layout.time_column, layout.first_column, layout.second_column}) + 1;
+    const int used = std::max({layout.time_column, layout.first_column, layout.second_column,
+                               layout.clock_column}) +
+                     1;
     if (layout.columns > 0 && used > 0) {
         roles.assign(static_cast<std::size_t>(used), Role::none);
         if (layout.time_column >= 0)
             roles[static_cast<std::size_t>(layout.time_column)] = Role::time;
+        if (layout.clock_column >= 0)
+            roles[static_cast<std::size_t>(layout.clock_column)] = Role::clock;
         if (layout.first_column >= 0)
             roles[static_cast<std::size_t>(layout.first_column)] = Role::first;
         if (layout.second_column >= 0)
@@ -57,8 +61,10 @@ TableParser::TableParser(const TableLayout& l) : layout(l) {
         in_order = 2;
     if (roles.size() == 2 && roles[0] == Role::time && roles[1] == Role::first) in_order = 1;
     const char d = layout.syntax.delimiter, point = layout.syntax.decimal;
+    clock_alone = layout.time_pattern && layout.time_pattern->kind == TimeKind::clock;
     quick_allowed =
-        !roles.empty() && layout.time_column >= 0 &&
+        !roles.empty() && layout.time_column >= 0 && !layout.time_pattern && !layout.milliseconds &&
+        layout.joined_column < 0 &&
         (layout.time_format == TimeFormat::number || layout.time_format == TimeFormat::epoch) &&
         (point == '.' ? d == ',' || d == ';' || d == '\t' || d == ' '
                       : point == ',' && (d == ';' || d == '\t'));
@@ -101,7 +107,8 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
     if (state.header_lines_left < 0) state.header_lines_left = layout.header_lines;
     // The state in locals while parsing, stored back on every way out.
     long long line = state.line, skipped = state.skipped, infinite = state.infinite;
-    long long rows = state.rows;
+    long long rows = state.rows, day = state.day;
+    double last_clock = state.last_clock, first_clock = state.first_clock;
     double last_time = state.last_time;
     bool gap_pending = state.gap_pending, after_blank = state.after_blank;
     bool blank_first = state.blank_first, gap_written = state.gap_written;
@@ -122,6 +129,9 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
         state.skipped = skipped;
         state.infinite = infinite;
         state.rows = rows;
+        state.day = day;
+        state.last_clock = last_clock;
+        state.first_clock = first_clock;
         state.last_time = last_time;
         state.gap_pending = gap_pending;
         state.after_blank = after_blank;
@@ -236,7 +246,22 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
         };
         // The fields of the row, from `column` on.
         for (;;) {
-            const Field f = next_field(p, line_end, layout.syntax);
+            Field f = next_field(p, line_end, layout.syntax);
+            // A time of several fields apart by white space is one field.
+            for (int w = 1; static_cast<int>(column) == layout.joined_column &&
+                            w < layout.joined_words && !f.reaches_end;
+                 ++w) {
+                if (f.line_ends) {
+                    // The rest may come in the next piece.
+                    f.reaches_end = !complete;
+                    break;
+                }
+                const Field more = next_field(f.next, line_end, layout.syntax);
+                f.last = more.last;
+                f.next = more.next;
+                f.line_ends = more.line_ends;
+                f.reaches_end = more.reaches_end;
+            }
             if (f.reaches_end && !complete) return leave(p);
             const bool row_ends = column + 1 == roles.size() || (f.line_ends && complete);
             // No room: the field that completes the row waits.
@@ -245,14 +270,37 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             case Role::time:
                 if (is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last)) {
                     time = missing_time;
-                } else if (layout.time_format == TimeFormat::number) {
-                    const DoubleRead r = read_field_double(f.first, f.last, layout.syntax.decimal);
-                    if (r.status != ReadStatus::ok) return refuse(f, r.status);
-                    time = r.value;
-                } else {
+                } else if (layout.time_pattern) {
+                    const TimeRead r = read_time(*layout.time_pattern, f.first, f.last);
+                    if (!r.ok) return refuse(f, ReadStatus::not_a_number);
+                    time = r.seconds;
+                    if (clock_alone) {
+                        // A clock that goes back by more than half a day has
+                        // passed midnight: it runs on into the next day.
+                        if (last_clock >= 0.0 && time < last_clock - 43200.0) ++day;
+                        if (last_clock < 0.0) first_clock = time;
+                        last_clock = time;
+                        time += layout.day_start + 86400.0 * static_cast<double>(day);
+                    }
+                } else if (layout.time_format == TimeFormat::date_time ||
+                           layout.time_format == TimeFormat::date_time_zoned) {
                     const DateTimeRead r = read_date_time(f.first, f.last);
                     if (!r.ok) return refuse(f, ReadStatus::not_a_number);
                     time = r.seconds;
+                } else {
+                    const DoubleRead r = read_field_double(f.first, f.last, layout.syntax.decimal);
+                    if (r.status != ReadStatus::ok) return refuse(f, r.status);
+                    time = layout.milliseconds ? r.value / 1000.0 : r.value;
+                }
+                break;
+            case Role::clock:
+                // The time of day on the day in the time column.
+                if (is_missing_word(f.first, f.last)) {
+                    time = missing_time;
+                } else {
+                    const TimeRead r = read_time(layout.clock_pattern, f.first, f.last);
+                    if (!r.ok) return refuse(f, ReadStatus::not_a_number);
+                    time += r.seconds;
                 }
                 break;
             case Role::first:

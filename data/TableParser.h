@@ -48,7 +48,13 @@ struct TableState {
     bool gap_pending = false; // a blank line came after a sample: the next row begins anew
     bool after_blank = false; // ... and no row was taken since
     bool gap_written = false; // the last sample written is the break before the row here
-    bool blank_first = false; // a blank line came before the first sample of this parse
+    // Times of day alone: the days passed since the first row (a clock that
+    // goes back by more than half a day passed midnight), and the last time
+    // of day read (seconds since midnight; -1 before the first).
+    long long day = 0;
+    double last_clock = -1.0;
+    double first_clock = -1.0; // the first time of day of this parse
+    bool blank_first = false;  // a blank line came before the first sample of this parse
 
     // The state at the start of a line after the header: where the parallel
     // reader guesses a block starts, lines counted from 0 there.
@@ -81,6 +87,8 @@ public:
     explicit TableParser(const TableLayout& layout);
     // The table has no time: its rows are numbered from 1.
     bool numbers_rows() const { return layout.time_column < 0; }
+    // Its times are times of day alone, counted on across midnights.
+    bool counts_days() const { return clock_alone; }
 
     // Parses [first, last), the piece of the text that follows what earlier
     // calls with the same `state` took; `final` when the text ends at `last`.
@@ -104,7 +112,7 @@ public:
                                          TableState& state, SampleOutput& out) const;
 
 private:
-    enum class Role : std::uint8_t { time, first, second, none };
+    enum class Role : std::uint8_t { time, first, second, none, clock };
     TableParseResult parse_general(const char* first, const char* last, bool final,
                                    TableState& state, SampleOutput& out, bool quick) const;
     // Whole rows the quick way, into out from `size` on (data/quick_number.h).
@@ -122,6 +130,7 @@ private:
     std::vector<Role> roles; // of columns 0 to the last in use
     std::vector<std::string> repeated_headers;
     bool quick_allowed = false;
+    bool clock_alone = false; // the times are times of day, without a date
     // The columns in use are the time and 2 or 1 channels, in that order; 0
     // for any other.
     int in_order = 0;

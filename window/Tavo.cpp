@@ -167,7 +167,8 @@ void Tavo::take_update() {
     if (u.kind == Loader::Update::Kind::nothing) return;
     if (u.kind == Loader::Update::Kind::failed) {
         if (has_data) return; // following ends; what is shown stays
-        end = Ending::read_failed;
+        end = u.refusal ? Ending::refused : Ending::read_failed;
+        refused = u.refusal;
         ended = true;
         return;
     }

@@ -32,6 +32,7 @@ public:
         read_failed,   // the file cannot be read
         window_failed, // SDL could not give the window a new size
         bad_columns,   // the columns asked for are not in the file
+        refused,       // the file is no text nor a recording that can be read
     };
 
     // Shows the file that `loader` reads, under the name `file`, on
@@ -53,6 +54,8 @@ public:
     Ending ending() const { return end; }
     // After bad_columns: what was asked that does not fit, and the file's columns.
     const ColumnError& bad_choice() const { return columns_asked; }
+    // With Ending::refused: why.
+    const Refusal& refusal() const { return refused; }
     const TableLayout& file_layout() const { return layout_read; }
     // Waits for the first read, serving no events meanwhile, and takes it in
     // (for tests and benchmarks).
@@ -91,6 +94,7 @@ private:
     bool ended = false;
     ColumnError columns_asked{ColumnError::Reason::no_such_column, ""};
     TableLayout layout_read;
+    Refusal refused;
 
     // What present() has to do.
     bool chart_changed = true;

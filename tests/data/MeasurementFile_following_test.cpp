@@ -201,7 +201,7 @@ TEST(MeasurementFileFollowing, RetriesWhileTheFileIsMissingAFolderOrUnreadable) 
 TEST(MeasurementFileFollowing, APipeOrADeviceInTheFilesPlaceIsReadOnce) {
     TempFolder folder;
     ReadOptions o;
-    o.longest_line = 1000; // /dev/zero stops soon
+
     std::thread writer;
     const auto a_pipe = [&writer](const std::string& path) {
         ASSERT_EQ(mkfifo((path + ".fifo").c_str(), 0600), 0);
@@ -241,7 +241,16 @@ TEST(MeasurementFileFollowing, APipeOrADeviceInTheFilesPlaceIsReadOnce) {
                  {
                      {"a pipe", a_pipe, Change::restarted, {{7, 7, 7}}},
                      {"the same pipe", nullptr, Change::none, {{7, 7, 7}}},
-                     {"a device", a_device, Change::restarted, {}, Reason::line_too_long, 1},
+                     // A device of NULs is no text: nothing is read from it.
+                     {"a device",
+                      a_device,
+                      Change::restarted,
+                      {},
+                      Reason::none,
+                      0,
+                      0,
+                      0,
+                      TableLayout::Format::binary},
                      {"a file", a_file, Change::restarted, {{8, 8, 8}}},
                      {"appended to", appending("9 9 9\n"), Change::grown, {{8, 8, 8}, {9, 9, 9}}},
                      {"a pipe that stays quiet", a_quiet_pipe, Change::restarted, {}},

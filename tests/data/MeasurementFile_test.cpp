@@ -109,7 +109,7 @@ const FixtureCase fixture_cases[] = {
     {"load_nul.dat", {{0, 1, 2}}, Reason::not_a_number, 3},
     {"load_out_of_range.dat", {{0, 1, 2}}, Reason::out_of_range, 3},
     // Four numbers on the first line of data: a table, fields apart by white
-    // space (\v and \f too), the fourth column not read.
+    // space (\v and \f too), the fourth column not read; "t" names the time.
     {"load_number_forms.dat",
      {{5, 0.5, 5}, {1.25, 100, -0.0}, {3.4028235e38, -FLT_MAX, 1e-45f}},
      Reason::none,
@@ -484,8 +484,7 @@ TEST(MeasurementFile, ReadsNumbersOfMegabytesOnBothPaths) {
 }
 
 // The header is skipped whatever it holds, up to the longest line: a longer
-// one stops reading at line 1, on both paths, and so does a device that
-// never sends a line feed.
+// one stops reading at line 1, on both paths.
 TEST(MeasurementFile, AHeaderLongerThanTheLongestLineStopsReading) {
     TempFolder folder;
     const std::string path = folder.file("TAVO.DAT");
@@ -511,10 +510,12 @@ TEST(MeasurementFile, AHeaderLongerThanTheLongestLineStopsReading) {
             EXPECT_EQ(r.stop.line, c.reason == Reason::none ? 0 : 1);
         }
     }
-    const Read zeros = read_file("/dev/zero");
-    EXPECT_TRUE(zeros.samples.empty());
-    EXPECT_EQ(zeros.stop.reason, Reason::line_too_long);
-    EXPECT_EQ(zeros.stop.line, 1);
+    // A device of NULs is no text at all: refused at once.
+    MeasurementFile zeros("/dev/zero");
+    ASSERT_TRUE(zeros.open());
+    ASSERT_TRUE(zeros.read());
+    EXPECT_EQ(zeros.samples()->size(), 0u);
+    EXPECT_EQ(zeros.refusal().reason, Refusal::Reason::not_text);
 }
 
 // Out of memory: the samples before the first that does not fit are kept,

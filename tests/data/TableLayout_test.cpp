@@ -347,7 +347,7 @@ TEST(TableLayout, ReadsTheSyntaxAndTheHeader) {
          1,
          2,
          {"Time (s)", "Voltage (V)"},
-         {}},
+         {"s", "V"}},
         {"a\tb c\n1.5\t2\n", '\t', '.', false, 1, 2, {"a", "b c"}, {}},
         {"a\tb\n1,5\t2,25\n", '\t', ',', false, 1, 2, {"a", "b"}, {}},
         {"a;b\n1.5;2\n", ';', '.', false, 1, 2, {"a", "b"}, {}},
@@ -360,14 +360,15 @@ TEST(TableLayout, ReadsTheSyntaxAndTheHeader) {
         {"\"say \"\"hi\"\"\" x\n1 2\n", ' ', '.', true, 1, 2, {"say \"hi\"", "x"}, {}},
         {"x y\n(ms) [V]\n1 2\n", ' ', '.', false, 2, 2, {"x", "y"}, {"ms", "V"}},
         {"title\nx,y\ns,V\n1,2\n", ',', '.', false, 3, 2, {"x", "y"}, {"s", "V"}},
-        // A line of more text than numbers is a header line.
+        // A line of more text than numbers is a header line; its numbers
+        // name nothing.
         {"Sequence,Volt,Volt,-6e-3,2e-6\n0,1,2,7,8\n",
          ',',
          '.',
          false,
          1,
          5,
-         {"Sequence", "Volt", "Volt", "-6e-3", "2e-6"},
+         {"Sequence", "Volt", "Volt", "", ""},
          {}},
         {"X,CH1,CH2,Start,Increment\n0,1,2\n1,2,3\n", ',', '.', false, 1, 3, {}, {}},
         // A delimiter at the ends of lines starts no column.
@@ -375,8 +376,57 @@ TEST(TableLayout, ReadsTheSyntaxAndTheHeader) {
         // Comment and blank lines are no header lines.
         {"# c\n\nt a\n# c\n\n1 2\n", ' ', '.', false, 1, 2, {"t", "a"}, {}},
         // As many columns as the longest row; names for as many as most
-        // rows have, or for all.
-        {"t a\n1 2\n3 4 5\n6 7 8\n", ' ', '.', false, 1, 3, {}, {}},
+        // rows have, or for all, or for all but the first (row names).
+        {"t a\n1 2\n3 4 5\n6 7 8\n", ' ', '.', false, 1, 3, {"", "t", "a"}, {}},
+        {"\"x\" \"y\"\n\"1\" 5 6\n\"2\" 7 8\n", ' ', '.', true, 1, 3, {"", "x", "y"}, {}},
+        {"       a    b\n0  1.0  2.0\n1  3.0  4.0\n", ' ', '.', false, 1, 3, {"", "a", "b"}, {}},
+        // Names in a comment line right above the data, where no header
+        // line gives them; the last of several.
+        {"# t ecg_mV\n0 1\n1 2\n", ' ', '.', false, 0, 2, {"t", "ecg_mV"}, {"", "mV"}},
+        {"# made by numpy\n# units: s, m\n# t\td\n0\t1\n", '\t', '.', false, 0, 2, {"t", "d"}, {}},
+        {"# host;interval;timestamp;CPU\nvm;1;1798895392;-1\n",
+         ';',
+         '.',
+         false,
+         0,
+         4,
+         {"host", "interval", "timestamp", "CPU"},
+         {}},
+        // A second header line is units only where it looks like units;
+        // otherwise it is part of the names.
+        {"Temperature,Humidity\ninside,outside\n1,2\n",
+         ',',
+         '.',
+         false,
+         2,
+         2,
+         {"Temperature inside", "Humidity outside"},
+         {}},
+        {"t,p\ns,%\n1,2\n", ',', '.', false, 2, 2, {"t", "p"}, {"s", "%"}},
+        {"t,Leistung [kW],T (°C),ecg_mV,cpu_user\n0,1,2,3,4\n",
+         ',',
+         '.',
+         false,
+         1,
+         5,
+         {"t", "Leistung [kW]", "T (°C)", "ecg_mV", "cpu_user"},
+         {"", "kW", "°C", "mV", ""}},
+        // Control characters never reach a name; Latin-1 is made UTF-8.
+        {"t,\x1B[2Ja,T (\xB0"
+         "C)\n0,1,2\n",
+         ',',
+         '.',
+         false,
+         1,
+         3,
+         {"t", "?[2Ja",
+          "T (\xC2\xB0"
+          "C)"},
+         {"", "",
+          "\xC2\xB0"
+          "C"}},
+        // Tabs and spaces mixed are one white space.
+        {"t\ta b c\n0\t1 2 3\n1\t2 3 4\n", ' ', '.', false, 1, 4, {"t", "a", "b", "c"}, {}},
         {"t a b\n0 1 2\n1\n2\n", ' ', '.', false, 1, 3, {"t", "a", "b"}, {}},
         {"t,a\ns,V\n0,1\n1,2,3\n2,3\n", ',', '.', false, 2, 3, {"t", "a", ""}, {"s", "V", ""}},
     };
@@ -404,7 +454,28 @@ TEST(TableLayout, FindsTheTimeAndTheChannels) {
     } cases[] = {
         {"t,a,b\n0,1,2\n", 0, 1, 2, TimeFormat::number},
         {"t a\n0 1\n", 0, 1, -1, TimeFormat::number},
-        {"t\n0\n1\n", 0, -1, -1, TimeFormat::number},
+        // One column, or a first column that goes back unnamed, or of
+        // text: no time, the rows numbered.
+        {"t\n0\n1\n", -1, 0, -1, TimeFormat::row},
+        {"a,b\n3,1\n2,2\n1,3\n", -1, 0, 1, TimeFormat::row},
+        {"name,a,b\nfoo,1,2\nbar,3,4\n", -1, 1, 2, TimeFormat::row},
+        {"1\n-2\n0.5\n", -1, 0, -1, TimeFormat::row},
+        // Named as a time it is the time, wherever it goes; unnamed, where it
+        // never goes back (within each block).
+        {"x,y\n3,1\n2,2\n", 0, 1, -1, TimeFormat::number},
+        {"Time (s),y\n3,1\n2,2\n", 0, 1, -1, TimeFormat::number},
+        {"1 5\n2 6\n2 7\n", 0, 1, -1, TimeFormat::number},
+        {"1 5\n2 6\n\n0 7\n1 8\n", 0, 1, -1, TimeFormat::number},
+        // Named as an epoch, with seconds or milliseconds of 1990 to 2100.
+        {"timestamp,v\n1798895392,1\n1798895393,2\n", 0, 1, -1, TimeFormat::epoch},
+        {"n,unix_ms,v\n7,1798895392000,1\n3,1798895392500,2\n", 1, 0, 2, TimeFormat::epoch},
+        {"timestamp,v\n5,1\n6,2\n", 0, 1, -1, TimeFormat::number},
+        // Times as people write them.
+        {"time,v\n23:59:58,1\n00:00:01,2\n", 0, 1, -1, TimeFormat::clock},
+        {"date,v\n2/27/2003,1\n2/28/2003,2\n", 0, 1, -1, TimeFormat::date_time},
+        {"d;t;v\n27.02.2003;14:03:05;1\n", 0, 2, -1, TimeFormat::date_time},
+        {"t;v\n2027-01-02 11:24:42 UTC;1\n", 0, 1, -1, TimeFormat::date_time_zoned},
+        {"[1798889081.804672] 1 2\n[1798889082.804672] 3 4\n", 0, 1, 2, TimeFormat::epoch},
         {"t,s,a,b\n0,ok,1,2\n", 0, 2, 3, TimeFormat::number},
         // Columns of mostly numbers: a stray word leaves a channel a channel.
         {"t,a,b\n0,1,2\n1,x,3\n2,3,4\n", 0, 1, 2, TimeFormat::number},
@@ -421,6 +492,8 @@ TEST(TableLayout, FindsTheTimeAndTheChannels) {
         const TableLayout l = detect_layout(c.text, true).layout;
         ASSERT_EQ(l.format, table);
         EXPECT_EQ(l.time_column, c.time);
+        EXPECT_EQ(l.clock_column, std::string(c.text).rfind("d;t;v", 0) == 0 ? 1 : -1);
+        EXPECT_EQ(l.milliseconds, std::string(c.text).find("unix_ms") != std::string::npos);
         EXPECT_EQ(l.first_column, c.first);
         EXPECT_EQ(l.second_column, c.second);
         EXPECT_EQ(l.time_format, c.format);
@@ -451,6 +524,8 @@ TEST(TableLayout, FollowsTheColumnsChosen) {
         {{"", "1", ""}, 0, 0, 0, ColumnError::Reason::time_column},
         {{"CH1", "", "2"}, 0, 0, 0, ColumnError::Reason::time_column},
         {{"", "CH2", "3"}, 0, 0, 0, ColumnError::Reason::chosen_twice},
+        // Only the channels named, when the user names them.
+        {{"", "CH2", "", true}, 0, 2, -1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice.time + " " + c.choice.first + " " + c.choice.second);
@@ -467,6 +542,18 @@ TEST(TableLayout, FollowsTheColumnsChosen) {
         EXPECT_EQ(d.layout.second_column, c.second);
         EXPECT_EQ(d.layout.time_format, TimeFormat::number);
     }
+
+    // "0": no time, the rows numbered.
+    const TableLayout rows = detect_layout(text, true, {"0", "CH2", "", true}).layout;
+    EXPECT_EQ(rows.time_column, -1);
+    EXPECT_EQ(rows.time_format, TimeFormat::row);
+    EXPECT_EQ(rows.first_column, 2);
+    EXPECT_EQ(rows.second_column, -1);
+    EXPECT_EQ(detect_layout(text, true, {"0", "1", "2"}).layout.first_column, 0);
+    // A name two columns have chooses neither.
+    const DetectedLayout twice = detect_layout("t,CH1,CH1\n0,1,2\n", true, {"", "CH1", ""});
+    ASSERT_TRUE(twice.error);
+    EXPECT_EQ(twice.error->reason, ColumnError::Reason::named_twice);
 
     // A chosen time of date-times is read as such, with or without a zone;
     // one of numbers as numbers where the detected time holds date-times.

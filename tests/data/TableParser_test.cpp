@@ -449,6 +449,26 @@ RandomTable random_table(std::mt19937_64& rng, int rows) {
     const bool date_times = l.time_column >= 0 && pick(3) == 0;
     const bool zoned = pick(2);
     if (date_times) l.time_format = zoned ? TimeFormat::date_time_zoned : TimeFormat::date_time;
+    // Times as people write them, read by a pattern: US dates with a clock
+    // (two fields where white space parts them), or times of day alone that
+    // pass midnight now and then.
+    enum class Written { iso, us_date, clock } written = Written::iso;
+    if (date_times && pick(2)) written = pick(2) ? Written::us_date : Written::clock;
+    int clock_now = pick(86400);
+    if (written != Written::iso) {
+        const std::string sample = written == Written::us_date ? "01/31/2024 10:00:00" : "10:00:00";
+        l.time_pattern = common_pattern(
+            {*time_pattern_of(sample.data(), sample.data() + sample.size(), l.syntax.decimal)});
+        l.time_format = written == Written::us_date ? TimeFormat::date_time : TimeFormat::clock;
+        if (written == Written::clock && pick(2)) {
+            l.day_start = 86400.0 * (10000 + pick(9000));
+            l.time_format = TimeFormat::date_time;
+        }
+        if (written == Written::us_date && l.syntax.delimiter == ' ') {
+            l.joined_column = l.time_column;
+            l.joined_words = 2;
+        }
+    }
     l.header_lines = pick(3);
     const char d = l.syntax.delimiter;
     const std::string delimiter(1, d);
@@ -474,6 +494,19 @@ RandomTable random_table(std::mt19937_64& rng, int rows) {
         }
         std::string s = is_time && date_times ? random_date_time(rng, zoned)
                                               : random_number(rng, l.syntax.decimal);
+        if (is_time && written == Written::us_date) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", 1 + pick(12),
+                          1 + pick(28), 1990 + pick(50), pick(24), pick(60), pick(60));
+            s = text;
+        } else if (is_time && written == Written::clock) {
+            // On by up to an hour, now and then back a little or past midnight.
+            clock_now = (clock_now + pick(3600) - (pick(10) == 0 ? 1800 : 0) + 86400) % 86400;
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d", clock_now / 3600,
+                          clock_now / 60 % 60, clock_now % 60);
+            s = text;
+        }
         if (d == ' ' && s.find(' ') != std::string::npos && pick(4) == 0) s[s.find(' ')] = 'T';
         return s;
     };
@@ -637,6 +670,12 @@ TEST(TableParser, BlocksThatStartAtALineReadAlone) {
         // A blank line before the block's first row breaks the line after the
         // rows before the block, which the guess cannot know of.
         if (guess.blank_first && at_cut.rows > 0) continue;
+        // Times of day count the days from the first row: a block after a
+        // midnight, or that starts with one, is read anew (TableFormat).
+        if (parser.counts_days() &&
+            (at_cut.day != 0 || (at_cut.last_clock >= 0.0 && guess.first_clock >= 0.0 &&
+                                 guess.first_clock < at_cut.last_clock - 43200.0)))
+            continue;
         ++guesses;
         ASSERT_EQ(block.size, out.size - before) << shown(text);
         // Rows numbered on from those before the block.

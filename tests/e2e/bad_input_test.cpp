@@ -1,4 +1,3 @@
-#include "app/Console.h"
 #include "chart_picture.h"
 #include "data/MeasurementFile.h"
 #include "x_session.h"
@@ -95,26 +94,12 @@ void write_long_data_line(const std::string& path, std::size_t bytes) {
 }
 
 // 64 KiB of random bytes from a fixed seed (mt19937's output is the same on
-// every platform), and the console line about where reading stops in them:
-// where the reader's rules say (tests/data holds the reader to them).
-struct Garbage {
-    std::string bytes;
-    std::string stop_line;
-};
-Garbage binary_garbage() {
+// every platform): no text, refused at once.
+std::string binary_garbage() {
     std::mt19937 random(20240611);
-    Garbage g;
-    for (int i = 0; i < 65536; ++i) g.bytes += static_cast<char>(random() & 0xFF);
-    char path[] = "/tmp/tavo-garbage-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return g;
-    const bool written = write(fd, g.bytes.data(), g.bytes.size()) == 65536;
-    close(fd);
-    MeasurementFile file(path);
-    if (written && file.open() && file.read())
-        g.stop_line = Console::stop_line(file.stop(), "TAVO.DAT");
-    unlink(path);
-    return g;
+    std::string bytes;
+    for (int i = 0; i < 65536; ++i) bytes += static_cast<char>(random() & 0xFF);
+    return bytes;
 }
 
 struct BadInput {
@@ -140,10 +125,15 @@ std::string stopped(int line, const std::string& reason) {
 }
 
 std::vector<BadInput> bad_inputs() {
-    const Garbage garbage = binary_garbage();
+
     constexpr std::size_t hundred_mb = 100'000'000;
     return {
-        {"binary_garbage", garbage.bytes, {}, 0, {garbage.stop_line, no_samples}, false},
+        {"binary_garbage",
+         binary_garbage(),
+         {},
+         1,
+         {"Cannot read TAVO.DAT: not a text file"},
+         false},
         {"nul_byte_in_data",
          good_samples_then(std::string(1, '\0')),
          {},

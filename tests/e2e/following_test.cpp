@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,13 +179,45 @@ TEST_F(Following, ALineWithoutEndUnderAMemoryLimit) {
 // A device whose first line never ends: --png stops at its header and
 // writes the chart without samples, which is no success (exit code 1).
 TEST_F(Following, PngOfAnEndlessHeader) {
-    TavoRun tavo(*x, std::nullopt, {.args = {"--png", "z.png", "/dev/zero"}, .display = false});
+    TavoRun tavo(*x, std::nullopt,
+                 {.args = {"--png", "z.png", "endless"},
+                  .prepare =
+                      [](const std::string& folder) {
+                          ASSERT_EQ(mkfifo((folder + "/endless").c_str(), 0600), 0);
+                      },
+                  .display = false});
+    // A header that never ends, written until the reader gives up on it
+    // (then the pipe has no reader: a write fails, with SIGPIPE blocked).
+    std::thread writer([&tavo] {
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+        const int w = ::open((tavo.folder() + "/endless").c_str(), O_WRONLY);
+        const std::string chunk(1 << 16, 'h');
+        while (write(w, chunk.data(), chunk.size()) > 0) {
+        }
+        close(w);
+    });
     EXPECT_EQ(tavo.wait_exit(seconds), 1);
-    EXPECT_EQ(tavo.out(), "Stopped reading /dev/zero at line 1: line too long\n"
-                          "No samples in /dev/zero\n"
+    writer.join();
+    EXPECT_EQ(tavo.out(), "Stopped reading endless at line 1: line too long\n"
+                          "No samples in endless\n"
                           "Saved z.png\n");
     struct stat picture {};
     EXPECT_EQ(stat((tavo.folder() + "/z.png").c_str(), &picture), 0);
+}
+
+// A device of NULs is no text: refused at once, in the window and with --png.
+TEST_F(Following, ADeviceOfNulsIsRefused) {
+    for (const bool png : {false, true}) {
+        TavoRun tavo(*x, std::nullopt,
+                     {.args = png ? std::vector<std::string>{"--png", "z.png", "/dev/zero"}
+                                  : std::vector<std::string>{"/dev/zero"},
+                      .display = !png});
+        EXPECT_EQ(tavo.wait_exit(seconds), 1);
+        EXPECT_EQ(tavo.out(), (png ? "" : banner) + "Cannot read /dev/zero: not a text file\n");
+    }
 }
 
 } // namespace

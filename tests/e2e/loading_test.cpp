@@ -32,7 +32,7 @@ bool shows(const Screenshot& s, bool a, bool b) {
 
 struct EndlessCase {
     const char* name;
-    bool fifo; // else a link to /dev/zero: a header that stops reading at 16 MiB
+    bool fifo; // else a link to /dev/zero, which is refused at once
     std::function<void(TavoRun&)> quit;
 };
 
@@ -41,8 +41,7 @@ struct EndlessCase {
 // code 0.
 TEST(Loading, QuitAtAnyTimeDuringLoadsThatNeverEnd) {
     const EndlessCase cases[] = {
-        {"q, /dev/zero", false, [](TavoRun& t) { t.key("q"); }},
-        {"SIGINT, /dev/zero", false, [](TavoRun& t) { t.signal(SIGINT); }},
+        {"SIGINT, a pipe whose writer stays open", true, [](TavoRun& t) { t.signal(SIGINT); }},
         {"q, a pipe whose writer stays open", true, [](TavoRun& t) { t.key("q"); }},
         {"closing, a pipe whose writer stays open", true, [](TavoRun& t) { t.close_window(); }},
         {"SIGTERM, a pipe whose writer stays open", true, [](TavoRun& t) { t.signal(SIGTERM); }},
@@ -128,12 +127,13 @@ TEST(Loading, KeysTypedDuringASlowLoadAllCountAndABarShowsProgress) {
 
 // A file that reports 2 TB of which only the start is written: the arrays
 // grow from what was read, not from the size, and the holes (NUL bytes) are
-// no numbers.
+// no numbers. (Its start, whose look-ahead of 64 KiB decides the format, is
+// text.)
 TEST(Loading, SparseFileOfTwoTerabytes) {
     XServer x;
     TavoRun tavo(x, std::nullopt, {.prepare = [](const std::string& folder) {
                      std::string text = "t V1 V2\n";
-                     for (int i = 0; i < 5000; ++i)
+                     for (int i = 0; i < 12000; ++i)
                          text += std::to_string(i) + " " + std::to_string(i % 7) + " -1\n";
                      const std::string path = folder + "/TAVO.DAT";
                      std::ofstream(path, std::ios::binary) << text;
@@ -145,7 +145,7 @@ TEST(Loading, SparseFileOfTwoTerabytes) {
     tavo.key("q");
     EXPECT_EQ(tavo.wait_exit(seconds), 0);
     EXPECT_EQ(tavo.out(),
-              banner + "Stopped reading TAVO.DAT at line 5002: not a number\nGoodbye!\n");
+              banner + "Stopped reading TAVO.DAT at line 12002: not a number\nGoodbye!\n");
 }
 
 // A pipe fed without end stops where the memory available when reading began

@@ -126,8 +126,11 @@ std::string unquoted(std::string s, bool quoted) {
     return s;
 }
 
-// The fields of a line, as data/table_fields.h describes them.
-std::vector<std::string> split(const std::string& line, const FieldSyntax& syntax) {
+// The fields of a line, as data/table_fields.h describes them; with white
+// space as the delimiter, `span` fields from field `joined` on make one, as
+// written between them.
+std::vector<std::string> split(const std::string& line, const FieldSyntax& syntax, int joined = -1,
+                               int span = 1) {
     std::vector<std::string> fields;
     const char d = syntax.delimiter;
     if (d != ' ') {
@@ -153,9 +156,10 @@ std::vector<std::string> split(const std::string& line, const FieldSyntax& synta
         return fields;
     }
     std::size_t i = 0;
+    std::vector<std::size_t> starts, ends;
     for (;;) {
         while (i < line.size() && blank(line[i])) ++i;
-        if (i == line.size()) return fields;
+        if (i == line.size()) break;
         const std::size_t start = i;
         bool in_quotes = false;
         for (; i < line.size(); ++i) {
@@ -176,7 +180,17 @@ std::vector<std::string> split(const std::string& line, const FieldSyntax& synta
             i = end;
         }
         fields.push_back(unquoted(field, syntax.quoted));
+        starts.push_back(start);
+        ends.push_back(i);
     }
+    const auto j = static_cast<std::size_t>(joined);
+    if (joined >= 0 && span > 1 && fields.size() >= j + static_cast<std::size_t>(span)) {
+        const std::size_t last = j + static_cast<std::size_t>(span) - 1;
+        fields[j] = line.substr(starts[j], ends[last] - starts[j]);
+        fields.erase(fields.begin() + static_cast<long>(j) + 1,
+                     fields.begin() + static_cast<long>(last) + 1);
+    }
+    return fields;
 }
 
 // A field as a number: ok with its float (and the double of its text), or
@@ -225,7 +239,14 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
         lines.push_back(text.substr(at, lf - at));
         at = lf + 1;
     }
-    const int used = std::max({layout.time_column, layout.first_column, layout.second_column}) + 1;
+    const int used = std::max({layout.time_column, layout.first_column, layout.second_column,
+                               layout.clock_column}) +
+                     1;
+    // Times of day alone are counted on across midnights: a clock that goes
+    // back by more than half a day passed one.
+    const bool clock_alone = layout.time_pattern && layout.time_pattern->kind == TimeKind::clock;
+    long long day = 0;
+    double last_clock = -1.0;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     int headers_left = layout.header_lines;
     // Rows taken (the breaks aside), the time of the last, and whether a
@@ -246,7 +267,8 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
             continue;
         }
         if (layout.columns == 0 || used == 0) continue;
-        const std::vector<std::string> fields = split(line, layout.syntax);
+        const std::vector<std::string> fields =
+            split(line, layout.syntax, layout.joined_column, layout.joined_words);
         double time = std::numeric_limits<double>::quiet_NaN();
         float values[2] = {nan, nan};
         ParseStop stop = ParseStop::none;
@@ -261,20 +283,36 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
                                  field == "nan" || field == "N/A" || field == "-" ||
                                  word == "inf" || word == "infinity";
             const bool is_time = c == layout.time_column;
+            const bool is_clock = c == layout.clock_column;
             const int channel = c == layout.first_column ? 0 : c == layout.second_column ? 1 : -1;
-            if (missing || (!is_time && channel < 0)) continue;
+            if (missing && is_clock) time = std::numeric_limits<double>::quiet_NaN();
+            if (missing || (!is_time && !is_clock && channel < 0)) continue;
             float value = 0.0f;
             double as_double = 0.0;
             Number got = Number::not_a_number;
-            if (is_time && layout.time_format != TimeFormat::number) {
+            if ((is_time && layout.time_pattern) || is_clock) {
+                const TimePattern& p = is_clock ? layout.clock_pattern : *layout.time_pattern;
+                const TimeRead d = read_time(p, field.data(), field.data() + field.size());
+                got = d.ok ? Number::ok : Number::not_a_number;
+                as_double = d.seconds;
+                if (d.ok && is_time && clock_alone) {
+                    if (last_clock >= 0.0 && as_double < last_clock - 43200.0) ++day;
+                    last_clock = as_double;
+                    as_double += layout.day_start + 86400.0 * static_cast<double>(day);
+                }
+            } else if (is_time && (layout.time_format == TimeFormat::date_time ||
+                                   layout.time_format == TimeFormat::date_time_zoned)) {
                 const DateTimeRead d = read_date_time(field.data(), field.data() + field.size());
                 got = d.ok ? Number::ok : Number::not_a_number;
                 as_double = d.seconds;
             } else {
                 got = number(field, layout.syntax.decimal, value, as_double);
+                if (is_time && layout.milliseconds) as_double /= 1000.0;
             }
             if (got == Number::ok) {
-                if (is_time) {
+                if (is_clock) {
+                    time += as_double;
+                } else if (is_time) {
                     time = as_double;
                 } else {
                     values[channel] = value;
