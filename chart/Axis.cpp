@@ -66,7 +66,8 @@ void Axis::plan() {
             digit ? digit->h : 0, vertical, vertical ? 0 : G::time_label_gap, G::label_room};
         numbers = round_ticks(span, length, label_zero, kind, room).ticks;
     }
-    // Spans narrower than the numbers' own spacing allows round steps for.
+    // Where the numbers' own spacing leaves fewer than two round ticks on
+    // the span (zoomed in to single floats), twentieths of it.
     if (numbers.size() < 2) numbers = axis_ticks(span, length, label_zero, kind);
     for (const Tick& t : numbers) ticks.push_back({t.position, t.label});
 }

@@ -26,10 +26,11 @@
 // right with their labels above them and the title at the top; the time axis
 // has its line near its bottom, short ticks up, labels centred below and the
 // title above, at the right, unless the chart places it elsewhere. The
-// outermost labels move inward so that they are whole. A label that would cover the title, one of
-// the boxes to keep clear, or a label before it on the axis is left out; its tick stays. A range
-// that cannot be drawn (empty, too small, not finite) or an axis shorter than 20 pixels gives line
-// and title only.
+// outermost labels move inward so that they are whole. A label that would
+// cover the title, one of the boxes to keep clear, or a label before it on
+// the axis is left out; its tick stays. A range that cannot be drawn (empty,
+// too small, not finite) or an axis shorter than 20 pixels gives line and
+// title only.
 class Axis : public SDL_Item {
 public:
     Axis() = default;

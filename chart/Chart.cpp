@@ -169,6 +169,8 @@ void Chart::add_texts(SDL_Surface* s) {
     prepare_texts();
     const Box legend = legend_box();
 
+    // The time axis on value 0, the value axis on time 0 or, for dates and
+    // clock times, at the left edge; both kept whole on the chart.
     const View& v = view();
     const int value_column = said.dates || said.clock ? 0 : v.column_of(0.0);
     time_axis.set_rect({0, static_cast<Sint16>(time_axis_y(v.row_of(0.0), height())),

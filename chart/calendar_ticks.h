@@ -43,10 +43,12 @@ struct CalendarTicks {
 };
 
 // The ticks of the finest step of `calendar` that suits the axis
-// (labelled_ticks), from sub-second steps up to 5000 years or 20000 days. An outermost label that
-// would have to move inward and then come closer than `gap` pixels to another is left out (its tick
-// stays), so that no two labels do. No ticks when nothing can be drawn (a span that is reversed,
-// empty or not finite, fewer than 2 pixels), when the span lies outside the calendar, and when even
-// ticks 5000 years apart would lie less than a pixel apart.
+// (labelled_ticks), from sub-second steps up to 5000 years or 20000 days.
+// An outermost label that would have to move inward and then come closer
+// than `gap` pixels to another is left out (its tick stays), so that no two
+// labels do. No ticks when nothing can be drawn (a span that is reversed,
+// empty or not finite, fewer than 2 pixels), when the span lies outside the
+// calendar, and when even the coarsest step's ticks would lie less than a
+// pixel apart.
 [[nodiscard]] CalendarTicks calendar_ticks(Span span, int length, const LabelWidth& width, int gap,
                                            Calendar calendar = Calendar::dates);

@@ -7,9 +7,6 @@
 namespace {
 using G = Geometry;
 
-// What a title or the readout keeps between itself and what it keeps clear of.
-constexpr int clear_by = 2;
-
 // Lower bound wins where the chart is too small for the axis.
 int clamp_to(std::int64_t v, std::int64_t lo, std::int64_t hi) {
     return static_cast<int>(std::max(lo, std::min(v, hi)));
@@ -40,7 +37,7 @@ TitlePlaces title_places(const TitleRoom& r, int value_w, int value_h, int time_
             const bool whole =
                 b.x >= 0 && b.y >= 0 && b.x + b.w <= r.width && b.y + b.h <= r.height;
             if (!b.empty() && whole && std::none_of(taken.begin(), taken.end(), [&b](const Box& t) {
-                    return b.overlaps(t, clear_by);
+                    return b.overlaps(t, G::clear_by);
                 }))
                 return b;
         }
@@ -87,7 +84,7 @@ Box readout_place(int w, int h, int height, const std::vector<Box>& keep_clear) 
     for (std::size_t round = 0; round <= keep_clear.size(); ++round) {
         int under = at.y;
         for (const Box& b : keep_clear)
-            if (at.overlaps(b, clear_by)) under = std::min(under, b.y - h - clear_by);
+            if (at.overlaps(b, G::clear_by)) under = std::min(under, b.y - h - G::clear_by);
         if (under == at.y) return at;
         at.y = under;
         if (at.y < 0) return top;

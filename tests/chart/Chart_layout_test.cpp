@@ -4,6 +4,7 @@
 #include "chart/layout.h"
 #include "items/Text.h"
 #include "items/png_file.h"
+#include "items/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,12 @@ TEST(ChartLayout, NoTitleOrReadoutCoversTheLegendOrTheOtherAxis) {
         }
 
         if (pictures) {
+            // With the readout of the middle column where the window shows it.
+            readout.set_text(chart->readout(w / 2));
+            readout.draw();
+            const SDL_Surface* r = readout.get_surface();
+            const Box at = readout_place(r->w, r->h, h, chart->readout_keep_clear());
+            blit_surface(at.x, at.y, readout.get_surface(), chart->get_surface());
             const std::string file = std::string(pictures) + "/" + std::to_string(w) + "x" +
                                      std::to_string(h) + "-" + std::to_string(k) + ".png";
             EXPECT_EQ(save_png(chart->get_surface(), file), "") << file;
