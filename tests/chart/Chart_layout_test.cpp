@@ -101,8 +101,8 @@ std::vector<LayoutCase> layout_cases() {
     return cases;
 }
 
-// A chart of the case, drawn.
-std::unique_ptr<Chart> chart_of(const LayoutCase& c) {
+// Gives `chart` the case's texts, samples and notice, and draws it.
+void draw_case(Chart& chart, const LayoutCase& c) {
     ChartText said;
     said.names = c.text->names;
     said.value_title = c.text->value_title;
@@ -111,16 +111,14 @@ std::unique_ptr<Chart> chart_of(const LayoutCase& c) {
     said.clock = c.times->clock;
     said.utc = c.times->utc;
     said.round_ticks = c.text->round_ticks;
-    auto chart = std::make_unique<Chart>(c.size.w, c.size.h);
-    chart->set_text(said);
+    chart.set_text(said);
     const Values& v = *c.values;
     const Times& t = *c.times;
     const float mid = (v.low + v.high) / 2;
-    chart->set_data(
+    chart.set_data(
         samples({t.low, (t.low + t.high) / 2, t.high}, {v.low, mid, v.high}, {v.high, v.low, mid}));
-    chart->set_notice(c.notice);
-    chart->draw();
-    return chart;
+    chart.set_notice(c.notice);
+    chart.draw();
 }
 
 // Wherever the axes run, no title covers the legend, the other axis's
@@ -140,14 +138,15 @@ TEST(ChartLayout, NoTitleOrReadoutCoversTheLegendOrTheOtherAxis) {
                                  c.values->name + ", " + c.times->name + ", " + c.text->name +
                                  " texts" + (c.notice.empty() ? "" : ", a notice");
         SCOPED_TRACE(name);
-        const std::unique_ptr<Chart> chart = chart_of(c);
+        Chart chart(w, h);
+        draw_case(chart, c);
 
-        const std::vector<Box>& texts = chart->text_boxes();
+        const std::vector<Box>& texts = chart.text_boxes();
         ASSERT_GE(texts.size(), 3u);
         const Box legend = texts[0], time_title = texts[1], value_title = texts[2];
         const Box notice = c.notice.empty() ? Box{} : texts.back();
-        const Axis& time_axis = chart->get_time_axis();
-        const Axis& value_axis = chart->get_value_axis();
+        const Axis& time_axis = chart.get_time_axis();
+        const Axis& value_axis = chart.get_value_axis();
         const Box time_line{0, time_axis.get_rect().y + G::axis_line, w,
                             G::time_tick_top - G::axis_line + 1};
         const Box value_line{value_axis.get_rect().x + G::axis_line, 0,
@@ -183,11 +182,11 @@ TEST(ChartLayout, NoTitleOrReadoutCoversTheLegendOrTheOtherAxis) {
         // The readout where the window puts it, for the pointer at the left,
         // in the middle and at the right.
         for (int column : {0, w / 2, w - 1}) {
-            readout.set_text(chart->readout(column));
+            readout.set_text(chart.readout(column));
             readout.draw();
             const SDL_Surface* r = readout.get_surface();
             ASSERT_NE(r, nullptr);
-            const Box at = readout_place(r->w, r->h, h, chart->readout_keep_clear());
+            const Box at = readout_place(r->w, r->h, h, chart.readout_keep_clear());
             for (const Box& b : {legend, time_title, value_title})
                 EXPECT_FALSE(at.overlaps(b)) << "the readout at " << at.x << ", " << at.y
                                              << " covers a box at " << b.x << ", " << b.y;
@@ -195,14 +194,14 @@ TEST(ChartLayout, NoTitleOrReadoutCoversTheLegendOrTheOtherAxis) {
 
         if (pictures) {
             // With the readout of the middle column where the window shows it.
-            readout.set_text(chart->readout(w / 2));
+            readout.set_text(chart.readout(w / 2));
             readout.draw();
             const SDL_Surface* r = readout.get_surface();
-            const Box at = readout_place(r->w, r->h, h, chart->readout_keep_clear());
-            blit_surface(at.x, at.y, readout.get_surface(), chart->get_surface());
+            const Box at = readout_place(r->w, r->h, h, chart.readout_keep_clear());
+            blit_surface(at.x, at.y, readout.get_surface(), chart.get_surface());
             const std::string file = std::string(pictures) + "/" + std::to_string(w) + "x" +
                                      std::to_string(h) + "-" + std::to_string(k) + ".png";
-            EXPECT_EQ(save_png(chart->get_surface(), file), "") << file;
+            EXPECT_EQ(save_png(chart.get_surface(), file), "") << file;
         }
     }
 }
