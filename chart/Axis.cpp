@@ -3,6 +3,7 @@
 #include "chart/calendar_text.h"
 #include "chart/calendar_ticks.h"
 #include "chart/geometry.h"
+#include "chart/round_ticks.h"
 #include "chart/ticks.h"
 #include "items/Fonts.h"
 #include "items/raster.h"
@@ -22,9 +23,10 @@ void Axis::set_label(std::string l) {
     show_title(calendar ? calendar_title(label, utc) : label);
 }
 
-void Axis::set_calendar(bool on, bool in_utc) {
+void Axis::set_calendar(bool on, bool in_utc, bool clock_times) {
     calendar = on;
     utc = in_utc;
+    clock = on && clock_times;
     show_title(calendar ? calendar_title(label, utc) : label);
 }
 
@@ -42,21 +44,35 @@ void Axis::plan() {
         const LabelWidth width = [](const std::string& text) {
             return Fonts::width_of(text, G::label_points);
         };
-        const CalendarTicks c = calendar_ticks(view->time(), rect.w, width, G::time_label_gap);
+        const CalendarTicks c = calendar_ticks(view->time(), rect.w, width, G::time_label_gap,
+                                               clock ? Calendar::clock : Calendar::dates);
         for (const CalendarTick& t : c.ticks) ticks.push_back({t.position, t.label});
         // The date that the clock times belong to goes with the title.
         const std::string title_text = c.context.empty() ? label : label + ", " + c.context;
         show_title(calendar_title(title_text, utc));
         return;
     }
+    const bool vertical = orientation == 0;
     // The time axis leaves time 0 unlabelled: the value axis stands there.
-    const std::vector<Tick> numbers =
-        orientation == 0 ? axis_ticks(view->value(), rect.h, true, TickKind::values)
-                         : axis_ticks(view->time(), rect.w, false, TickKind::times);
+    const bool label_zero = vertical;
+    const Span span = vertical ? view->value() : view->time();
+    const int length = vertical ? rect.h : rect.w;
+    const TickKind kind = vertical ? TickKind::values : TickKind::times;
+    std::vector<Tick> numbers;
+    if (round) {
+        SDL_Surface* digit = label_surface("0");
+        const LabelRoom room{
+            [](const std::string& text) { return Fonts::width_of(text, G::label_points); },
+            digit ? digit->h : 0, vertical, vertical ? 0 : G::time_label_gap, G::label_room};
+        numbers = round_ticks(span, length, label_zero, kind, room).ticks;
+    }
+    // Where the numbers' own spacing leaves fewer than two round ticks on
+    // the span (zoomed in to single floats), twentieths of it.
+    if (numbers.size() < 2) numbers = axis_ticks(span, length, label_zero, kind);
     for (const Tick& t : numbers) ticks.push_back({t.position, t.label});
 }
 
-Box Axis::title_box() {
+Box Axis::usual_title_box() {
     if (!title_drawn) {
         title.set_font_size(G::title_points);
         title.draw();
@@ -68,6 +84,13 @@ Box Axis::title_box() {
                        ? Box{G::value_title_x, rect.h - t->h - G::value_title_below_top, t->w, t->h}
                        : Box{rect.w - t->w - G::time_title_right, G::time_title_y, t->w, t->h};
     return at.moved(rect.x, rect.y);
+}
+
+Box Axis::title_box() {
+    const Box usual = usual_title_box();
+    if (!title_place || usual.empty()) return usual;
+    if (title_place->empty()) return {};
+    return {title_place->x, title_place->y, usual.w, usual.h};
 }
 
 SDL_Surface* Axis::label_surface(const std::string& text) {
@@ -94,7 +117,8 @@ void Axis::draw() {
     const int h = rect.h;
     // In the axis's own coordinates from here on.
     const Box title_at = title_box().moved(-rect.x, -rect.y);
-    blit_surface(title_at.x, title_at.y, title.get_surface(), s);
+    if (!title_place && !title_at.empty())
+        blit_surface(title_at.x, title_at.y, title.get_surface(), s);
     if (vertical)
         draw_line(s, G::axis_line, 0, G::axis_line, h, color);
     else

@@ -6,6 +6,7 @@
 #include "items/Surface.h"
 #include "items/Text.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,18 +16,21 @@
 // vertical value axis (the view's value range, low at the bottom), 1 the
 // horizontal time axis (its time span, early at the left); any other
 // orientation draws nothing. Ticks fall on multiples of a twentieth of the
-// range and lie where a sample of their value is drawn (chart/scale.h); the
-// axis's length along its direction is the view's height or width.
+// range (chart/ticks.h), or with round ticks on round steps
+// (chart/round_ticks.h, where those give two ticks or more), and lie where
+// a sample of their value is drawn (chart/scale.h); the axis's length along
+// its direction is the view's height or width.
 //
 // In the axis's own coordinates (origin bottom-left, y up), as chart/geometry.h
 // sets out: the value axis has its line near its left edge, ticks to its
 // right with their labels above them and the title at the top; the time axis
 // has its line near its bottom, short ticks up, labels centred below and the
-// title above, at the right. The outermost labels move inward so that they
-// are whole. A label that would cover the title, one of the boxes to
-// keep clear, or a label before it on the axis is left out; its tick stays.
-// A range that cannot be drawn (empty, too small, not finite) or an axis
-// shorter than 20 pixels gives line and title only.
+// title above, at the right, unless the chart places it elsewhere. The
+// outermost labels move inward so that they are whole. A label that would
+// cover the title, one of the boxes to keep clear, or a label before it on
+// the axis is left out; its tick stays. A range that cannot be drawn (empty,
+// too small, not finite) or an axis shorter than 20 pixels gives line and
+// title only.
 class Axis : public SDL_Item {
 public:
     Axis() = default;
@@ -37,8 +41,13 @@ public:
     std::string get_label() const { return title.get_text(); }
     // A time axis of seconds since 1970: ticks at calendar steps, labels as
     // dates and clock times (chart/calendar_ticks.h); `utc` for times that
-    // were read with a zone.
-    void set_calendar(bool on, bool utc = false);
+    // were read with a zone. With `clock`, the times are clock times
+    // (chart/calendar_step.h): labels are times of day and days, and the
+    // title carries no date.
+    void set_calendar(bool on, bool utc = false, bool clock = false);
+    // Numbers on round steps (chart/round_ticks.h) rather than on twentieths
+    // of the span; a calendar keeps its own steps.
+    void set_round_ticks(bool on) { round = on; }
     void set_orientation(int o) { orientation = o; }
     int get_orientation() const { return orientation; }
     // The view the axis shows; it must outlive the axis.
@@ -50,8 +59,18 @@ public:
     // Works out the ticks for the view now, and the title that goes with
     // them, for title_box() to place (draw() does it again).
     void plan();
-    // Where the title lies in those coordinates; empty when it has no surface.
+    // Where the title lies in those coordinates; empty when it has no
+    // surface or is left out. Its usual place (the corner above) until
+    // place_title() moves it.
     [[nodiscard]] Box title_box();
+    // The title's size and its usual place, wherever it was moved.
+    [[nodiscard]] Box usual_title_box();
+    // Puts the title's bottom-left corner at `at`'s, in those coordinates;
+    // an empty box leaves the title out. A placed title may lie beyond the
+    // axis's rectangle: draw() leaves it to the owner, who composes
+    // title_surface() at title_box().
+    void place_title(Box at) { title_place = at; }
+    SDL_Surface* title_surface() const { return title.get_surface(); }
     // Where the labels of the last draw lie, in those coordinates.
     const std::vector<Box>& label_boxes() const { return drawn_labels; }
 
@@ -71,8 +90,11 @@ private:
     std::string label; // the title as set
     bool calendar = false;
     bool utc = false;
+    bool clock = false;
+    bool round = false;
     Text title;
     bool title_drawn = false;
+    std::optional<Box> title_place; // in the surface composed onto
     int orientation = 0;
     const View* view = nullptr;
     std::vector<Box> keep_clear;

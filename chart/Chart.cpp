@@ -37,8 +37,9 @@ void Chart::set_text(const ChartText& text) {
     legend_a.set_text("Plot a: " + text.names[0]);
     legend_b.set_text(text.second_channel ? "Plot b: " + text.names[1] : "Plot b: none");
     value_axis.set_label(text.value_title);
-    time_axis.set_calendar(text.dates, text.utc);
+    time_axis.set_calendar(text.dates || text.clock, text.utc, text.clock);
     time_axis.set_label(text.time_title);
+    for (Axis* axis : {&time_axis, &value_axis}) axis->set_round_ticks(text.round_ticks);
     if (!text.second_channel) plot_b.set_visible(false);
     texts_ready = false;
     for (Text* line : {&legend_a, &legend_b})
@@ -168,21 +169,21 @@ void Chart::add_texts(SDL_Surface* s) {
     prepare_texts();
     const Box legend = legend_box();
 
-    // Axes on value 0 and time 0 of the view, kept whole on the chart.
+    // The time axis on value 0, the value axis on time 0 or, for dates and
+    // clock times, at the left edge; both kept whole on the chart.
     const View& v = view();
+    const int value_column = said.dates || said.clock ? 0 : v.column_of(0.0);
     time_axis.set_rect({0, static_cast<Sint16>(time_axis_y(v.row_of(0.0), height())),
                         static_cast<Uint16>(width()), Geometry::time_axis_height});
-    value_axis.set_rect({static_cast<Sint16>(value_axis_x(v.column_of(0.0), width())), 0,
+    value_axis.set_rect({static_cast<Sint16>(value_axis_x(value_column, width())), 0,
                          Geometry::value_axis_width, static_cast<Uint16>(height())});
     for (Axis* axis : {&time_axis, &value_axis}) axis->plan();
+    place_titles(legend, {});
     draw_axes(legend, {});
-    value_title_at = value_axis.title_box();
-    texts = {legend, time_axis.title_box(), value_title_at};
-    for (const Axis* axis : {&time_axis, &value_axis})
-        texts.insert(texts.end(), axis->label_boxes().begin(), axis->label_boxes().end());
+    texts = drawn_texts(legend);
     // The notice goes where it covers no number or title, nor the time axis's
     // line and ticks; where there is no such place, at the bottom, and the
-    // numbers keep clear of it.
+    // titles and numbers keep clear of it.
     Box notice_at;
     if (const SDL_Surface* n = notice.get_surface()) {
         std::vector<Box> taken = texts;
@@ -191,16 +192,21 @@ void Chart::add_texts(SDL_Surface* s) {
         notice_at = free_place_for_notice(taken);
         if (notice_at.empty()) {
             notice_at = {(width() - n->w) / 2, Geometry::notice_margin, n->w, n->h};
-            draw_axes(legend, notice_at.grown(Geometry::notice_padding));
-            texts = {legend, time_axis.title_box(), value_axis.title_box()};
-            for (const Axis* axis : {&time_axis, &value_axis})
-                texts.insert(texts.end(), axis->label_boxes().begin(), axis->label_boxes().end());
+            const Box notice_box = notice_at.grown(Geometry::notice_padding);
+            place_titles(legend, notice_box);
+            draw_axes(legend, notice_box);
+            texts = drawn_texts(legend);
         }
         texts.push_back(notice_at.grown(Geometry::notice_padding));
     }
-    // The value axis goes on top where the two cross.
+    readout_clear = {legend, time_axis.title_box(), value_axis.title_box()};
+    // The value axis goes on top where the two cross, the titles over both.
     for (Axis* axis : {&time_axis, &value_axis})
         blit_surface(axis->get_rect().x, axis->get_rect().y, axis->get_surface(), s);
+    for (Axis* axis : {&time_axis, &value_axis}) {
+        const Box title = axis->title_box();
+        if (!title.empty()) blit_surface(title.x, title.y, axis->title_surface(), s);
+    }
 
     // The legend last, over the axes; each line's black box covers what is under it.
     const Legend lines = legend_lines();
@@ -214,6 +220,15 @@ void Chart::add_texts(SDL_Surface* s) {
     }
 }
 
+void Chart::place_titles(const Box& legend, const Box& notice_box) {
+    const Box value = value_axis.usual_title_box(), time = time_axis.usual_title_box();
+    const TitleRoom room{width(), height(),  time_axis.get_rect().y, value_axis.get_rect().x,
+                         legend,  notice_box};
+    const TitlePlaces places = title_places(room, value.w, value.h, time.w, time.h);
+    value_axis.place_title(places.value);
+    time_axis.place_title(places.time);
+}
+
 void Chart::draw_axes(const Box& legend, const Box& notice_box) {
     // Numbers keep clear of the titles, the legend and the notice; the time
     // axis's also of the value axis's.
@@ -221,10 +236,30 @@ void Chart::draw_axes(const Box& legend, const Box& notice_box) {
     value_axis.set_keep_clear({legend, notice_box, time_title});
     value_axis.draw();
     std::vector<Box> clear_of_time = {legend, notice_box, value_title};
-    const auto& value_labels = value_axis.label_boxes();
-    clear_of_time.insert(clear_of_time.end(), value_labels.begin(), value_labels.end());
+    // Apart from the value axis's numbers as from their own neighbours.
+    for (const Box& b : value_axis.label_boxes())
+        clear_of_time.push_back(
+            {b.x - Geometry::time_label_gap, b.y, b.w + 2 * Geometry::time_label_gap, b.h});
     time_axis.set_keep_clear(std::move(clear_of_time));
     time_axis.draw();
+}
+
+std::vector<Box> Chart::drawn_texts(const Box& legend) {
+    std::vector<Box> boxes = {legend, time_axis.title_box(), value_axis.title_box()};
+    for (const Axis* axis : {&time_axis, &value_axis})
+        boxes.insert(boxes.end(), axis->label_boxes().begin(), axis->label_boxes().end());
+    return boxes;
+}
+
+std::string Chart::readout(int column) const {
+    const TimeReading reading = said.clock   ? TimeReading::clock
+                                : said.dates ? TimeReading::date
+                                             : TimeReading::number;
+    // In the picture shown, which may wait for a newer view's drawing.
+    return readout_text(samples, shown.time_at(column),
+                        {{{plot_a.get_name(), plot_a.is_visible()},
+                          {plot_b.get_name(), plot_b.is_visible() && said.second_channel}}},
+                        time_order(), reading, said.time_unit);
 }
 
 Box Chart::free_place_for_notice(const std::vector<Box>& taken) const {

@@ -49,9 +49,13 @@ struct ChartText {
 // on top; a PNG export writes it as it is.
 //
 // Layers, bottom to top: black; series a; series b; the time axis; the value
-// axis; the legend; the notice, on a black box of its own where it covers no
-// number or title (the lowest such place, centred where it can be), or else
-// at the bottom.
+// axis; their titles, where chart/layout.h's title_places puts them; the
+// legend; the notice, on a black box of its own where it covers no number or
+// title (the lowest such place, centred where it can be), or else at the
+// bottom, where the titles then keep clear of it too. The time axis lies on
+// the row of value 0 and the value axis in the column of time 0, each kept
+// whole on the chart; for dates and clock times, whose time 0 means nothing
+// to the reader, the value axis stands at the left edge.
 class Chart : public SDL_Item {
 public:
     Chart(int width, int height);
@@ -110,12 +114,18 @@ public:
     // What the picture now in the surface shows (the view may have moved on
     // while the painter draws).
     const View& picture_view() const { return shown; }
-    // Where the last draw put texts: the legend, the titles, the numbers and
+    // Where the last draw put texts: the legend, the time axis's title, the
+    // value axis's title (empty boxes for titles left out), the numbers and
     // the notice with its box; for what is drawn over the chart to keep
     // clear of.
     const std::vector<Box>& text_boxes() const { return texts; }
-    // Where the last draw put the value axis's title.
-    Box value_title_box() const { return value_title_at; }
+    // What the pointer's readout keeps clear of: the legend and the titles,
+    // where the last draw put them (chart/layout.h's readout_place).
+    const std::vector<Box>& readout_keep_clear() const { return readout_clear; }
+    // The readout for the pointer in `column` of the picture shown: the
+    // nearest sample's time, as the time axis counts, and the values of the
+    // graphs shown (chart/readout.h).
+    [[nodiscard]] std::string readout(int column) const;
 
 private:
     // The picture from the series' drawings, which are there.
@@ -126,8 +136,12 @@ private:
     bool draw_picture_with(Painter& painter);
     Legend legend_lines() const;
     Box legend_box() const;
+    // Places both titles clear of the legend and the notice (chart/layout.h).
+    void place_titles(const Box& legend, const Box& notice_box);
     // Draws both axes, their numbers clear of the legend and the notice.
     void draw_axes(const Box& legend, const Box& notice_box);
+    // The legend, both titles and every number, as the axes were last drawn.
+    std::vector<Box> drawn_texts(const Box& legend);
     // The lowest place, centred or else at a side, where the notice and its
     // box overlap none of `taken`; empty when there is none.
     Box free_place_for_notice(const std::vector<Box>& taken) const;
@@ -145,7 +159,7 @@ private:
     bool texts_ready = false;
     ChartText said;
     std::vector<Box> texts;
-    Box value_title_at;
+    std::vector<Box> readout_clear;
     View shown; // of the picture in the surface
 
     TimeOrdering ordering; // of samples whose times go back, for the readout

@@ -25,6 +25,15 @@ const CalendarStep whole_steps[] = {
     {U::year, 5000},
 };
 
+// The day counts of clock steps beyond 12 h.
+const int clock_days[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
+
+// Where `step` is a clock step of whole days, its place in clock_days.
+const int* clock_days_of(CalendarStep step) {
+    if (step.unit != U::second || step.count % seconds_per_day != 0) return std::end(clock_days);
+    return std::find(std::begin(clock_days), std::end(clock_days), step.count / seconds_per_day);
+}
+
 long long floor_div(long long a, long long b) {
     const long long q = a / b;
     return q * b > a ? q - 1 : q;
@@ -81,6 +90,25 @@ std::optional<CalendarStep> coarser_step(CalendarStep step) {
     const auto* at = std::find(std::begin(whole_steps), std::end(whole_steps), step);
     if (at + 1 == std::end(whole_steps)) return std::nullopt;
     return *(at + 1);
+}
+
+bool is_step_of(Calendar calendar, CalendarStep step) {
+    if (calendar == Calendar::dates) return is_calendar_step(step);
+    if (clock_days_of(step) != std::end(clock_days)) return true;
+    return is_calendar_step(step) && (step.unit == U::subsecond || step.unit == U::second);
+}
+
+std::optional<CalendarStep> coarser_step(Calendar calendar, CalendarStep step) {
+    if (calendar == Calendar::dates) return coarser_step(step);
+    if (!is_step_of(calendar, step)) return std::nullopt;
+    const int* days = clock_days_of(step);
+    if (days == std::end(clock_days)) {
+        const std::optional<CalendarStep> next = coarser_step(step);
+        if (next && (next->unit == U::subsecond || next->unit == U::second)) return next;
+        return CalendarStep{U::second, clock_days[0] * seconds_per_day};
+    }
+    if (days + 1 == std::end(clock_days)) return std::nullopt;
+    return CalendarStep{U::second, days[1] * seconds_per_day};
 }
 
 double shortest_gap(CalendarStep step) {

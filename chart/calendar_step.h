@@ -21,6 +21,15 @@
 
 enum class CalendarUnit { subsecond, second, day, month, year };
 
+// What the times of a time axis are: seconds since 1970 shown as dates, or
+// clock times, seconds from the midnight of the first day of the file (0 is
+// 00:00:00 of day 1, 86400 that of day 2) shown as times of day and days.
+// Clock times have the sub-second steps and the second steps up to 12 h,
+// then steps of 1, 2, 5, 10, 20, 50, ... 20000 days counted from day 1:
+// second steps of whole days (1, 3, 5, ... for 2 days), so that their ticks
+// fall on the multiples of the step like every other second step.
+enum class Calendar { dates, clock };
+
 struct CalendarStep {
     CalendarUnit unit = CalendarUnit::second;
     int count = 1;    // in the unit: seconds for second steps, 1 2 or 5 for sub-seconds
@@ -40,6 +49,10 @@ constexpr int finest_step_decimals = 40;
 // The next step in the order above; none before the finest or after 5000 years.
 [[nodiscard]] std::optional<CalendarStep> finer_step(CalendarStep step);
 [[nodiscard]] std::optional<CalendarStep> coarser_step(CalendarStep step);
+// The same for the steps of `calendar`: coarser_step for dates; for clock
+// times, none after 20000 days.
+[[nodiscard]] bool is_step_of(Calendar calendar, CalendarStep step);
+[[nodiscard]] std::optional<CalendarStep> coarser_step(Calendar calendar, CalendarStep step);
 // The least time between two neighbouring ticks of the step, in seconds;
 // for steps of years, 365 days a year (a little less than the least).
 [[nodiscard]] double shortest_gap(CalendarStep step);

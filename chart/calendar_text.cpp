@@ -49,6 +49,13 @@ bool midnight(const CivilTime& t) {
     return t.hour == 0 && t.minute == 0 && t.second == 0;
 }
 
+// Day 1 is the day of clock time 0.
+std::string day_number(long long whole_seconds) {
+    long long day = whole_seconds / seconds_per_day;
+    if (day * seconds_per_day > whole_seconds) --day;
+    return "day " + std::to_string(day + 1);
+}
+
 // The least decimals that write `x` so that it reads back as the same
 // double: those of its shortest such text.
 int exact_decimals(double x) {
@@ -115,6 +122,27 @@ std::string calendar_label(CalendarStep step, double seconds) {
     return "";
 }
 
+std::string clock_label(CalendarStep step, double seconds, bool days) {
+    const int decimals = step.unit == CalendarUnit::subsecond ? step.decimals : 0;
+    const std::optional<RoundedTime> r = rounded_time(seconds, decimals);
+    if (!r) return "";
+    const CivilTime t = civil_time(static_cast<double>(r->whole));
+    const bool whole = r->fraction.find_first_not_of('0') == std::string::npos;
+    if (days && midnight(t) && whole) return day_number(r->whole);
+    if (step.unit == CalendarUnit::subsecond) return clock_text(t, true) + "." + r->fraction;
+    return clock_text(t, step.count % 60 != 0);
+}
+
+std::string clock_time_text(double seconds, int decimals) {
+    const std::optional<RoundedTime> r = rounded_time(seconds, decimals);
+    if (!r) return "";
+    const CivilTime t = civil_time(static_cast<double>(r->whole));
+    std::string text = clock_text(t, true);
+    if (decimals > 0) text += "." + r->fraction;
+    if (r->whole < 0 || r->whole >= seconds_per_day) text = day_number(r->whole) + " " + text;
+    return text;
+}
+
 std::string calendar_context(CalendarStep step, double seconds) {
     const int decimals = step.unit == CalendarUnit::subsecond ? step.decimals : 0;
     const std::optional<RoundedTime> r = rounded_time(seconds, decimals);
@@ -177,6 +205,13 @@ std::string readout_date_time(double seconds, std::optional<double> before,
 std::string readout_date_time(const double* times, std::size_t size, std::size_t i) {
     return readout_date_time(times[i], i > 0 ? std::optional<double>(times[i - 1]) : std::nullopt,
                              i + 1 < size ? std::optional<double>(times[i + 1]) : std::nullopt);
+}
+
+std::string readout_clock_time(const double* times, std::size_t size, std::size_t i) {
+    const std::optional<double> before = i > 0 ? std::optional<double>(times[i - 1]) : std::nullopt;
+    const std::optional<double> after =
+        i + 1 < size ? std::optional<double>(times[i + 1]) : std::nullopt;
+    return clock_time_text(times[i], decimals_to_tell_apart(times[i], before, after));
 }
 
 std::string calendar_title(const std::string& title, bool utc) {

@@ -35,6 +35,18 @@ struct RoundedTime {
 // Empty outside the calendar.
 [[nodiscard]] std::string calendar_label(CalendarStep step, double seconds);
 
+// The label of a tick of a clock step (chart/calendar_step.h) at clock time
+// `seconds`: the time of day as calendar_label writes it ("10:05",
+// "10:05:30", "10:05:30.125"), and at a midnight, where `days` (the view
+// spans one), the day that begins, counted from 1: "day 2". Empty outside
+// the calendar.
+[[nodiscard]] std::string clock_label(CalendarStep step, double seconds, bool days);
+
+// "10:05:30.125": clock time `seconds` rounded to `decimals` decimals, no
+// point at 0, and past the first day the day before it, "day 2 00:00:05"
+// ("day 0" before it). Empty outside the calendar.
+[[nodiscard]] std::string clock_time_text(double seconds, int decimals);
+
 // What goes with the labels of `step` for a reader to know the rest, taken
 // from the time `seconds` of the first labelled tick: the date "2024-01-05"
 // for clock times, the year "2024" for days and months, nothing for years.
@@ -59,6 +71,9 @@ struct RoundedTime {
                                             std::optional<double> after);
 // The same for sample `i` of `size` times in time order, i < size.
 [[nodiscard]] std::string readout_date_time(const double* times, std::size_t size, std::size_t i);
+// The readout's clock time of sample `i`: clock_time_text with the decimals
+// that tell it from its neighbours.
+[[nodiscard]] std::string readout_clock_time(const double* times, std::size_t size, std::size_t i);
 
 // The time axis's title: `title`, followed by " (UTC)" for times that were
 // read with a zone and are shown in UTC.

@@ -20,13 +20,20 @@ bool resolvable(CalendarStep step, double magnitude) {
     return magnitude / unit < 1e18 && unit >= 2 * spacing;
 }
 
+// Whether a midnight lies in the span after its start: clock labels then
+// name the days.
+bool spans_midnight(Span span) {
+    const double next = (std::floor(span.low / seconds_per_day) + 1) * seconds_per_day;
+    return next <= span.high;
+}
+
 // labelled_ticks, with the width of each label.
 std::optional<std::vector<CalendarTick>> ticks_of(CalendarStep step, Span span, int length,
                                                   const LabelWidth& width, int gap,
-                                                  std::vector<int>& widths) {
+                                                  Calendar calendar, std::vector<int>& widths) {
     widths.clear();
     const float scale = pixel_scale(length, span.low, span.high);
-    if (scale == 0.0f || !is_calendar_step(step)) return std::nullopt;
+    if (scale == 0.0f || !is_step_of(calendar, step)) return std::nullopt;
     if (shortest_gap(step) * scale < 1.0) return std::nullopt;
     std::vector<CalendarTick> ticks;
     const double from = std::max(span.low, calendar_begin);
@@ -44,12 +51,14 @@ std::optional<std::vector<CalendarTick>> ticks_of(CalendarStep step, Span span, 
     long long i = tick_at_or_before(step, from);
     while (!on_axis(tick_time(step, i))) i = next_tick(step, i);
 
+    const bool days = calendar == Calendar::clock && spans_midnight(span);
     int right = 0; // of the last label
     for (double v = tick_time(step, i); v < calendar_end;
          i = next_tick(step, i), v = tick_time(step, i)) {
         const int p = position(v);
         if (p > length - 1) break;
-        std::string label = calendar_label(step, v);
+        std::string label =
+            calendar == Calendar::clock ? clock_label(step, v, days) : calendar_label(step, v);
         const int w = width(label);
         const int left = p - w / 2;
         if (!ticks.empty() && left < right + gap) return std::nullopt;
@@ -63,12 +72,14 @@ std::optional<std::vector<CalendarTick>> ticks_of(CalendarStep step, Span span, 
 } // namespace
 
 std::optional<std::vector<CalendarTick>> labelled_ticks(CalendarStep step, Span span, int length,
-                                                        const LabelWidth& width, int gap) {
+                                                        const LabelWidth& width, int gap,
+                                                        Calendar calendar) {
     std::vector<int> widths;
-    return ticks_of(step, span, length, width, gap, widths);
+    return ticks_of(step, span, length, width, gap, calendar, widths);
 }
 
-CalendarTicks calendar_ticks(Span span, int length, const LabelWidth& width, int gap) {
+CalendarTicks calendar_ticks(Span span, int length, const LabelWidth& width, int gap,
+                             Calendar calendar) {
     CalendarTicks result;
     const float scale = pixel_scale(length, span.low, span.high);
     if (scale == 0.0f || !std::isfinite(span.low) || !std::isfinite(span.high)) return result;
@@ -81,8 +92,8 @@ CalendarTicks calendar_ticks(Span span, int length, const LabelWidth& width, int
                             static_cast<int>(std::min<double>(decimals, finest_step_decimals))};
     std::optional<std::vector<CalendarTick>> ticks;
     std::vector<int> widths;
-    for (; step; step = coarser_step(*step))
-        if ((ticks = ticks_of(*step, span, length, width, gap, widths))) break;
+    for (; step; step = coarser_step(calendar, *step))
+        if ((ticks = ticks_of(*step, span, length, width, gap, calendar, widths))) break;
     if (!step) return result;
     result.step = *step;
     result.ticks = std::move(*ticks);
@@ -114,7 +125,7 @@ CalendarTicks calendar_ticks(Span span, int length, const LabelWidth& width, int
             result.ticks[k].label.clear();
     }
     for (const CalendarTick& t : result.ticks)
-        if (!t.label.empty()) {
+        if (!t.label.empty() && calendar == Calendar::dates) {
             result.context = calendar_context(result.step, t.value);
             break;
         }

@@ -25,6 +25,7 @@ ChartText chart_text(const TableLayout& layout, bool epoch) {
         text.time_unit.clear();
     }
     if (layout.format == TableLayout::Format::original) return text;
+    if (layout.format == TableLayout::Format::table) text.round_ticks = true;
 
     const int channels[] = {layout.first_column, layout.second_column};
     for (int c = 0; c < 2; ++c) {

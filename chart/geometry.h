@@ -42,6 +42,16 @@ struct Geometry {
     static constexpr int value_title_x = 30;
     static constexpr int value_title_below_top = 3;
     static constexpr int axis_line = 15;
+    // Numbers on round steps are written plainly while they fit in this
+    // width (what the value axis has right of its labels' column), else
+    // with an exponent.
+    static constexpr int label_room = value_axis_width - value_label_x;
+    // A title moved from its place (chart/layout.h's title_places) keeps
+    // this far from the line, labels or legend it was moved beside; titles
+    // and the readout come no closer than `clear_by` to what they keep
+    // clear of.
+    static constexpr int title_gap = 4;
+    static constexpr int clear_by = 2;
 
     // Texts.
     static constexpr int title_points = 13;

@@ -30,7 +30,7 @@ int whole_digits(double v) {
 
 std::string readout_text(const Snapshot& data, double time,
                          const std::array<ReadoutChannel, 2>& channels, const TimeOrder* order,
-                         bool dates, const std::string& time_unit) {
+                         TimeReading reading, const std::string& time_unit) {
     if (data.empty()) return "";
     const Channel first = data.channel(0);
     std::size_t i = 0;
@@ -40,11 +40,15 @@ std::string readout_text(const Snapshot& data, double time,
         i = order->nearest(first.times, time);
     else
         return "";
-    std::string text = dates ? "t = " + readout_date_time(first.times, first.size, i)
-                             : "t = " +
-                                   told_apart(first.times, first.size, i, time_label_max_precision,
-                                              whole_digits(first.times[i])) +
-                                   (time_unit.empty() ? "" : " " + time_unit);
+    std::string text = "t = ";
+    if (reading == TimeReading::date)
+        text += readout_date_time(first.times, first.size, i);
+    else if (reading == TimeReading::clock)
+        text += readout_clock_time(first.times, first.size, i);
+    else
+        text += told_apart(first.times, first.size, i, time_label_max_precision,
+                           whole_digits(first.times[i])) +
+                (time_unit.empty() ? "" : " " + time_unit);
     for (int c = 0; c < 2; ++c) {
         if (!channels[c].shown) continue;
         const Channel channel = data.channel(c);

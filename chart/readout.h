@@ -15,6 +15,11 @@ struct ReadoutChannel {
     bool shown = true;
 };
 
+// How the readout writes times: as numbers with their unit, as dates
+// (seconds since 1970), or as clock times (seconds from the midnight of the
+// file's first day, chart/calendar_step.h).
+enum class TimeReading { number, date, clock };
+
 // The line for the sample nearest in time to `time`, such as
 // "t = 1 s   V1 = 2.5   V2 = -2": its time and the values of the shown
 // channels, each with as many digits as it takes to tell it from its
@@ -22,13 +27,14 @@ struct ReadoutChannel {
 // samples. Where the times go back, the sample is found through `order`
 // (the data's, else it is not used); without one only for a few samples,
 // by looking at each: many give an empty line until their order is there.
-// Times of `dates` read as the date and the clock time, "t = 2024-01-05
-// 10:05:30.125", to the digits that tell neighbours apart; a missing value as
-// "–".
-// Times otherwise read with `time_unit` after them ("" for none).
+// Dates read as the date and the clock time, "t = 2024-01-05 10:05:30.125",
+// clock times as the time of day, with the day past the first, "t = day 2
+// 00:00:05", both to the digits that tell neighbours apart; numbers read
+// with `time_unit` after them ("" for none). A missing value reads "–".
 [[nodiscard]] std::string readout_text(const Snapshot& data, double time,
                                        const std::array<ReadoutChannel, 2>& channels,
-                                       const TimeOrder* order = nullptr, bool dates = false,
+                                       const TimeOrder* order = nullptr,
+                                       TimeReading reading = TimeReading::number,
                                        const std::string& time_unit = "s");
 
 // Samples whose times go back that the readout looks at one by one, without

@@ -2,6 +2,7 @@
 
 #include "chart/scale.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ constexpr int time_label_max_precision = 17;
 // and steps; times are doubles.
 enum class TickKind { values, times };
 
+// The width in pixels of a label's text as the axis writes it.
+using LabelWidth = std::function<int(const std::string&)>;
+
 struct Tick {
-    long long index; // value = index × step, the step a twentieth of the span
+    long long index; // value = index × step: a twentieth of the span, or a round step
     double value;
     int position;      // pixels from the start of the axis
     std::string label; // empty where no label is written

@@ -1,6 +1,7 @@
 #include "window/Overlays.h"
 
 #include "chart/geometry.h"
+#include "chart/layout.h"
 #include "items/raster.h"
 
 Overlays::Overlays() : mark("drawing...") {
@@ -13,8 +14,8 @@ Overlays::Overlays() : mark("drawing...") {
 }
 
 void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
-                    const std::function<std::string(int column)>& text_for, const Box& title,
-                    bool drawing, const std::string& message) {
+                    const std::function<std::string(int column)>& text_for,
+                    const std::vector<Box>& keep_clear, bool drawing, const std::string& message) {
     auto fill = [&](Box b, Uint32 rgb) {
         screen.fill(b, rgb);
         drawn.push_back(b);
@@ -57,8 +58,7 @@ void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> b
     readout.set_text(text);
     readout.draw();
     if (SDL_Surface* s = readout.get_surface()) {
-        Box at{Geometry::readout_margin, h - s->h - Geometry::readout_margin, s->w, s->h};
-        if (at.overlaps(title, 2)) at.y = title.y - s->h - 2;
+        const Box at = readout_place(s->w, s->h, h, keep_clear);
         blit_surface(at.x, at.y, s, screen.surface());
         drawn.push_back(at);
     }

@@ -2,7 +2,6 @@
 
 #include "chart/chart_text.h"
 #include "chart/geometry.h"
-#include "chart/readout.h"
 #include "items/raster.h"
 #include "window/save_picture.h"
 
@@ -241,7 +240,7 @@ void Tavo::present() {
     std::vector<Box> changed = overlays.take_away(screen, chart.get_surface());
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
-        [this](int column) { return readout_at(column); }, chart.value_title_box(), painting,
+        [this](int column) { return readout_at(column); }, chart.readout_keep_clear(), painting,
         message_until != 0 ? "No second channel" : "");
     changed.insert(changed.end(), overlays.boxes().begin(), overlays.boxes().end());
     screen.update(changed);
@@ -269,17 +268,11 @@ void Tavo::draw() {
     overlays.forget();
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
-        [this](int column) { return readout_at(column); }, chart.value_title_box(), painting,
+        [this](int column) { return readout_at(column); }, chart.readout_keep_clear(), painting,
         message_until != 0 ? "No second channel" : "");
     screen.update_all();
 }
 
 std::string Tavo::readout_at(int column) const {
-    const Plot& a = chart.get_plot_a();
-    const Plot& b = chart.get_plot_b();
-    // In the picture shown, which may wait for a newer view's drawing.
-    return readout_text(chart.data(), chart.picture_view().time_at(column),
-                        {{{a.get_name(), a.is_visible()},
-                          {b.get_name(), b.is_visible() && chart.get_text().second_channel}}},
-                        chart.time_order(), chart.get_text().dates, chart.get_text().time_unit);
+    return chart.readout(column);
 }

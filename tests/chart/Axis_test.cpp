@@ -1,8 +1,11 @@
 #include "chart/Axis.h"
 
 #include "chart/View.h"
+#include "chart/geometry.h"
+#include "chart/round_ticks.h"
 #include "chart/ticks.h"
 #include "items/Box.h"
+#include "items/Fonts.h"
 #include "items/Text.h"
 #include "items/raster.h"
 #include "support/surfaces.h"
@@ -489,6 +492,66 @@ TEST(Axis, LabelsThatCollideOnANarrowAxisAreLeftOut) {
         }
         EXPECT_EQ(next, kept.size()) << "labels reported that no tick has";
         expect_text_only_in_boxes(d);
+    }
+}
+
+// With round ticks, the ticks are those of round_ticks for the axis's real
+// labels, every one labelled where nothing is in the way; a span narrower
+// than the floats' spacing allows two round ticks on keeps today's ticks.
+TEST(Axis, RoundTicksOnRoundSteps) {
+    Surface screen = make_surface(1024, 640);
+    const int label_height = render("0", 10).h;
+    const struct {
+        const char* name;
+        int orientation;
+        Span span;
+        int length;
+        bool round; // round_ticks gives the ticks
+    } cases[] = {
+        {"values 1.8 to 2.4", value_axis, {1.8f, 2.4f}, 560, true},
+        {"years", time_axis, {1770, 2020}, 900, true},
+        {"across 0, time 0 unlabelled", time_axis, {-5, 5}, 1024, true},
+        {"a float step of a million", value_axis, {1e6, 1e6 + 0.0625}, 560, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool vertical = c.orientation == value_axis;
+        View view = vertical ? View(1024, c.length, {0.0, 1.0}, c.span)
+                             : View(c.length, 640, c.span, {0.0, 1.0});
+        Axis axis;
+        axis.set_orientation(c.orientation);
+        axis.set_label("");
+        axis.set_view(&view);
+        axis.set_rect(vertical ? SDL_Rect{0, 0, 100, static_cast<Uint16>(c.length)}
+                               : SDL_Rect{0, 0, static_cast<Uint16>(c.length), 50});
+        axis.set_target(screen.get());
+        axis.set_color(ink);
+        axis.set_round_ticks(true);
+        axis.draw();
+
+        const LabelRoom room{[](const std::string& t) { return Fonts::width_of(t, 10); },
+                             label_height, vertical, vertical ? 0 : 3, Geometry::label_room};
+        const TickKind kind = vertical ? TickKind::values : TickKind::times;
+        const std::vector<Tick> round = round_ticks(c.span, c.length, vertical, kind, room).ticks;
+        EXPECT_EQ(round.size() >= 2, c.round);
+        const std::vector<Tick> want = c.round ? round : ticks_of(c.orientation, c.span, c.length);
+        std::size_t labelled = 0;
+        for (const Tick& t : want) {
+            EXPECT_TRUE(tick_drawn(axis.get_surface(), c.orientation, t.position)) << t.position;
+            labelled += !t.label.empty();
+        }
+        // Not one tick more.
+        for (int p = 0; p < c.length; ++p) {
+            const Uint32 at = vertical ? pixel_at(axis.get_surface(), 49, p)
+                                       : pixel_at(axis.get_surface(), p, 18);
+            const bool tick = std::any_of(want.begin(), want.end(),
+                                          [p](const Tick& t) { return t.position == p; });
+            EXPECT_EQ(at == ink, tick) << p;
+        }
+        if (c.round) {
+            // Outermost labels moved inward may crowd a neighbour out.
+            EXPECT_GE(axis.label_boxes().size() + 1, labelled);
+        }
     }
 }
 

@@ -131,6 +131,54 @@ TEST(Chart, WritesWhatTheFileSaysOfItsColumns) {
     by_date.set_data(samples({1704448800, 1704449700, 1704450600}, {1, 3, 2}, {2, 1, 3}));
     by_date.draw();
     EXPECT_EQ(by_date.get_time_axis().get_label(), "tid, 2024-01-05 (UTC)");
+    EXPECT_EQ(by_date.readout(0), "t = 2024-01-05 10:00:00   V1 = 1   V2 = 2");
+
+    // Clock times: no date, in the title or the readout.
+    ChartText clock = dates;
+    clock.utc = false;
+    clock.clock = true;
+    Chart by_clock(1024, 640);
+    by_clock.set_text(clock);
+    by_clock.set_data(samples({79200, 86400, 93600}, {1, 3, 2}, {2, 1, 3}));
+    by_clock.draw();
+    EXPECT_EQ(by_clock.get_time_axis().get_label(), "tid");
+    EXPECT_EQ(by_clock.readout(0), "t = 22:00:00   V1 = 1   V2 = 2");
+    EXPECT_EQ(by_clock.readout(1023), "t = day 2 02:00:00   V1 = 2   V2 = 3");
+}
+
+// Dates and clock times put the value axis at the left edge, wherever their
+// time 0 lies; numbers keep it at time 0, kept on the chart.
+TEST(Chart, TheValueAxisOfDatesStandsAtTheLeftEdge) {
+    const struct {
+        const char* name;
+        bool dates, clock;
+        std::vector<double> times;
+        int line; // the value axis's line, in this column
+    } cases[] = {
+        {"dates before 1970", true, false, {-3e8, -2e8}, 0},
+        {"dates across 1970", true, false, {-1e5, 2e5}, 0},
+        {"clock times across 0", true, true, {-600, 3000}, 0},
+        {"numbers before 0",
+         false,
+         false,
+         {-20, -10},
+         1024 - Geometry::value_axis_width + Geometry::axis_line},
+        {"numbers across 0", false, false, {-1, 3}, 255},
+    };
+    for (const auto& c : cases) {
+        ChartText text;
+        text.dates = c.dates;
+        text.clock = c.clock;
+        Chart chart(1024, 640);
+        chart.set_text(text);
+        chart.set_data(samples(c.times, {1, 2}, {2, 1}));
+        chart.draw();
+        EXPECT_EQ(chart.get_value_axis().get_rect().x + Geometry::axis_line, c.line) << c.name;
+        int white = 0;
+        for (int y = 0; y < 640; ++y)
+            white += pixel_at(chart.get_surface(), c.line, y) == Palette::axis;
+        EXPECT_GT(white, 600) << c.name;
+    }
 }
 
 } // namespace

@@ -95,4 +95,119 @@ TEST(Layout, LegendLinesShareAColumnUnderTheTopRightCorner) {
     EXPECT_EQ(missing.second.x + 74 + G::legend_margin, 1024);
 }
 
+// Each title at the first place of its list that is free: its usual one,
+// the other side of its axis, or beside what is in the way.
+TEST(Layout, TitlesGoWhereTheyCoverNothing) {
+    const Box legend{880, 596, 134, 34};
+    const struct {
+        const char* name;
+        int time_y, value_x;
+        Box legend, notice;
+        int value_w, time_w;
+        Box value, time;
+    } cases[] = {
+        {"nothing in the way: the usual corners",
+         0,
+         -15,
+         legend,
+         {},
+         30,
+         50,
+         {15, 620, 30, 17},
+         {969, 20, 50, 17}},
+        {"time axis at the top: its title under its labels",
+         590,
+         -15,
+         legend,
+         {},
+         30,
+         50,
+         {15, 620, 30, 17},
+         {969, 573, 50, 17}},
+        {"value axis at the right: under the legend, and the time title left of the value axis",
+         0,
+         924,
+         legend,
+         {},
+         30,
+         50,
+         {954, 575, 30, 17},
+         {885, 20, 50, 17}},
+        {"both: the time title under its labels, left of the value axis",
+         590,
+         924,
+         legend,
+         {},
+         30,
+         50,
+         {954, 575, 30, 17},
+         {885, 573, 50, 17}},
+        {"value axis at the right, short legend: the other side of the line",
+         0,
+         924,
+         {960, 596, 54, 34},
+         {},
+         30,
+         50,
+         {905, 620, 30, 17},
+         {885, 20, 50, 17}},
+        {"a notice across the bottom: no place for the time title",
+         0,
+         -15,
+         legend,
+         {0, 6, 1024, 20},
+         30,
+         50,
+         {15, 620, 30, 17},
+         {}},
+        {"a legend wider than the chart: the value title under it",
+         0,
+         -15,
+         {-100, 596, 1200, 34},
+         {},
+         30,
+         50,
+         {15, 575, 30, 17},
+         {969, 20, 50, 17}},
+        {"titles without text", 0, -15, legend, {}, 0, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TitlePlaces p =
+            title_places({1024, 640, c.time_y, c.value_x, c.legend, c.notice}, c.value_w,
+                         c.value_w ? 17 : 0, c.time_w, c.time_w ? 17 : 0);
+        for (const auto& [got, want] : {std::pair{p.value, c.value}, std::pair{p.time, c.time}}) {
+            EXPECT_EQ(got.x, want.x);
+            EXPECT_EQ(got.y, want.y);
+            EXPECT_EQ(got.w, want.w);
+            EXPECT_EQ(got.h, want.h);
+        }
+    }
+}
+
+// The readout stands at the top left, or just under each box it would
+// come within 2 pixels of; at the top where nothing is free below.
+TEST(Layout, TheReadoutGoesUnderWhatItWouldCover) {
+    const Box title{15, 620, 30, 17}, legend{200, 596, 134, 34}, low{250, 560, 50, 17};
+    const struct {
+        const char* name;
+        std::vector<Box> keep_clear;
+        int y;
+    } cases[] = {
+        {"nothing in the way", {}, 613},
+        {"under the value title", {title}, 601},
+        {"under the title, then under the legend it meets there", {title, legend}, 577},
+        {"and under a title lower down", {title, legend, low}, 541},
+        {"boxes elsewhere", {{500, 600, 50, 20}, {0, 0, 300, 20}}, 613},
+        {"nowhere free: at the top", {{0, 0, 1024, 640}}, 613},
+    };
+    for (const auto& c : cases) {
+        const Box at = readout_place(300, 17, 640, c.keep_clear);
+        EXPECT_EQ(at.x, G::readout_margin) << c.name;
+        EXPECT_EQ(at.y, c.y) << c.name;
+        EXPECT_EQ(at.w, 300);
+        EXPECT_EQ(at.h, 17);
+    }
+}
+
 } // namespace

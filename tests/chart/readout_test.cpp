@@ -47,6 +47,26 @@ TEST(Readout, ReadsEpochSecondsWhole) {
     EXPECT_EQ(readout_text(s, 1700000020.3, both), "t = 1700000020.2 s   V1 = 1.5   V2 = 2.5");
 }
 
+// Dates read as the date and the time, clock times as the time of day, with
+// the day past the first; neither with the unit.
+TEST(Readout, DatesAndClockTimes) {
+    const Snapshot s = samples_of({86395, 86399, 86405, 90000.25}, {1, 2, 3, 4}, {5, 6, 7, 8});
+    const std::array<ReadoutChannel, 2> a{{{"V1", true}, {"V2", false}}};
+    const struct {
+        double time;
+        TimeReading reading;
+        const char* want;
+    } cases[] = {
+        {86399.5, TimeReading::clock, "t = 23:59:59   V1 = 2"},
+        {86404, TimeReading::clock, "t = day 2 00:00:05   V1 = 3"},
+        {90000, TimeReading::clock, "t = day 2 01:00:00   V1 = 4"},
+        {86404, TimeReading::date, "t = 1970-01-02 00:00:05   V1 = 3"},
+        {86404, TimeReading::number, "t = 86405 s   V1 = 3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readout_text(s, c.time, a, nullptr, c.reading), c.want) << c.time;
+}
+
 // Times that go back: the nearest in time, wherever it lies in the file.
 TEST(Readout, TimesThatGoBack) {
     const Snapshot s = samples_of({5, 0, 9, 2}, {50, 0, 90, 20}, {0, 0, 0, 0});

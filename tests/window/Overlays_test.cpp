@@ -6,28 +6,33 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
-// The readout stands in the top-left corner, and goes below a title that
-// lies there; the pointer's line and a box being drawn are where they are.
-TEST(Overlays, TheReadoutKeepsClearOfTheTitleAndAllIsTakenAwayAgain) {
+// The readout stands in the top-left corner, and goes below the titles and
+// the legend that lie there; the pointer's line and a box being drawn are
+// where they are.
+TEST(Overlays, TheReadoutKeepsClearOfTheChartsTextsAndAllIsTakenAwayAgain) {
     std::optional<Screen> screen = Screen::open(400, 300);
     ASSERT_TRUE(screen);
     const Pointer pointer{200, 120, true, true, true};
     auto text = [](int column) { return column == 200 ? "t = 1 s   V1 = 2.5" : ""; };
-    for (const Box title : {Box{}, Box{5, 270, 60, 26}, Box{30, 280, 40, 17}}) {
-        SCOPED_TRACE(testing::Message() << "title at " << title.x << ", " << title.y);
+    const std::vector<Box> keep_clears[] = {
+        {}, {{5, 270, 60, 26}}, {{30, 280, 40, 17}}, {{5, 270, 60, 26}, {100, 230, 200, 30}}};
+    for (const std::vector<Box>& keep_clear : keep_clears) {
+        SCOPED_TRACE(testing::Message() << keep_clear.size() << " boxes to keep clear of");
         Overlays overlays;
-        overlays.draw(*screen, pointer, Box{50, 40, 100, 60}, text, title);
+        overlays.draw(*screen, pointer, Box{50, 40, 100, 60}, text, keep_clear);
         const std::vector<Box>& drawn = overlays.boxes();
         ASSERT_EQ(drawn.size(), 6u) << "four sides of the box, the line, the readout";
         EXPECT_EQ(drawn[4].x, 200) << "the line in the pointer's column";
         EXPECT_EQ(drawn[4].h, 300);
         const Box readout = drawn[5];
-        EXPECT_FALSE(readout.overlaps(title));
+        for (const Box& b : keep_clear) EXPECT_FALSE(readout.overlaps(b));
         EXPECT_EQ(readout.x, Geometry::readout_margin);
-        if (title.empty()) {
+        EXPECT_GE(readout.y, 0);
+        if (keep_clear.empty()) {
             EXPECT_EQ(readout.y + readout.h + Geometry::readout_margin, 300);
         }
 
