@@ -56,8 +56,8 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
         turn.notify_all();
     };
 
-    // Pieces first, first + step, ... through `from`.
-    auto work = [&](FrameSource& from_source, long long first, long long step) {
+    // Pieces first, first + step, ..., read through `reader`.
+    auto work = [&](FrameSource& reader, long long first, long long step) {
         for (long long k = first; k < pieces; k += step) {
             if (halt.load(std::memory_order_relaxed)) return;
             if (cancel.load(std::memory_order_relaxed)) return halt_all({});
@@ -77,12 +77,18 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
                 }
                 if (got == 0) start = r;
                 const std::size_t read =
-                    from_source.read(from + static_cast<long long>(got), r.size, r.first, r.second);
+                    reader.read(from + static_cast<long long>(got), r.size, r.first, r.second);
                 write_times(r.times, from + static_cast<long long>(got), read, how.rate);
                 got += read;
                 if (read < r.size) break; // the file ends early
             }
-            bytes_done.fetch_add(static_cast<std::uint64_t>(std::llround(got * how.frame_bytes)),
+            // Rounded at the ends of the pieces, so that all of them add up to
+            // the bytes of all frames.
+            const auto bytes_at = [&](long long frame) {
+                return std::llround(static_cast<double>(frame) * how.frame_bytes);
+            };
+            const long long end = from + static_cast<long long>(got);
+            bytes_done.fetch_add(static_cast<std::uint64_t>(bytes_at(end) - bytes_at(from)),
                                  std::memory_order_relaxed);
             const PieceSummary summary = got > 0 ? summary_of_frames(start, got) : PieceSummary{};
 
@@ -108,7 +114,7 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
 
     std::unique_ptr<FrameSource> other;
     std::thread helper;
-    if (how.two_threads && pieces > 1) {
+    if (how.two_threads && pieces > 1 && std::thread::hardware_concurrency() >= 2) {
         try {
             other = second_source ? second_source() : nullptr;
             // What throws on the thread (only a failing lock could) stops the

@@ -491,7 +491,9 @@ TEST(SoundFile, TwoThreadsReadWhatOneReads) {
             EXPECT_EQ(r.stop.reason, ReadStop::Reason::none);
             bytes[k] = r.bytes;
         }
-        EXPECT_EQ(bytes[0], bytes[1]);
+        // The progress of all pieces adds up to the file's size.
+        EXPECT_EQ(bytes[0], file_start(path, 1 << 24).size());
+        EXPECT_EQ(bytes[1], bytes[0]);
         expect_frames(stores[1], static_cast<std::size_t>(c.frames), c.encoding, 44100, c.first,
                       c.second);
         const std::size_t n = stores[0].size();
