@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -31,6 +31,14 @@ PieceSummary summary_of_frames(const Samples::Room& r, std::size_t n) {
     return p;
 }
 
+// A piece read, waiting for the pieces before it to be taken in.
+struct Piece {
+    std::size_t frames = 0;  // read into the store's room
+    bool whole = false;      // all that were asked for
+    bool room_short = false; // the store had no room for the rest
+    PieceSummary summary;
+};
+
 } // namespace
 
 ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& source,
@@ -38,41 +46,75 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
                      const std::atomic<bool>& cancel, std::atomic<std::uint64_t>& bytes_done) {
     const long long frames = std::max(0LL, how.frames);
     const auto chunk = static_cast<long long>(std::clamp<std::size_t>(how.chunk, 1, 1 << 30));
-    if (!(how.rate > 0.0 && std::isfinite(how.rate))) return {};
+    if (!(how.rate > 0.0 && std::isfinite(how.rate)) || frames == 0) return {};
     const long long pieces = (frames + chunk - 1) / chunk;
 
+    // Each thread takes the next piece not taken by either, so that a thread
+    // that the system holds up leaves its share to the other. A piece goes
+    // into the store when every piece before it is there: the thread that
+    // finds the next piece done takes it in, and every one after it that is
+    // done, without the lock; the other thread meanwhile reads on.
+    std::atomic<long long> next_piece{0};
+    std::atomic<bool> halt{false}; // set under `mutex`: take in no piece more
+    std::atomic<bool> no_room{false};
     std::mutex mutex;
-    std::condition_variable turn;
-    long long taken = 0;           // pieces in the store, guarded by `mutex`
-    std::atomic<bool> halt{false}; // set under `mutex`: take no piece more
-    ReadStop stop;                 // guarded by `mutex`
+    std::map<long long, Piece> done; // read, not yet taken in; guarded by `mutex`
+    long long taken = 0;             // pieces in the store, guarded by `mutex`
+    bool taking = false;             // a thread is taking pieces in, guarded by `mutex`
+    ReadStop stop;                   // guarded by `mutex`
 
-    auto halt_all = [&](ReadStop why) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!halt) stop = std::move(why);
-            halt = true;
+    // Takes in the pieces that are next and done, unless another thread is
+    // at it already: it then takes in this one too, as it looks again under
+    // the lock before it stops.
+    auto take_in = [&](std::unique_lock<std::mutex>& lock) {
+        if (taking) return;
+        taking = true;
+        for (auto next = done.find(taken); !halt && next != done.end(); next = done.find(taken)) {
+            const Piece p = next->second;
+            done.erase(next);
+            const long long from = taken * chunk;
+            lock.unlock();
+            const bool added = p.frames == 0 || store.add(p.frames, &p.summary);
+            lock.lock();
+            if (!added) {
+                // No memory for the index of the piece: none of it taken.
+                stop = {ReadStop::Reason::out_of_memory, from + 1};
+                halt = true;
+            } else if (!p.whole) {
+                if (p.room_short)
+                    stop = {ReadStop::Reason::out_of_memory,
+                            from + static_cast<long long>(p.frames) + 1};
+                halt = true; // the file ends early, or there is no room
+            }
+            ++taken;
         }
-        turn.notify_all();
+        taking = false;
     };
 
-    // Pieces first, first + step, ..., read through `reader`.
-    auto work = [&](FrameSource& reader, long long first, long long step) {
-        for (long long k = first; k < pieces; k += step) {
-            if (halt.load(std::memory_order_relaxed)) return;
-            if (cancel.load(std::memory_order_relaxed)) return halt_all({});
+    auto work = [&](FrameSource& reader) {
+        for (;;) {
+            if (halt.load(std::memory_order_relaxed) || no_room.load(std::memory_order_relaxed))
+                return;
+            if (cancel.load(std::memory_order_relaxed)) {
+                std::lock_guard<std::mutex> lock(mutex);
+                halt = true;
+                return;
+            }
+            const long long k = next_piece.fetch_add(1);
+            if (k >= pieces) return;
             const long long from = k * chunk;
             const auto n = static_cast<std::size_t>(std::min(chunk, frames - from));
             // As much room as the store has, and the frames read into it: the
             // arrays never move, so room asked for again goes on from the last.
-            std::size_t got = 0;
-            bool room_short = false;
+            Piece piece;
             Samples::Room start{nullptr, nullptr, nullptr, 0};
+            std::size_t& got = piece.frames;
             while (got < n) {
                 const Samples::Room r =
                     store.room_at(static_cast<std::size_t>(from) + got, n - got);
                 if (r.size == 0) {
-                    room_short = true;
+                    piece.room_short = true;
+                    no_room = true;
                     break;
                 }
                 if (got == 0) start = r;
@@ -82,6 +124,8 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
                 got += read;
                 if (read < r.size) break; // the file ends early
             }
+            piece.whole = got == n;
+            if (got > 0) piece.summary = summary_of_frames(start, got);
             // Rounded at the ends of the pieces, so that all of them add up to
             // the bytes of all frames.
             const auto bytes_at = [&](long long frame) {
@@ -90,25 +134,22 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
             const long long end = from + static_cast<long long>(got);
             bytes_done.fetch_add(static_cast<std::uint64_t>(bytes_at(end) - bytes_at(from)),
                                  std::memory_order_relaxed);
-            const PieceSummary summary = got > 0 ? summary_of_frames(start, got) : PieceSummary{};
 
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                turn.wait(lock, [&] { return taken == k || halt; });
-                if (halt) return;
-                if (got > 0 && !store.add(got, &summary)) {
-                    // No memory for the index of the piece: none of it taken.
-                    stop = {ReadStop::Reason::out_of_memory, from + 1};
-                    halt = true;
-                } else if (got < n) {
-                    if (room_short)
-                        stop = {ReadStop::Reason::out_of_memory,
-                                from + static_cast<long long>(got) + 1};
-                    halt = true;
-                }
-                ++taken;
-            }
-            turn.notify_all();
+            std::unique_lock<std::mutex> lock(mutex);
+            done.emplace(k, piece);
+            take_in(lock);
+        }
+    };
+
+    // What throws (no memory for a piece's place in `done`) stops the reading
+    // at the first piece not taken in, on either thread.
+    auto guarded_work = [&](FrameSource& reader) {
+        try {
+            work(reader);
+        } catch (const std::exception&) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!halt) stop = {ReadStop::Reason::out_of_memory, taken * chunk + 1};
+            halt = true;
         }
     };
 
@@ -117,30 +158,12 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
     if (how.two_threads && pieces > 1 && std::thread::hardware_concurrency() >= 2) {
         try {
             other = second_source ? second_source() : nullptr;
-            // What throws on the thread (only a failing lock could) stops the
-            // reading at the first piece not taken.
-            if (other)
-                helper = std::thread([&] {
-                    try {
-                        work(*other, 1, 2);
-                    } catch (const std::exception&) {
-                        {
-                            std::lock_guard<std::mutex> lock(mutex);
-                            if (!halt) stop = {ReadStop::Reason::out_of_memory, taken * chunk + 1};
-                            halt = true;
-                        }
-                        turn.notify_all();
-                    }
-                });
+            if (other) helper = std::thread(guarded_work, std::ref(*other));
         } catch (const std::exception&) {
             // No second source or thread to be had: this one reads every piece.
         }
     }
-    if (helper.joinable()) {
-        work(source, 0, 2);
-        helper.join();
-    } else {
-        work(source, 0, 1);
-    }
+    guarded_work(source);
+    if (helper.joinable()) helper.join();
     return stop;
 }
