@@ -42,11 +42,12 @@ struct FrameReading {
 };
 
 // Reads the frames of a recording into an empty `store`, one piece of
-// `chunk` frames after the other. On two threads the pieces alternate between
-// them, each thread reading through a source of its own (`second_source`
-// makes the other thread's; none to be had: one thread reads all) into its
-// own stretch of the store, and each thread takes its piece into the store
-// when every piece before it is there, while the piece is still in its cache.
+// `chunk` frames after the other. On two threads each takes the next piece
+// that neither has taken, reads it through a source of its own
+// (`second_source` makes the other thread's; none to be had: one thread reads
+// all) into the piece's stretch of the store, and takes it into the store
+// when every piece before it is there, mostly while the piece is still in its
+// cache. The caller's thread is one of the two.
 //
 // Stops: out_of_memory at the frame (1-based: the 0-based index + 1) that the
 // store has no room for; none at the end of the file, where the file ends
