@@ -66,6 +66,9 @@ fi
 packages=(
     build-essential cmake pkg-config
     "$sdl" libsdl-ttf2.0-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+    # Sound files (WAV, AIFF, FLAC, ...) and biosignal recordings (EDF, BDF);
+    # each brings its runtime library.
+    libsndfile1-dev libedf-dev
 )
 if $with_tests; then
     packages+=(
