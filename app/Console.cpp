@@ -23,6 +23,9 @@ void Console::bad_columns(const ColumnError& error, const TableLayout& layout) {
     case ColumnError::Reason::named_twice:
         what = "more than one column is named '" + error.asked + "'";
         break;
+    case ColumnError::Reason::other_rate:
+        what = "column '" + error.asked + "' has another sample rate than the first channel";
+        break;
     }
     std::string columns;
     for (const std::string& label : layout.column_labels())

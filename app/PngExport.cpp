@@ -73,7 +73,8 @@ int export_png(const Options& options) {
     Chart chart(options.width, options.height);
     chart.set_text(chart_text(file.layout(), options.epoch));
     chart.set_notice(
-        console.notice(file.stop(), data.size(), layout_note(file.layout(), file.skipped_rows())));
+        console.notice(file.stop(), data.size(),
+                       layout_note(file.layout(), file.skipped_rows(), file.infinite_values())));
     chart.set_data(data);
     chart.draw();
     const std::string error = save_png(chart.get_surface(), out, options.file);

@@ -1,74 +1,98 @@
 #include "chart/chart_text.h"
 
+#include "data/column_names.h"
+
 namespace {
 
-std::string field(const std::vector<std::string>& fields, int column) {
-    if (column < 0 || static_cast<std::size_t>(column) >= fields.size()) return "";
-    return fields[static_cast<std::size_t>(column)];
+// "2 (CH1)", or "2" for a column without a name.
+std::string column_text(const Description& file, int column) {
+    const std::string name = file.name_of(column);
+    return std::to_string(column + 1) + (name.empty() ? "" : " (" + name + ")");
 }
 
-// "2 (CH1)", or "2" for a column without a name.
-std::string column_text(const TableLayout& layout, int column) {
-    const std::string name = field(layout.names, column);
-    return std::to_string(column + 1) + (name.empty() ? "" : " (" + name + ")");
+// "[U]", "[U1, U2]", or "" where neither channel has a unit.
+std::string value_title(const std::string& first, const std::string& second) {
+    if (first.empty() && second.empty()) return "";
+    if (first == second || second.empty()) return "[" + first + "]";
+    if (first.empty()) return "[" + second + "]";
+    return "[" + first + ", " + second + "]";
+}
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 } // namespace
 
-ChartText chart_text(const TableLayout& layout, bool epoch) {
+ChartText chart_text(const Description& file, bool epoch) {
     ChartText text;
-    const bool dates = epoch || layout.time_format != TimeFormat::number;
+    using Format = Description::Format;
+    const TimeFormat times = file.time_format;
+    const bool dates = epoch || times == TimeFormat::epoch || times == TimeFormat::date_time ||
+                       times == TimeFormat::date_time_zoned || times == TimeFormat::clock;
     if (dates) {
         text.dates = true;
-        text.utc = layout.time_format == TimeFormat::date_time_zoned;
+        text.utc = times == TimeFormat::date_time_zoned;
+        text.clock = times == TimeFormat::clock;
         text.time_title = "tid";
         text.time_unit.clear();
     }
-    if (layout.format == TableLayout::Format::original) return text;
-    if (layout.format == TableLayout::Format::table) text.round_ticks = true;
+    if (file.format == Format::original || file.format == Format::binary) return text;
+    text.round_ticks = true;
 
-    const int channels[] = {layout.first_column, layout.second_column};
+    const int channels[] = {file.first_column, file.second_column};
     for (int c = 0; c < 2; ++c) {
-        const std::string name = field(layout.names, channels[c]);
-        if (!name.empty()) text.names[static_cast<std::size_t>(c)] = name;
+        const std::string name = file.name_of(channels[c]);
+        text.names[static_cast<std::size_t>(c)] =
+            !name.empty() ? name : "column " + std::to_string(channels[c] + 1);
     }
-    text.second_channel = layout.second_column >= 0;
-    const std::string first_unit = field(layout.units, layout.first_column);
-    const std::string second_unit =
-        text.second_channel ? field(layout.units, layout.second_column) : "";
-    if (!first_unit.empty() || !second_unit.empty()) {
-        if (first_unit == second_unit || second_unit.empty())
-            text.value_title = "[" + first_unit + "]";
-        else if (first_unit.empty())
-            text.value_title = "[" + second_unit + "]";
-        else
-            text.value_title = "[" + first_unit + ", " + second_unit + "]";
+    text.second_channel = file.second_column >= 0;
+    const std::string second_unit = text.second_channel ? file.unit_of(file.second_column) : "";
+    text.value_title = value_title(file.unit_of(file.first_column), second_unit);
+    if (file.format == Format::sound) text.value_title = "[full scale]";
+    if (file.format == Format::sound || file.format == Format::biosignal) return text; // "tid (s)"
+
+    if (times == TimeFormat::row) {
+        text.time_title = "row";
+        text.time_unit.clear();
+        return text;
     }
+    // The time column's own name, with its unit where the name lacks it.
+    const std::string name = file.name_of(file.time_column);
+    const std::string unit = dates ? "" : file.unit_of(file.time_column);
+    if (!name.empty()) text.time_title = name;
+    if (!unit.empty() && unit_in_name(name) != unit)
+        text.time_title = (name.empty() ? "tid" : name) + " (" + unit + ")";
     if (!dates) {
-        const std::string unit = field(layout.units, layout.time_column);
-        if (!unit.empty()) {
-            text.time_title = "tid (" + unit + ")";
-            text.time_unit = unit;
-        }
+        if (name.empty() && unit.empty()) text.time_title = "tid";
+        text.time_unit = unit;
     }
     return text;
 }
 
-std::string layout_note(const TableLayout& layout, std::size_t skipped_rows) {
+std::string layout_note(const Description& file, std::size_t skipped_rows,
+                        std::size_t infinite_values) {
+    using Format = Description::Format;
     std::string note;
-    const int shown = 1 + (layout.first_column >= 0) + (layout.second_column >= 0);
-    if (layout.format == TableLayout::Format::table && layout.columns > shown) {
-        note = "Columns " + column_text(layout, layout.first_column);
-        if (layout.second_column >= 0) note += " and " + column_text(layout, layout.second_column);
-        note += " of " + std::to_string(layout.columns) + " shown";
+    const auto add = [&note](const std::string& part) {
+        note += (note.empty() ? "" : "; ") + part;
+    };
+    const bool recording = file.format == Format::sound || file.format == Format::biosignal;
+    const int shown = (file.time_column >= 0) + (file.first_column >= 0) +
+                      (file.second_column >= 0) + (file.clock_column >= 0);
+    if ((file.format == Format::table || recording) && file.columns > shown) {
+        std::string part =
+            std::string(recording ? "Signals " : "Columns ") + column_text(file, file.first_column);
+        if (file.second_column >= 0) part += " and " + column_text(file, file.second_column);
+        part += " of " + std::to_string(file.columns) + " shown";
         // The time is told where it is not the first column (a date-time column later on).
-        if (layout.time_column != 0) note += " against " + column_text(layout, layout.time_column);
-        note += "; --columns chooses others";
+        if (file.time_column > 0) part += " against " + column_text(file, file.time_column);
+        add(part + "; --columns chooses others");
     }
-    if (skipped_rows > 0) {
-        if (!note.empty()) note += "; ";
-        note += std::to_string(skipped_rows) + (skipped_rows == 1 ? " row" : " rows") +
-                " without a time passed over";
-    }
+    if (file.format == Format::table && file.time_format == TimeFormat::row)
+        add("no time column: the rows are numbered");
+    if (skipped_rows > 0) add(counted(skipped_rows, "row", "rows") + " without a time passed over");
+    if (infinite_values > 0)
+        add(counted(infinite_values, "infinite value", "infinite values") + " shown as gaps");
     return note;
 }

@@ -1,23 +1,28 @@
 #pragma once
 
 #include "chart/Chart.h"
-#include "data/TableLayout.h"
+#include "data/Description.h"
 
 #include <cstddef>
 #include <string>
 
-// What the chart writes of a file, from how the file is laid out: apart from
-// any window, so that the window and the PNG export say the same.
+// What the chart writes of a file, from what its format says it holds: apart
+// from any window, so that the window and the PNG export say the same.
 
-// The names and units from a table's header lines: the legend "Plot a: NAME",
-// the value axis "[UNIT]" where both channels share one unit ("[U1, U2]"
-// where they differ), the time axis "tid (UNIT)"; where the header gives
-// none, "V1", "V2", "[V]" and "tid (s)" as for the original format. Times of
-// date-times, or seconds since 1970 where `epoch` says so, read as dates;
-// those written with a zone in UTC.
-[[nodiscard]] ChartText chart_text(const TableLayout& layout, bool epoch);
+// The original format: "V1", "V2", "[V]" and "tid (s)". A table: the legend
+// "Plot a: NAME" ("column N" for a channel without a name), the value axis
+// "[UNIT]" where both channels share one unit ("[U1, U2]" where they differ)
+// and no title where none is written, the time axis the time column's name
+// and unit, "row" where the rows are numbered. A recording: its signals'
+// labels and units ("full scale" for sound), "tid (s)". Times of date-times,
+// or seconds since 1970 (where `epoch` says so, or a column is named so),
+// read as dates; those written with a zone in UTC; times of day alone as
+// times of day.
+[[nodiscard]] ChartText chart_text(const Description& file, bool epoch);
 
 // What the notice says of the file beside a stop: which columns are shown of
-// a table of more (and how to choose others), and how many rows without a
-// time were passed over; "" when there is nothing to say.
-[[nodiscard]] std::string layout_note(const TableLayout& layout, std::size_t skipped_rows);
+// a file of more (and how to choose others), that the rows are numbered, how
+// many rows without a time were passed over and how many infinite values
+// are shown as gaps; "" when there is nothing to say.
+[[nodiscard]] std::string layout_note(const Description& file, std::size_t skipped_rows,
+                                      std::size_t infinite_values = 0);

@@ -32,6 +32,9 @@ struct Description {
     // 0-based columns; -1 for a channel that the file lacks, and for a time
     // that is no column (row numbers, a recording's sample rate).
     int time_column = 0;
+    // A column of times of day right after a time column of days: the two
+    // make one time. -1 for none.
+    int clock_column = -1;
     int first_column = -1;
     int second_column = -1;
     TimeFormat time_format = TimeFormat::number;

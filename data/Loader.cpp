@@ -145,6 +145,7 @@ void Loader::publish(Update::Kind kind) {
     pending.stop = now;
     pending.layout = file.layout();
     pending.skipped_rows = file.skipped_rows();
+    pending.infinite_values = file.infinite_values();
     pending.column_error = file.column_error();
     pending.refusal = file.refusal();
     // A line due for a state that passed before anyone took it is dropped.

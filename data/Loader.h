@@ -50,6 +50,7 @@ public:
         // how many rows without a time were passed over.
         TableLayout layout;
         std::size_t skipped_rows = 0;
+        std::size_t infinite_values = 0;
         // With failed: the user's choice of columns does not fit the file,
         // or the file is not read at all.
         std::optional<ColumnError> column_error;

@@ -1,5 +1,6 @@
 #include "data/MeasurementFile.h"
 
+#include "data/RecordingFormat.h"
 #include "data/ReservedMemory.h"
 
 #include <algorithm>
@@ -136,6 +137,10 @@ bool MeasurementFile::read() {
             });
         if (blocks.failed()) return false;
         refused = {};
+        if (std::unique_ptr<RecordingFormat> recording = RecordingFormat::detect(start)) {
+            read_recording(*recording);
+            return true;
+        }
         if (looks_binary(start)) {
             shape = {};
             shape.format = Description::Format::binary;
@@ -163,6 +168,24 @@ bool MeasurementFile::read() {
     seen_size = std::max(seen_size, bytes.load());
     watching = watching || regular;
     return true;
+}
+
+void MeasurementFile::read_recording(RecordingFormat& recording) {
+    bad_choice.reset();
+    std::string why_not;
+    if (!recording.open(fd, why_not)) {
+        shape = {};
+        shape.format = Description::Format::binary;
+        refused = {Refusal::Reason::unreadable, why_not};
+        return;
+    }
+    DetectedLayout detected = recording.describe(options.columns);
+    shape = std::move(detected.layout);
+    bad_choice = std::move(detected.error);
+    if (!bad_choice) stopped = recording.read(*store, shape, cancel_requested, bytes);
+    // Read whole: following reads it again when it changes.
+    seen_size = std::max(seen_size, bytes.load());
+    watching = watching || regular;
 }
 
 void MeasurementFile::ran_out_of_memory() {
@@ -223,6 +246,8 @@ MeasurementFile::Change MeasurementFile::follow_unguarded() {
     seen_size = size;
     seen_modified = now.st_mtim;
     if (changed && text && !text->tail_unchanged(fd)) return read_again(); // rewritten in place
+    // A recording, or a file that was no text, is read whole again.
+    if (changed && !text) return read_again();
     known_size.store(size);
     // A header alone says little of the layout: a table's first rows may
     // show that it is one.

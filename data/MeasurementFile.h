@@ -45,6 +45,8 @@ struct ReadOptions {
 // the system had available when reading started; a file that needs more, or
 // any allocation that fails, stops with out_of_memory, and the samples before
 // the one that did not fit are kept.
+class RecordingFormat;
+
 class MeasurementFile {
 public:
     explicit MeasurementFile(std::string path, ReadOptions options = {});
@@ -74,6 +76,8 @@ public:
     const Refusal& refusal() const { return refused; }
     // Rows read so far without a time, passed over.
     std::size_t skipped_rows() const { return text ? text->skipped_rows() : 0; }
+    // Infinite values read so far, which a table takes as missing.
+    std::size_t infinite_values() const { return text ? text->infinite_values() : 0; }
     // Whether the file is standard input ("-"): the process's file descriptor
     // 0, read once as a stream from where it stands, never followed.
     bool standard_input() const { return path == "-"; }
@@ -119,6 +123,8 @@ public:
 
 private:
     void start_store();
+    // Reads a recording whole, through its library.
+    void read_recording(RecordingFormat& recording);
     // Opens and reads the file anew, into a new store; none, and a retry
     // due, when it cannot.
     Change read_again();

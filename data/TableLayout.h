@@ -35,9 +35,7 @@ struct TableLayout : Description {
     // How the time column's times are written (data/time_text.h), where they
     // are no plain numbers.
     std::optional<TimePattern> time_pattern;
-    // A column of times of day right after a time column of days: the two
-    // make one time. -1 for none.
-    int clock_column = -1;
+    // How clock_column's times of day are written.
     TimePattern clock_pattern;
     // The day that times of day alone fall on (seconds since 1970, from a
     // date in the header lines), or 0 with TimeFormat::clock.
@@ -82,7 +80,8 @@ struct ColumnError {
         no_such_column, // no column has that number or name
         time_column,    // the column is the time
         chosen_twice,   // both channels name the same column
-        named_twice     // more than one column has the name
+        named_twice,    // more than one column has the name
+        other_rate      // two signals of a recording with sample rates of their own
     } reason;
     std::string asked; // as the user wrote it
 };

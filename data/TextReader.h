@@ -48,6 +48,10 @@ public:
     const ReadStop& stop() const { return stopped; }
     // Rows read so far without a time, passed over.
     std::size_t skipped_rows() const { return static_cast<std::size_t>(state->skipped()); }
+    // Infinite values read so far, taken as missing.
+    std::size_t infinite_values() const {
+        return static_cast<std::size_t>(state->infinite_values());
+    }
 
     // Reads the text from its start; on two threads when `parallel`. False
     // on a read error.

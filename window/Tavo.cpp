@@ -183,8 +183,10 @@ void Tavo::take_update() {
     if (u.say_stop.reason != ReadStop::Reason::none) reports.stopped(u.say_stop);
     if (u.say_no_samples) reports.no_samples();
     has_data = true;
+    layout_read = u.layout;
     chart.set_text(chart_text(u.layout, epoch));
-    chart.set_notice(reports.notice(u.stop, u.data.size(), layout_note(u.layout, u.skipped_rows)));
+    chart.set_notice(reports.notice(u.stop, u.data.size(),
+                                    layout_note(u.layout, u.skipped_rows, u.infinite_values)));
     chart.set_data(std::move(u.data));
     chart_changed = true;
 }

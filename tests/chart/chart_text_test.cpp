@@ -32,15 +32,15 @@ TEST(ChartText, NamesUnitsAndTimesFromTheHeader) {
     } cases[] = {
         {"table_original.txt", false, "V1", "V2", "[V]", "tid (s)", "s", false, false},
         {"table_original.txt", true, "V1", "V2", "[V]", "tid", "", true, false},
-        {"table_oscilloscope.csv", false, "CH1", "CH2", "[V]", "tid (s)", "s", false, false},
-        {"table_semicolon_decimal_comma.csv", false, "Kanal A", "Kanal B", "[V]", "tid (ms)", "ms",
+        // Tables: their own names and units, and none made up.
+        {"table_oscilloscope.csv", false, "CH1", "CH2", "[V]", "time (s)", "s", false, false},
+        {"table_semicolon_decimal_comma.csv", false, "Kanal A", "Kanal B", "[V]", "Zeit (ms)", "ms",
          false, false},
-        {"table_commented_two_columns.txt", false, "voltage", "", "[V]", "tid (s)", "s", false,
-         false},
-        {"table_headerless.txt", false, "V1", "", "[V]", "tid (s)", "s", false, false},
-        {"table_datetimes.tsv", false, "temperature", "humidity", "[V]", "tid", "", true, true},
-        {"table_pandas.csv", false, "ch_a", "ch_b", "[V]", "tid (s)", "s", false, false},
-        {"table_r_write_csv.csv", false, "Ozone", "Solar.R", "[V]", "tid (s)", "s", false, false},
+        {"table_commented_two_columns.txt", false, "voltage", "", "", "time", "", false, false},
+        {"table_headerless.txt", false, "column 2", "", "", "tid", "", false, false},
+        {"table_datetimes.tsv", false, "temperature", "humidity", "", "timestamp", "", true, true},
+        {"table_pandas.csv", false, "ch_a", "ch_b", "", "time", "", false, false},
+        {"table_r_write_csv.csv", false, "Ozone", "Solar.R", "", "tid", "", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -73,7 +73,7 @@ TEST(ChartText, ValueTitleFromBothChannelsUnits) {
         {{"s", "V", "A"}, "[V, A]"},
         {{"s", "", "A"}, "[A]"},
         {{"s", "V", ""}, "[V]"},
-        {{}, "[V]"},
+        {{}, ""},
         {{"s",
           "\xC2\xB0"
           "C",
@@ -86,6 +86,72 @@ TEST(ChartText, ValueTitleFromBothChannelsUnits) {
         l.units = c.units;
         EXPECT_EQ(chart_text(l, false).value_title, c.title);
     }
+}
+
+// Times without a column, of day alone, units in the names, and recordings.
+TEST(ChartText, TimesAndRecordings) {
+    Description rows;
+    rows.format = Description::Format::table;
+    rows.columns = 1;
+    rows.time_column = -1;
+    rows.first_column = 0;
+    rows.time_format = TimeFormat::row;
+    rows.names = {"ecg_mV"};
+    rows.units = {"mV"};
+    ChartText t = chart_text(rows, false);
+    EXPECT_EQ(t.time_title, "row");
+    EXPECT_EQ(t.time_unit, "");
+    EXPECT_EQ(t.names[0], "ecg_mV");
+    EXPECT_EQ(t.value_title, "[mV]");
+    EXPECT_TRUE(t.round_ticks);
+    EXPECT_EQ(layout_note(rows, 0, 3),
+              "no time column: the rows are numbered; 3 infinite values shown as gaps");
+
+    Description clock = rows;
+    clock.columns = 2;
+    clock.time_column = 0;
+    clock.first_column = 1;
+    clock.time_format = TimeFormat::clock;
+    clock.names = {"", "v"};
+    t = chart_text(clock, false);
+    EXPECT_TRUE(t.dates);
+    EXPECT_TRUE(t.clock);
+    EXPECT_EQ(t.time_title, "tid");
+
+    Description seconds = clock;
+    seconds.time_format = TimeFormat::number;
+    seconds.names = {"time_s", "v"};
+    seconds.units = {"s", ""};
+    t = chart_text(seconds, false);
+    EXPECT_EQ(t.time_title, "time_s"); // the unit is in the name already
+    EXPECT_EQ(t.time_unit, "s");
+    EXPECT_EQ(t.value_title, "");
+
+    Description sound;
+    sound.format = Description::Format::sound;
+    sound.columns = 4;
+    sound.time_column = -1;
+    sound.first_column = 0;
+    sound.second_column = 1;
+    sound.names = {"1", "2", "3", "4"};
+    sound.units = {"", "", "", ""};
+    t = chart_text(sound, false);
+    EXPECT_EQ(t.names[0], "1");
+    EXPECT_EQ(t.value_title, "[full scale]");
+    EXPECT_EQ(t.time_title, "tid (s)");
+    EXPECT_EQ(t.time_unit, "s");
+    EXPECT_EQ(layout_note(sound, 0),
+              "Signals 1 (1) and 2 (2) of 4 shown; --columns chooses others");
+
+    Description edf = sound;
+    edf.format = Description::Format::biosignal;
+    edf.columns = 2;
+    edf.names = {"EEG Fpz-Cz", "EOG"};
+    edf.units = {"uV", "uV"};
+    t = chart_text(edf, false);
+    EXPECT_EQ(t.names[1], "EOG");
+    EXPECT_EQ(t.value_title, "[uV]");
+    EXPECT_EQ(layout_note(edf, 0), "");
 }
 
 TEST(ChartText, TheNoteSaysWhichColumnsAreShownAndWhatWasPassedOver) {

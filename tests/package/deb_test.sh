@@ -43,11 +43,11 @@ version=$(field Version)
 # may come as its compatibility layer), and the ones the program needs.
 depends=$(field Depends)
 names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/[[:space:]]//g' -e '/^$/d' | sort -u)
-allowed='^(libc6|libstdc\+\+6|libgcc-s1|libsdl1\.2debian|libsdl1\.2-compat[a-z0-9.-]*|libsdl-ttf2\.0-0(t64)?|libfontconfig1(t64)?|libpng16-16(t64)?)$'
+allowed='^(libc6|libstdc\+\+6|libgcc-s1|libsdl1\.2debian|libsdl1\.2-compat[a-z0-9.-]*|libsdl-ttf2\.0-0(t64)?|libfontconfig1(t64)?|libpng16-16(t64)?|libsndfile1(t64)?|libedf1(t64)?)$'
 while read -r name; do
     [[ $name =~ $allowed ]] || fail "Depends names $name, not a runtime library of tavo: $depends"
 done <<<"$names"
-for needed in 'libc6' 'libsdl1\.2' 'libsdl-ttf2\.0-0' 'libfontconfig1' 'libpng16-16'; do
+for needed in 'libc6' 'libsdl1\.2' 'libsdl-ttf2\.0-0' 'libfontconfig1' 'libpng16-16' 'libsndfile1' 'libedf1'; do
     grep -q "^$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
 done
 

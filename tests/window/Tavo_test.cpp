@@ -238,8 +238,10 @@ TEST_F(TavoRun, LoadsBothChannelsOnOneScale) {
         EXPECT_EQ(chart.get_plot_b().get_name(), "V2");
         // One array of times for both channels.
         EXPECT_EQ(chart.data().channel(0).times, chart.data().channel(1).times);
-        EXPECT_EQ(chart.get_value_axis().get_label(), "[V]");
-        EXPECT_EQ(chart.get_time_axis().get_label(), "tid (s)");
+        // A table ("x" is no number of the original format) has no unit.
+        const bool table = w.tavo.file_layout().format == Description::Format::table;
+        EXPECT_EQ(chart.get_value_axis().get_label(), table ? "" : "[V]");
+        EXPECT_EQ(chart.get_time_axis().get_label(), table ? "t" : "tid (s)");
         EXPECT_EQ(run(w.tavo), std::pair(Tavo::Ending::quit, std::string()));
     }
 }
