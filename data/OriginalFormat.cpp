@@ -78,10 +78,27 @@ bool OriginalFormat::fits(std::string_view prefix, bool whole) {
         if (names.size() == 2 && !original_number(names[0]) && !original_number(names[1]))
             return false;
     }
+    // A first line of three numbers or infinities is no header.
+    bool headerless = false;
+    if (!lines.empty()) {
+        const std::vector<std::string_view> first = tokens_of(lines[0]);
+        headerless =
+            first.size() == 3 && std::all_of(first.begin(), first.end(), [](auto t) {
+                return original_number(t) || is_infinity_word(t.data(), t.data() + t.size());
+            });
+        for (const std::string_view token : first)
+            if (headerless && is_infinity_word(token.data(), token.data() + token.size()))
+                return false;
+    }
     bool first_line = true;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (!lines[i].counts) continue;
         const std::vector<std::string_view> tokens = tokens_of(lines[i]);
+        // Without a header (Octave's save -ascii), an infinity makes a table,
+        // which reads it as a missing value; the original format stops there.
+        for (const std::string_view token : tokens)
+            if (headerless && is_infinity_word(token.data(), token.data() + token.size()))
+                return false;
         const bool last_of_text = whole && i + 1 == lines.size();
         if (tokens.size() != 3 && !(last_of_text && tokens.size() < 3 && !first_line)) return false;
         if (first_line && !std::all_of(tokens.begin(), tokens.end(), original_number)) return false;

@@ -15,9 +15,10 @@ public:
 
     // Whether the start of a text is laid out so: after the first line,
     // whatever it holds but two names, every line holds three numbers apart
-    // by white space (the last line of a whole text may end a sample early);
-    // comment and blank lines aside. `prefix` ends after a complete line
-    // unless `whole`.
+    // by white space (the last line of a whole text may end a sample early),
+    // and, where the first line is such a line too, none of them is an
+    // infinity; comment and blank lines aside. `prefix` ends after a complete
+    // line unless `whole`.
     [[nodiscard]] static bool fits(std::string_view prefix, bool whole);
     // The same, and the first line holds three such numbers too, and lines
     // of data follow: it is a sample, not a header.

@@ -42,26 +42,43 @@ std::string text_of(const Field& f) {
 
 // ---- Tables ----
 
-// Fields of a line, without one delimiter at its end.
-std::size_t field_count(const TextLine& line, const FieldSyntax& syntax) {
-    return fields_of(line, syntax).size();
-}
-
 // The delimiter that parts the most lines into the same number (two or
-// more) of fields; on a tie tab, then semicolon, then comma, then white
-// space.
+// more) of fields; of those that part nearly as many (nine in ten), the one
+// that gives the most numbers (perf's CSV has a space in its last field); on
+// a tie tab, then semicolon, then comma, then white space.
 char choose_delimiter(const std::vector<TextLine>& lines, bool quoted) {
-    char best = ' ';
-    std::size_t best_score = 0;
+    struct Score {
+        char delimiter;
+        std::size_t lines = 0, numbers = 0;
+    };
+    std::vector<Score> scores;
+    std::size_t best_lines = 0;
     for (const char d : {'\t', ';', ',', ' '}) {
+        Score s{d};
         std::map<std::size_t, std::size_t> lines_with; // fields -> lines
-        for (const TextLine& l : lines) ++lines_with[field_count(l, {d, '.', quoted})];
-        std::size_t score = 0;
+        for (const TextLine& l : lines) {
+            const std::vector<Field> fields = fields_of(l, {d, '.', quoted});
+            ++lines_with[fields.size()];
+            for (const Field& f : fields)
+                s.numbers +=
+                    read_field_float(f.first, f.last, d == ';' || d == '\t' ? ',' : '.').status !=
+                        ReadStatus::not_a_number ||
+                    read_field_float(f.first, f.last, '.').status != ReadStatus::not_a_number;
+        }
         for (const auto& [fields, n] : lines_with)
-            if (fields >= 2) score = std::max(score, n);
-        if (score > best_score) {
-            best = d;
-            best_score = score;
+            if (fields >= 2) s.lines = std::max(s.lines, n);
+        best_lines = std::max(best_lines, s.lines);
+        scores.push_back(s);
+    }
+    char best = ' ';
+    std::size_t best_numbers = 0;
+    bool found = false;
+    for (const Score& s : scores) {
+        if (s.lines == 0 || 10 * s.lines < 9 * best_lines) continue;
+        if (!found || s.numbers > best_numbers) {
+            best = s.delimiter;
+            best_numbers = s.numbers;
+            found = true;
         }
     }
     return best;
@@ -108,8 +125,9 @@ struct Kinds {
     std::size_t numbers = 0, date_times = 0, texts = 0;
 };
 
-// A row of data holds numbers or times, more of them than text.
-bool is_data(const std::vector<Field>& fields, char decimal) {
+// A row of data holds numbers or times, more of them than text (`as_many`:
+// as many).
+bool is_data(const std::vector<Field>& fields, char decimal, bool as_many = false) {
     Kinds k;
     for (const Field& f : fields) {
         switch (value_of(f, decimal).kind) {
@@ -127,7 +145,7 @@ bool is_data(const std::vector<Field>& fields, char decimal) {
         }
     }
     const std::size_t values = k.numbers + k.date_times;
-    return values >= 1 && values > k.texts;
+    return values >= 1 && (values > k.texts || (as_many && values == k.texts));
 }
 
 // A name as it may be shown: text that is not UTF-8 is taken as Latin-1 (as
@@ -214,9 +232,12 @@ struct ColumnFacts {
     Kinds kinds;
     std::vector<TimePattern> times; // the patterns of its times
     std::optional<TimePattern> pattern;
-    bool numeric = false;         // mostly numbers
-    bool never_decreases = true;  // its numbers, within each block
-    double low = 0.0, high = 0.0; // of its numbers, when numeric
+    std::size_t words = 0;          // of its texts, those that are words (no numbers written wrong)
+    std::vector<std::string> texts; // the first few
+    bool repeats_word = false;      // a word that comes again: a key (sar's "all"), no stray typo
+    bool numeric = false;           // mostly numbers
+    bool never_decreases = true;    // its numbers, within each block
+    double low = 0.0, high = 0.0;   // of its numbers, when numeric
     bool seen = false;
 };
 
@@ -301,8 +322,11 @@ std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<Colu
     if (!time_chosen) {
         // The first column, where it is named as a time or never goes back;
         // else none, and the rows are numbered.
-        const bool first_is_time = columns >= 2 && (names_a_time(t.name_of(0)) ||
-                                                    (at(0).numeric && at(0).never_decreases));
+        // A column of words (month names) is no time, whatever its name.
+        const ColumnFacts& first = at(0);
+        const bool words = 2 * first.words > first.kinds.numbers + first.kinds.texts;
+        const bool first_is_time = columns >= 2 && ((names_a_time(t.name_of(0)) && !words) ||
+                                                    (first.numeric && first.never_decreases));
         t.time_column = first_is_time ? 0 : -1;
         t.time_format = first_is_time ? TimeFormat::number : TimeFormat::row;
     }
@@ -457,6 +481,16 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     for (const TextLine& l : lines) fields.push_back(fields_of(l, t.syntax));
     std::size_t first_data = 0;
     while (first_data < lines.size() && !is_data(fields[first_data], decimal)) ++first_data;
+    // No line with more numbers than words: then one with as many is data
+    // (a label and a value on each line).
+    const bool as_many = first_data == lines.size();
+    t.labelled_rows = as_many;
+    if (as_many) {
+        first_data = 0;
+        while (first_data < lines.size() && !is_data(fields[first_data], decimal, true))
+            ++first_data;
+    }
+    const auto data_row = [&](std::size_t i) { return is_data(fields[i], decimal, as_many); };
     if (first_line_is_header && first_data == 0 && !lines.empty() &&
         lines[0].first == all_lines[0].first)
         first_data = 1;
@@ -473,7 +507,7 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     // rows have `usual` of them.
     std::map<std::size_t, std::size_t> rows_with;
     for (std::size_t i = first_data; i < lines.size(); ++i)
-        if (is_data(fields[i], decimal)) ++rows_with[fields[i].size()];
+        if (data_row(i)) ++rows_with[fields[i].size()];
     std::size_t columns = first_data > 0 ? fields[first_data - 1].size() : 0, usual = columns;
     std::size_t most = 0;
     for (const auto& [n, rows] : rows_with) {
@@ -535,7 +569,7 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     std::vector<ColumnFacts> facts(columns);
     std::vector<double> previous(columns, 0.0);
     for (std::size_t i = first_data; i < lines.size(); ++i) {
-        if (!is_data(fields[i], decimal)) continue;
+        if (!data_row(i)) continue;
         for (std::size_t c = 0; c < columns && c < fields[i].size(); ++c) {
             const FieldValue v = value_of(fields[i][c], decimal);
             ColumnFacts& f = facts[c];
@@ -562,9 +596,17 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
                     f.seen = true;
                 }
                 break;
-            case FieldKind::text:
+            case FieldKind::text: {
                 ++f.kinds.texts;
+                const Field& field = fields[i][c];
+                f.words += starts_word(field.first, field.last);
+                const std::string text(field.first, field.last);
+                if (std::find(f.texts.begin(), f.texts.end(), text) != f.texts.end())
+                    f.repeats_word = true;
+                else if (f.texts.size() < 16)
+                    f.texts.push_back(text);
                 break;
+            }
             case FieldKind::missing:
                 break;
             }
@@ -573,7 +615,7 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     for (ColumnFacts& f : facts) {
         // What most of its fields hold: a column of numbers with a stray word
         // stays a channel (reading stops there, saying so).
-        f.numeric = f.kinds.numbers > f.kinds.texts + f.kinds.date_times;
+        f.numeric = f.kinds.numbers > f.kinds.texts + f.kinds.date_times && !f.repeats_word;
         if (f.kinds.date_times > 0) f.pattern = common_pattern(f.times);
     }
     std::vector<TextLine> before_data;

@@ -46,6 +46,9 @@ struct TableLayout : Description {
     // fields of white space (a time: "11:24:42 AM"), and how many; -1 for none.
     int joined_column = -1;
     int joined_words = 1;
+    // Rows of data hold as many words as numbers (a label and a value):
+    // a line with fewer numbers is no row.
+    bool labelled_rows = false;
     // Lines before the data that are neither comments nor blank: passed over.
     int header_lines = 0;
     // The header lines as written, without white space at their ends: where

@@ -197,6 +197,15 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                     continue;
                 }
             }
+            if (after_blank) {
+                // After a blank line, a line of more words than numbers is
+                // of another table (or its header), which ends the data.
+                if (!complete) return leave(p);
+                if (!line_is_data(p, line_end, layout.syntax, layout.labelled_rows)) {
+                    column = 0;
+                    return leave(p, ParseStop::new_table);
+                }
+            }
             if (gap_pending) {
                 // The break: a sample without values at the time of the last.
                 if (size == out.capacity) return leave(p);
@@ -230,15 +239,8 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             first_value = second_value = missing_value;
         }
 
-        // A field that cannot be read stops reading there, showing it. After
-        // a blank line, a line whose first field in use is a word is of
-        // another table: a header, or a summary (sar's "Average:").
+        // A field that cannot be read stops reading there, showing it.
         auto refuse = [&](const Field& f, ReadStatus status) {
-            if (after_blank && std::isnan(time) && std::isnan(first_value) &&
-                std::isnan(second_value) && starts_word(f.first, f.last)) {
-                column = 0;
-                return leave(f.first, ParseStop::new_table);
-            }
             return leave(f.first,
                          status == ReadStatus::out_of_range ? ParseStop::out_of_range
                                                             : ParseStop::not_a_number,
@@ -268,7 +270,9 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             if (row_ends && size == out.capacity) return leave(p);
             switch (roles[column]) {
             case Role::time:
-                if (is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last)) {
+                // A summary's label ("Average:") gives a row without a time.
+                if (is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last) ||
+                    is_label(f.first, f.last)) {
                     time = missing_time;
                 } else if (layout.time_pattern) {
                     const TimeRead r = read_time(*layout.time_pattern, f.first, f.last);

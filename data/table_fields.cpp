@@ -1,6 +1,7 @@
 #include "data/table_fields.h"
 
 #include "data/date_time.h"
+#include "data/time_text.h"
 
 #include <cfloat>
 #include <cmath>
@@ -107,6 +108,39 @@ bool starts_word(const char* first, const char* last) {
     if (first == last) return false;
     const auto c = static_cast<unsigned char>(*first);
     return !(is_decimal_digit(static_cast<char>(c)) || c == '-' || c == '+' || c == '.');
+}
+
+bool is_label(const char* first, const char* last) {
+    if (!starts_word(first, last)) return false;
+    const char* p = first;
+    while (p != last && !is_blank(*p)) ++p;
+    return p[-1] == ':';
+}
+
+bool line_is_data(const char* first, const char* last, const FieldSyntax& syntax, bool as_many) {
+    std::size_t values = 0, texts = 0;
+    for (const char* p = first;;) {
+        const Field f = next_field(p, last, syntax);
+        if (f.first != f.last || !f.line_ends || syntax.delimiter != ' ') {
+            switch (kind_of(f.first, f.last, syntax.decimal)) {
+            case FieldKind::number:
+            case FieldKind::date_time:
+                ++values;
+                break;
+            case FieldKind::text:
+                if (time_pattern_of(f.first, f.last, syntax.decimal))
+                    ++values;
+                else
+                    ++texts;
+                break;
+            case FieldKind::missing:
+                break;
+            }
+        }
+        if (f.line_ends) break;
+        p = f.next;
+    }
+    return values >= 1 && (values > texts || (as_many && values == texts));
 }
 
 bool is_infinity_word(const char* first, const char* last) {

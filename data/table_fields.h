@@ -74,6 +74,14 @@ struct Field {
 // Whether [first, last) starts with a letter, or is empty of anything like
 // a number: a word, not a number written wrong.
 [[nodiscard]] bool starts_word(const char* first, const char* last);
+// Whether [first, last) starts with a word that ends in ':', as summaries
+// are labelled ("Average:", "Durchschn.:").
+[[nodiscard]] bool is_label(const char* first, const char* last);
+// Whether the line [first, last) (without its line feed) holds numbers or
+// times, more of them than text (`as_many`: at least as many): a row of
+// data, not a header.
+[[nodiscard]] bool line_is_data(const char* first, const char* last, const FieldSyntax& syntax,
+                                bool as_many = false);
 // Words for an infinity ("Inf", "-inf", "+Infinity", "INF", ...): missing
 // values in a table, counted apart.
 [[nodiscard]] bool is_infinity_word(const char* first, const char* last);

@@ -203,9 +203,15 @@ TEST(TableParser, ReadsRowsOfFields) {
             // After a blank line, a line of other columns, or a summary, ends
             // the data.
             {"t,a,b\n0,1,2\n\nx,y\n3,4\n",
-             expected_read({{0, 1, 2}, {0, gap, gap}}, ParseStop::new_table, 4, 0, "")},
+             expected_read({{0, 1, 2}}, ParseStop::new_table, 4, 0, "")},
+            {"t,a,b\n0,1,2\n\n\"a\",b,c\n",
+             expected_read({{0, 1, 2}}, ParseStop::new_table, 4, 0, "")},
+            // A summary's label where the time stands: a row without a time.
+            {"t,a,b\n0,1,2\nAverage:,4,5\n", expected_read({{0, 1, 2}}, {}, 0, 0, "", 1)},
             {"t,a,b\n0,1,2\n\nAverage:,4,5\n",
-             expected_read({{0, 1, 2}, {0, gap, gap}}, ParseStop::new_table, 4, 0, "")},
+             expected_read({{0, 1, 2}, {0, gap, gap}}, {}, 0, 0, "", 1)},
+            {"t,a,b\n0,1,2\nAverage,4,5\n",
+             expected_read({{0, 1, 2}}, not_a_number, 3, 1, "Average")},
             // ... but a bad field after a good one is a bad field.
             {"t,a,b\n0,1,2\n\n3,x,5\n",
              expected_read({{0, 1, 2}, {0, gap, gap}}, not_a_number, 4, 2, "x")},

@@ -146,7 +146,7 @@ TEST(CommandLine, PngExportIsTheWindowsFirstPicture) {
 // Tavo from a desktop: centred, 8 pixels above the bottom edge, in yellow.
 TEST(CommandLine, NoticeInTheWindow) {
     XServer x;
-    TavoRun tavo(x, "t V1 V2\nx 1 2\n");
+    TavoRun tavo(x, "t V1 V2\n1x 1 2\n");
     ASSERT_NE(tavo.wait_for_window(seconds), 0u);
     const Screenshot s =
         tavo.wait_for_picture([](const Screenshot& s) { return s.count(0xFFFF00) > 100; }, seconds);
@@ -171,7 +171,7 @@ TEST(CommandLine, NoticeInTheWindow) {
     tavo.key("q");
     EXPECT_EQ(tavo.wait_exit(seconds), 0);
     EXPECT_EQ(tavo.out(),
-              banner + "Stopped reading TAVO.DAT at line 2: not a number (column 1: \"x\")\n" +
+              banner + "Stopped reading TAVO.DAT at line 2: not a number (column 1: \"1x\")\n" +
                   "No samples in TAVO.DAT\nGoodbye!\n");
 }
 

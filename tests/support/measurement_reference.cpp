@@ -279,9 +279,15 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
             if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.erase(0, 1);
             for (char& ch : word)
                 ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            // A summary's label ("Average:") in the time: a row without one.
+            const std::string first_word = field.substr(0, field.find_first_of(" \t"));
+            const bool label = c == layout.time_column && !first_word.empty() &&
+                               first_word.back() == ':' &&
+                               !std::isdigit(static_cast<unsigned char>(first_word[0])) &&
+                               first_word[0] != '-' && first_word[0] != '+' && first_word[0] != '.';
             const bool missing = field.empty() || field == "NA" || field == "NaN" ||
                                  field == "nan" || field == "N/A" || field == "-" ||
-                                 word == "inf" || word == "infinity";
+                                 word == "inf" || word == "infinity" || label;
             const bool is_time = c == layout.time_column;
             const bool is_clock = c == layout.clock_column;
             const int channel = c == layout.first_column ? 0 : c == layout.second_column ? 1 : -1;
@@ -322,17 +328,6 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
             stop = got == Number::out_of_range ? ParseStop::out_of_range : ParseStop::not_a_number;
             column = c + 1;
             r.stop_text = shortened(field);
-            // After a blank line, a line whose first field in use is no
-            // number is of another table.
-            const char lead = field.empty() ? '0' : field[0];
-            const bool a_word = !std::isdigit(static_cast<unsigned char>(lead)) && lead != '-' &&
-                                lead != '+' && lead != '.';
-            if (after_blank && std::isnan(time) && std::isnan(values[0]) && std::isnan(values[1]) &&
-                a_word) {
-                stop = ParseStop::new_table;
-                column = 0;
-                r.stop_text.clear();
-            }
         }
         const bool header_again =
             std::find(layout.header_texts.begin(), layout.header_texts.end(),
@@ -340,6 +335,16 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
         if (stop != ParseStop::none && header_again) {
             r.stop_text.clear();
             continue;
+        }
+        // After a blank line, a line of more words than numbers is of
+        // another table.
+        if (after_blank && !line_is_data(line.data(), line.data() + line.size(), layout.syntax,
+                                         layout.labelled_rows)) {
+            r.stop = ParseStop::new_table;
+            r.stop_line = static_cast<long long>(n) + 1;
+            r.stop_column = 0;
+            r.stop_text.clear();
+            return r;
         }
         if (gap_pending) {
             r.times.push_back(last_time);

@@ -204,12 +204,12 @@ TEST_F(TavoRun, LoadsBothChannelsOnOneScale) {
          "Stopped reading @ at line 3: not a number"},
         {"empty", "", 0, {0, 1}, {0, 1}, "No samples in @\n", "No samples in @"},
         {"nothing readable",
-         "t V1 V2\nx 1 2\n",
+         "t V1 V2\n1x 1 2\n",
          0,
          {0, 1},
          {0, 1},
-         "Stopped reading @ at line 2: not a number (column 1: \"x\")\nNo samples in @\n",
-         "Stopped reading @ at line 2: not a number (column 1: \"x\")"},
+         "Stopped reading @ at line 2: not a number (column 1: \"1x\")\nNo samples in @\n",
+         "Stopped reading @ at line 2: not a number (column 1: \"1x\")"},
     };
     auto named = [this](std::string text) {
         for (auto at = text.find('@'); at != std::string::npos; at = text.find('@'))
