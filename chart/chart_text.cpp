@@ -10,12 +10,13 @@ std::string column_text(const Description& file, int column) {
     return std::to_string(column + 1) + (name.empty() ? "" : " (" + name + ")");
 }
 
-// "[U]", "[U1, U2]", or "" where neither channel has a unit.
-std::string value_title(const std::string& first, const std::string& second) {
+// "[U]" where both channels (or the only one) have unit U, "[U1, U2]" where
+// they differ, "[U1, –]" where one has none, and "" where neither has one.
+std::string value_title(const std::string& first, const std::string& second, bool second_channel) {
     if (first.empty() && second.empty()) return "";
-    if (first == second || second.empty()) return "[" + first + "]";
-    if (first.empty()) return "[" + second + "]";
-    return "[" + first + ", " + second + "]";
+    if (first == second || !second_channel) return "[" + first + "]";
+    const auto shown = [](const std::string& unit) { return unit.empty() ? "\u2013" : unit; };
+    return "[" + std::string(shown(first)) + ", " + shown(second) + "]";
 }
 
 std::string counted(std::size_t n, const char* one, const char* many) {
@@ -48,7 +49,8 @@ ChartText chart_text(const Description& file, bool epoch) {
     }
     text.second_channel = file.second_column >= 0;
     const std::string second_unit = text.second_channel ? file.unit_of(file.second_column) : "";
-    text.value_title = value_title(file.unit_of(file.first_column), second_unit);
+    text.value_title =
+        value_title(file.unit_of(file.first_column), second_unit, text.second_channel);
     if (file.format == Format::sound) text.value_title = "[full scale]";
     if (file.format == Format::sound || file.format == Format::biosignal) return text; // "tid (s)"
 

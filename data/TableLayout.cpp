@@ -528,12 +528,16 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     // otherwise.
     for (std::size_t i = 0; i < first_data && columns > 0; ++i) {
         const std::size_t n = fields[i].size();
-        const bool short_by_one = n + 1 == columns && n >= 1 && i + 1 == first_data;
+        // pandas' to_string names its index on a line of its own after.
+        const bool index_named = i + 2 == first_data && fields[i + 1].size() == 1;
+        const bool short_by_one = n + 1 == columns && n >= 1 && (i + 1 == first_data || index_named);
         if (n != columns && n != usual && !short_by_one) continue;
         const std::size_t skip = short_by_one ? 1 : 0;
         t.names.assign(skip, "");
+        if (short_by_one && index_named) t.names[0] = name_of(fields[i + 1][0], decimal);
         for (const Field& f : fields[i]) t.names.push_back(name_of(f, decimal));
         t.names.resize(columns);
+        if (short_by_one) break;
         if (i + 1 < first_data && fields[i + 1].size() == n) {
             std::vector<std::string> next;
             for (const Field& f : fields[i + 1]) next.push_back(shown_name(text_of(f)));

@@ -71,8 +71,9 @@ TEST(ChartText, ValueTitleFromBothChannelsUnits) {
     } cases[] = {
         {{"s", "V", "V"}, "[V]"},
         {{"s", "V", "A"}, "[V, A]"},
-        {{"s", "", "A"}, "[A]"},
-        {{"s", "V", ""}, "[V]"},
+        // A channel without a unit is not shown in the other's.
+        {{"s", "", "A"}, "[\xE2\x80\x93, A]"},
+        {{"s", "V", ""}, "[V, \xE2\x80\x93]"},
         {{}, ""},
         {{"s",
           "\xC2\xB0"
