@@ -341,9 +341,14 @@ std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<Colu
     }
     if (chosen[0] >= 0 && chosen[0] == chosen[1])
         return ColumnError{ColumnError::Reason::chosen_twice, choice.second};
+    // A column named as a time beside the time is no channel (gnuplot's
+    // timedat.dat has a date and then "Time" as HHMM).
+    const auto named_time = [&](int c) {
+        return choice.time.empty() && t.time_column >= 0 && names_a_clock(t.name_of(c));
+    };
     for (int k = 0; k < 2 && !choice.exact; ++k) {
         for (int c = 0; chosen[k] < 0 && c < columns; ++c)
-            if (at(c).numeric && !in_use(c) && c != chosen[1 - k]) chosen[k] = c;
+            if (at(c).numeric && !in_use(c) && !named_time(c) && c != chosen[1 - k]) chosen[k] = c;
     }
     t.first_column = chosen[0];
     t.second_column = chosen[1];
@@ -506,8 +511,12 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     // at its end), or as the last header line has when no data came; most
     // rows have `usual` of them.
     std::map<std::size_t, std::size_t> rows_with;
-    for (std::size_t i = first_data; i < lines.size(); ++i)
-        if (data_row(i)) ++rows_with[fields[i].size()];
+    std::size_t data_rows = 0;
+    for (std::size_t i = first_data; i < lines.size(); ++i) {
+        if (!data_row(i)) continue;
+        ++rows_with[fields[i].size()];
+        ++data_rows;
+    }
     std::size_t columns = first_data > 0 ? fields[first_data - 1].size() : 0, usual = columns;
     std::size_t most = 0;
     for (const auto& [n, rows] : rows_with) {
@@ -530,7 +539,10 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
         const std::size_t n = fields[i].size();
         // pandas' to_string names its index on a line of its own after.
         const bool index_named = i + 2 == first_data && fields[i + 1].size() == 1;
-        const bool short_by_one = n + 1 == columns && n >= 1 && (i + 1 == first_data || index_named);
+        // ... where rows are alike: most of them have the one field more.
+        const bool short_by_one = n + 1 == columns && n >= 1 &&
+                                  (i + 1 == first_data || index_named) &&
+                                  2 * rows_with[columns] > data_rows;
         if (n != columns && n != usual && !short_by_one) continue;
         const std::size_t skip = short_by_one ? 1 : 0;
         t.names.assign(skip, "");
@@ -556,6 +568,14 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     }
     if (t.names.empty() && first_data < lines.size())
         t.names = names_in_comment(all_lines, lines[first_data].first, t.columns, t.syntax);
+    // Else the header line right above the data names the first columns
+    // (gnuplot's timedat.dat names 6 of its 27).
+    if (t.names.empty() && first_data > 0 && first_data < lines.size() &&
+        fields[first_data - 1].size() >= 2 && fields[first_data - 1].size() < columns &&
+        !after_blank[first_data]) {
+        for (const Field& f : fields[first_data - 1]) t.names.push_back(name_of(f, decimal));
+        t.names.resize(columns);
+    }
     // Units written in the names, where no line of units gives them.
     if (t.units.empty()) {
         std::vector<std::string> units;

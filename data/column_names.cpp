@@ -30,9 +30,9 @@ bool known_unit(std::string_view u) {
         // frequency and counts
         "Hz", "kHz", "MHz", "GHz", "rpm", "bpm", "%", "ppm", "ppb", "dB", "dBm", "dBV", "dBFS",
         // length, mass, speed, force, pressure
-        "m", "mm", "cm", "km", "um", "µm", "nm", "in", "ft", "g", "mg", "kg", "t", "lb", "N", "kN",
-        "mN", "Nm", "Pa", "hPa", "kPa", "MPa", "bar", "mbar", "psi", "atm", "mmHg", "m/s", "km/h",
-        "mph", "kn", "kt", "m/s2", "m/s^2", "m/s²", "g0",
+        "m", "mm", "cm", "km", "um", "µm", "nm", "in", "ft", "g", "mg", "kg", "lb", "N", "kN", "mN",
+        "Nm", "Pa", "hPa", "kPa", "MPa", "bar", "mbar", "psi", "atm", "mmHg", "m/s", "km/h", "mph",
+        "kn", "kt", "m/s2", "m/s^2", "m/s²", "g0",
         // temperature, light, volume, flow, data
         "K", "°C", "°F", "degC", "degF", "lx", "lux", "cd", "l", "L", "ml", "mL", "l/h", "l/min",
         "m3/h", "B", "kB", "MB", "GB", "KiB", "MiB", "GiB", "kB/s", "MB/s", "B/s", "bit/s",
@@ -66,9 +66,13 @@ std::string unit_written(const std::string& field) {
 std::string unit_in_name(const std::string& written) {
     const std::string_view name = trimmed(written);
     const std::string_view in_brackets = bracketed_end(name);
-    // Short, and not a list or a sentence: "(V)", "[kW]", "(°C)", "(l/h)".
+    // Short, and not a list or a sentence: "(V)", "[kW]", "(°C)", "(l/h)";
+    // right after a word, a known unit ("CH1(V)", not "log(t)").
+    // Where the bracket opens: a space before it sets the unit apart.
+    const std::size_t open = in_brackets.empty() ? 0 : name.rfind(name.back() == ')' ? '(' : '[');
+    const bool apart = open != std::string_view::npos && open > 0 && name[open - 1] == ' ';
     if (!in_brackets.empty() && in_brackets.size() <= 12 &&
-        in_brackets.find(' ') == std::string_view::npos)
+        in_brackets.find(' ') == std::string_view::npos && (apart || known_unit(in_brackets)))
         return std::string(in_brackets);
     for (const char mark : {'_', ' '}) {
         const std::size_t at = name.rfind(mark);
@@ -109,6 +113,12 @@ bool names_a_time(const std::string& written) {
         "czas",  "aika",    "epoch", "unix",   "time_t",   "unix_time"};
     if (std::find(std::begin(words), std::end(words), name) != std::end(words)) return true;
     return name.rfind("time", 0) == 0 || name.rfind("date", 0) == 0;
+}
+
+bool names_a_clock(const std::string& written) {
+    const std::string name = lower(trimmed(written));
+    return name.rfind("time", 0) == 0 || name.rfind("date", 0) == 0 || name == "clock" ||
+           name == "hhmm" || name == "hour";
 }
 
 bool names_an_epoch(const std::string& written) {

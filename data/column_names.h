@@ -25,6 +25,10 @@
 // "time_ms", "timestamp", "date", "x", "sec", "ms", "elapsed", "Zeit", ...
 [[nodiscard]] bool names_a_time(const std::string& name);
 
+// Whether a name says its column is a time of day, or some other time, that
+// is no channel beside the time ("Time", "time_hhmm", "Date", "clock").
+[[nodiscard]] bool names_a_clock(const std::string& name);
+
 // Whether a name says its column counts seconds (or milliseconds) since
 // 1970: "epoch", "unix", "timestamp", "time_t", "unix_time_ms", ...
 [[nodiscard]] bool names_an_epoch(const std::string& name);
