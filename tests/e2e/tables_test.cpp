@@ -153,4 +153,58 @@ TEST(Tables, ColumnsThatAreNotThere) {
     }
 }
 
+// Files that real tools wrote, used as a user would: a sar log (12-hour
+// clock times, the day from its first line), a WAV recording and a column
+// of values without a time. Each window shows what --png draws, b hides
+// the second graph, the wheel zooms in on the pointer, and q ends it.
+TEST(Tables, FilesOfRealToolsInTheWindow) {
+    const struct {
+        const char* fixture;
+        bool second;         // a second graph
+        std::string console; // between the banner and Goodbye
+    } files[] = {
+        {"tests/fixtures/real_sar_u_ampm.txt", true, ""},
+        {"tests/fixtures/sound_u8_stereo.wav", true, ""},
+        {"tests/fixtures/real_numpy_one_column.txt", false, ""},
+    };
+    XServer x;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.fixture);
+        const std::string bytes = read_source_file(f.fixture);
+        ASSERT_FALSE(bytes.empty());
+        TavoRun png(x, bytes, {.args = {"--png", "chart.png"}, .display = false});
+        EXPECT_EQ(png.wait_exit(seconds), 0) << png.out();
+        const Screenshot picture = png_pixels(png.folder() + "/chart.png");
+
+        TavoRun window(x, bytes);
+        ASSERT_NE(window.wait_for_window(seconds), 0u);
+        const Screenshot shown = window.wait_for_picture(
+            [&](const Screenshot& s) { return s.rows == picture.rows; }, 20);
+        EXPECT_TRUE(shown.rows == picture.rows) << "the window shows what --png draws";
+        EXPECT_EQ(columns_with(shown, color_b) > 800, f.second);
+        if (f.second) {
+            // (The WAV's channels are alike: b is drawn over a.)
+            window.key("b");
+            const Screenshot hidden = window.wait_for_picture(
+                [](const Screenshot& s) { return graph_pixels(s, color_b) == 0; }, 20);
+            EXPECT_EQ(graph_pixels(hidden, color_b), 0) << "b hides the second graph";
+            EXPECT_GT(columns_with(hidden, color_a), 800) << "graph a across the chart";
+        } else {
+            EXPECT_GT(columns_with(shown, color_a), 800) << "graph a across the chart";
+        }
+        // The wheel up over the middle zooms in: another picture of graph a.
+        const Screenshot before = window.screenshot();
+        window.xdotool("mousemove --window " + std::to_string(window.wait_for_window()) +
+                       " 512 320 click 4");
+        const Screenshot zoomed = window.wait_for_picture(
+            [&](const Screenshot& s) { return !(s.rows == before.rows); }, 20);
+        EXPECT_FALSE(zoomed.rows == before.rows) << "the wheel zooms";
+        EXPECT_GT(graph_pixels(zoomed, color_a), 0);
+        window.key("q");
+        EXPECT_EQ(window.wait_exit(seconds), 0);
+        EXPECT_EQ(window.out(), banner + f.console + "Goodbye!\n");
+        if (HasFailure()) shown.save_png(picture_path("real_file_window.png"));
+    }
+}
+
 } // namespace
