@@ -323,10 +323,13 @@ std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<Colu
         // The first column, where it is named as a time or never goes back;
         // else none, and the rows are numbered.
         // A column of words (month names) is no time, whatever its name.
-        const ColumnFacts& first = at(0);
-        const bool words = 2 * first.words > first.kinds.numbers + first.kinds.texts;
-        const bool first_is_time = columns >= 2 && ((names_a_time(t.name_of(0)) && !words) ||
-                                                    (first.numeric && first.never_decreases));
+        bool first_is_time = false;
+        if (columns >= 2) {
+            const ColumnFacts& first = at(0);
+            const bool words = 2 * first.words > first.kinds.numbers + first.kinds.texts;
+            first_is_time = (names_a_time(t.name_of(0)) && !words) ||
+                            (first.numeric && first.never_decreases);
+        }
         t.time_column = first_is_time ? 0 : -1;
         t.time_format = first_is_time ? TimeFormat::number : TimeFormat::row;
     }

@@ -249,16 +249,20 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
         // The fields of the row, from `column` on.
         for (;;) {
             Field f = next_field(p, line_end, layout.syntax);
-            // A time of several fields apart by white space is one field.
-            for (int w = 1; static_cast<int>(column) == layout.joined_column &&
-                            w < layout.joined_words && !f.reaches_end;
-                 ++w) {
+            // A time of several fields apart by white space is one field (but
+            // one in quotes stays as it is).
+            const bool joins = static_cast<int>(column) == layout.joined_column &&
+                               !(f.first != p && f.first[-1] == '"' && layout.syntax.quoted) &&
+                               std::none_of(f.first, f.last, is_blank);
+            for (int w = 1; joins && w < layout.joined_words && !f.reaches_end; ++w) {
                 if (f.line_ends) {
                     // The rest may come in the next piece.
                     f.reaches_end = !complete;
                     break;
                 }
                 const Field more = next_field(f.next, line_end, layout.syntax);
+                // A field in quotes is one of its own: the time ends before it.
+                if (layout.syntax.quoted && more.first != f.next && more.first[-1] == '"') break;
                 f.last = more.last;
                 f.next = more.next;
                 f.line_ends = more.line_ends;

@@ -260,6 +260,21 @@ std::string random_table(std::mt19937& rng) {
     const char d = delimiters[pick(4)];
     const bool comma = (d == ';' || d == '\t') && pick(2);
     const bool quoted = pick(3) == 0, date_times = pick(4) == 0;
+    // Times as people write them: ISO 8601, US dates with a clock, times of
+    // day alone (passing midnight now and then), with AM and PM.
+    const int written = pick(4);
+    int clock = pick(86400);
+    const auto time_of_day = [&](bool twelve_hour) {
+        clock = (clock + pick(5000) - (pick(10) == 0 ? 2000 : 0) + 86400) % 86400;
+        char text[32];
+        const int h = clock / 3600;
+        if (twelve_hour)
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", (h + 11) % 12 + 1, clock / 60 % 60,
+                          clock % 60, h < 12 ? "AM" : "PM");
+        else
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, clock / 60 % 60, clock % 60);
+        return std::string(text);
+    };
     const int columns = 1 + pick(5);
     const std::string sep = d == ' ' ? " " : std::string(1, d);
     const auto number = [&]() {
@@ -272,19 +287,27 @@ std::string random_table(std::mt19937& rng) {
     };
     const auto field = [&](int column) -> std::string {
         if (pick(400) == 0) {
-            static const char* const odd[] = {"x", "1e39", "1.2.3", "inf", "0x10", "--1", "\""};
-            return odd[pick(7)];
+            static const char* const odd[] = {"x",   "1e39",     "1.2.3", "inf",
+                                              "0x10", "--1",     "\"",    "-Inf",
+                                              "word", "Average:", "13:61:00"};
+            return odd[pick(11)];
         }
         if (pick(25) == 0) {
             static const char* const missing[] = {"", "NA", "NaN", "nan", "N/A", "-"};
             const std::string m = missing[pick(6)];
             return m.empty() && d == ' ' ? "NA" : m;
         }
-        std::string f = column == 0 && date_times
-                            ? "2024-01-0" + std::to_string(1 + pick(9)) + "T1" +
-                                  std::to_string(pick(10)) + ":0" + std::to_string(pick(10)) +
-                                  ":00" + (pick(2) ? "Z" : "")
-                            : number();
+        std::string f = number();
+        if (column == 0 && date_times) {
+            if (written == 0)
+                f = "2024-01-0" + std::to_string(1 + pick(9)) + "T1" + std::to_string(pick(10)) +
+                    ":0" + std::to_string(pick(10)) + ":00" + (pick(2) ? "Z" : "");
+            else if (written == 1)
+                f = "0" + std::to_string(1 + pick(9)) + "/1" + std::to_string(pick(10)) + "/2003 " +
+                    time_of_day(false);
+            else
+                f = time_of_day(written == 3);
+        }
         if (quoted && pick(6) == 0) f = "\"" + f + "\"";
         if (d != ' ' && pick(20) == 0) f = " " + f + "\t";
         return f;

@@ -5,6 +5,7 @@
 // screen at 1024 × 640. Beyond the sanitizers' checks, every input must give
 // finite, non-empty ranges and spans, every present sample's pixel inside the
 // series' surface and set there, and nothing on the console.
+#include "app/Console.h"
 #include "chart/Chart.h"
 #include "chart/View.h"
 #include "chart/scale.h"

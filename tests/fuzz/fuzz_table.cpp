@@ -89,6 +89,28 @@ TableLayout chosen_layout(const std::uint8_t* choice, const std::string& text) {
                                   TimeFormat::date_time_zoned};
     l.time_format = formats[(choice[2] >> 6) % 4];
     l.header_lines = choice[3] % 3;
+    // Now and then no time (the rows numbered), or times of a pattern, some
+    // of several fields apart by white space, and rows of a label and a value.
+    if ((choice[1] >> 6) % 4 == 0) {
+        l.time_column = -1;
+        l.time_format = TimeFormat::row;
+    }
+    static const char* const written[] = {"01/31/2024 10:00:00", "10:00:00",   "10:00:00 PM",
+                                          "27.02.2003",          "[1.5]",      "Jan 5 2024",
+                                          "2024-01-05T10:00:00Z"};
+    const int pattern = (choice[3] >> 2) % 8;
+    if (pattern > 0 && l.time_column >= 0) {
+        const char* w = written[pattern - 1];
+        l.time_pattern = time_pattern_of(w, w + std::strlen(w), l.syntax.decimal);
+        if (l.time_pattern) l.time_pattern = common_pattern({*l.time_pattern});
+        if (l.time_pattern && l.syntax.delimiter == ' ' && l.time_pattern->words > 1) {
+            l.joined_column = l.time_column;
+            l.joined_words = l.time_pattern->words;
+        }
+        if (l.time_pattern && l.time_pattern->kind == TimeKind::clock && (choice[3] >> 6) % 2)
+            l.day_start = 86400.0 * 20000;
+    }
+    l.labelled_rows = (choice[3] >> 7) % 2;
     for (std::size_t at = 0;
          at < text.size() && static_cast<int>(l.header_texts.size()) < l.header_lines;) {
         const std::size_t lf = std::min(text.find('\n', at), text.size());

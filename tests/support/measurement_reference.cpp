@@ -127,8 +127,8 @@ std::string unquoted(std::string s, bool quoted) {
 }
 
 // The fields of a line, as data/table_fields.h describes them; with white
-// space as the delimiter, `span` fields from field `joined` on make one, as
-// written between them.
+// space as the delimiter, `span` fields from field `joined` on (as many as
+// there are) make one, as written between them, unless the first is quoted.
 std::vector<std::string> split(const std::string& line, const FieldSyntax& syntax, int joined = -1,
                                int span = 1) {
     std::vector<std::string> fields;
@@ -184,8 +184,18 @@ std::vector<std::string> split(const std::string& line, const FieldSyntax& synta
         ends.push_back(i);
     }
     const auto j = static_cast<std::size_t>(joined);
-    if (joined >= 0 && span > 1 && fields.size() >= j + static_cast<std::size_t>(span)) {
-        const std::size_t last = j + static_cast<std::size_t>(span) - 1;
+    // As many as there are, up to `span`.
+    if (joined >= 0 && span > 1 && fields.size() > j + 1 &&
+        !(line[starts[j]] == '"' && syntax.quoted) &&
+        fields[j].find_first_of(" \t") == std::string::npos) {
+        std::size_t last = std::min(j + static_cast<std::size_t>(span), fields.size()) - 1;
+        // A field in quotes is one of its own: the time ends before it.
+        for (std::size_t k = j + 1; k <= last; ++k) {
+            if (line[starts[k]] == '"' && syntax.quoted) {
+                last = k - 1;
+                break;
+            }
+        }
         fields[j] = line.substr(starts[j], ends[last] - starts[j]);
         fields.erase(fields.begin() + static_cast<long>(j) + 1,
                      fields.begin() + static_cast<long>(last) + 1);
@@ -269,6 +279,9 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
         if (layout.columns == 0 || used == 0) continue;
         const std::vector<std::string> fields =
             split(line, layout.syntax, layout.joined_column, layout.joined_words);
+        // A line that is passed over leaves the count of days as it was.
+        const long long day_before = day;
+        const double clock_before = last_clock;
         double time = std::numeric_limits<double>::quiet_NaN();
         float values[2] = {nan, nan};
         ParseStop stop = ParseStop::none;
@@ -334,6 +347,8 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
                       without_blanks_at_end(line)) != layout.header_texts.end();
         if (stop != ParseStop::none && header_again) {
             r.stop_text.clear();
+            day = day_before;
+            last_clock = clock_before;
             continue;
         }
         // After a blank line, a line of more words than numbers is of
