@@ -136,7 +136,7 @@ bool take_zone(const char*& p, const char* last, int& offset) {
 }
 
 // What one text holds, in the order written; its date's order is applied
-// later (date_of).
+// later (seconds_of).
 struct Scanned {
     TimeKind kind = TimeKind::date;
     char separator = 0;
@@ -157,7 +157,7 @@ struct Scanned {
     int zone_offset = 0; // seconds east of UTC
 };
 
-// A year at p: four digits, or two (taken as written; date_of applies %y).
+// A year at p: four digits, or two (taken as written; seconds_of applies %y).
 bool take_year(const char*& p, const char* last, Scanned& s, int& year) {
     const int n = take_digits(p, last, 4, year);
     if (n != 2 && n != 4) return false;
