@@ -420,7 +420,7 @@ std::optional<TimePattern> common_pattern(const std::vector<TimePattern>& patter
     return common;
 }
 
-TimeRead time_text_detail::read_written_time(const TimePattern& pattern, const char* first,
+TimeRead time_text_detail::read_written_time(TimePattern pattern, const char* first,
                                              const char* last) {
     TimeRead r;
     if (pattern.kind == TimeKind::bracketed_number) {

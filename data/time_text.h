@@ -72,6 +72,7 @@ struct TimePattern {
     }
     friend bool operator!=(const TimePattern& a, const TimePattern& b) { return !(a == b); }
 };
+static_assert(sizeof(TimePattern) <= 16, "read_time takes a TimePattern in two registers");
 
 // The pattern that [first, last), all of it, fits (its order maybe not yet
 // settled), or none: also for an impossible date or time. `decimal` is the
@@ -95,8 +96,7 @@ struct TimeRead {
 
 namespace time_text_detail {
 // read_time for every kind but ISO 8601.
-[[nodiscard]] TimeRead read_written_time(const TimePattern& pattern, const char* first,
-                                         const char* last);
+[[nodiscard]] TimeRead read_written_time(TimePattern pattern, const char* first, const char* last);
 } // namespace time_text_detail
 
 // Reads [first, last), all of it, with the pattern. Seconds since 1970-01-01
@@ -106,10 +106,10 @@ namespace time_text_detail {
 // bracketed number. Anything that does not fit the pattern exactly (another
 // form, order, separator, number of words, a zone where the pattern has none
 // or none where it has one), or an impossible date or time (31.02., 25:00,
-// 13 PM), is ok = false. Allocates nothing. Inline so that ISO 8601, the
-// commonest kind, costs what read_date_time does.
-[[nodiscard]] inline TimeRead read_time(const TimePattern& pattern, const char* first,
-                                        const char* last) {
+// 13 PM), is ok = false. Allocates nothing. Inline, and the pattern by
+// value (it fits two registers, and a caller's loop keeps it there), so that
+// ISO 8601, the commonest kind, costs what read_date_time does.
+[[nodiscard]] inline TimeRead read_time(TimePattern pattern, const char* first, const char* last) {
     if (pattern.kind == TimeKind::iso) {
         const DateTimeRead r = read_date_time(first, last);
         return {r.ok && r.zoned == pattern.zoned, r.seconds, r.zoned};
