@@ -24,32 +24,20 @@ int number(const char* p, int n) {
 
 } // namespace
 
-double date_time_detail::exact_seconds(std::int64_t whole, const char* fraction,
-                                       const char* fraction_end) {
-    const auto k = static_cast<int>(fraction_end - fraction);
+namespace {
+
+// The correctly rounded double of whole + 0.fraction, the general way: the
+// decimal text of the sum, converted exactly, in a buffer of its own
+// (nothing is allocated). Before 1970 the fraction counts back from the
+// negative whole second: -n + 0.f = -((n - 1) + (1 - 0.f)), and 1 - 0.f has
+// the digits of 10^k - f. Of the digits past the first `kept`, only whether
+// one is not zero matters, and a digit 1 after the kept ones says so: every
+// point half-way between two doubles has at most 1075 digits after the
+// point, so none lies between the number and the one written. Out of line,
+// so that the quick way in exact_seconds needs none of its stack.
+[[gnu::noinline]] double seconds_from_text(std::int64_t whole, const char* fraction,
+                                           const char* fraction_end) {
     const std::uint64_t magnitude = static_cast<std::uint64_t>(whole < 0 ? -whole : whole);
-    // One exact division when all the digits fit a double's mantissa:
-    // whole + f / 10^k = ±(|whole| * 10^k ± f) / 10^k.
-    if (k <= 9) {
-        std::uint64_t scale = 1, f = 0;
-        for (const char* p = fraction; p != fraction_end; ++p) {
-            scale *= 10;
-            f = f * 10 + static_cast<std::uint64_t>(*p - '0');
-        }
-        double value;
-        if (magnitude <= (std::uint64_t{1} << 53) / scale &&
-            exact_double_power(whole < 0 ? magnitude * scale - f : magnitude * scale + f, -k,
-                               value))
-            return whole < 0 ? -value : value;
-    }
-    // The general way: the decimal text of the sum, converted exactly, in a
-    // buffer of its own (nothing is allocated). Before 1970 the fraction
-    // counts back from the negative whole second:
-    // -n + 0.f = -((n - 1) + (1 - 0.f)), and 1 - 0.f has the digits of
-    // 10^k - f. Of the digits past the first `kept`, only whether one is not
-    // zero matters, and a digit 1 after the kept ones says so: every point
-    // half-way between two doubles has at most 1075 digits after the point,
-    // so none lies between the number and the one written.
     constexpr std::ptrdiff_t kept = 1100;
     char text[1 + 20 + 1 + kept + 1];
     char* out = text;
@@ -75,6 +63,29 @@ double date_time_detail::exact_seconds(std::int64_t whole, const char* fraction,
     }
     if (tail) *out++ = '1';
     return convert_double(text, out).value;
+}
+
+} // namespace
+
+double date_time_detail::exact_seconds(std::int64_t whole, const char* fraction,
+                                       const char* fraction_end) {
+    const auto k = static_cast<int>(fraction_end - fraction);
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(whole < 0 ? -whole : whole);
+    // One exact division when all the digits fit a double's mantissa:
+    // whole + f / 10^k = ±(|whole| * 10^k ± f) / 10^k.
+    if (k <= 9) {
+        std::uint64_t scale = 1, f = 0;
+        for (const char* p = fraction; p != fraction_end; ++p) {
+            scale *= 10;
+            f = f * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+        double value;
+        if (magnitude <= (std::uint64_t{1} << 53) / scale &&
+            exact_double_power(whole < 0 ? magnitude * scale - f : magnitude * scale + f, -k,
+                               value))
+            return whole < 0 ? -value : value;
+    }
+    return seconds_from_text(whole, fraction, fraction_end);
 }
 
 bool is_date_form(const char* first, const char* last) {

@@ -65,21 +65,28 @@ int take_month_name(const char*& p, const char* last) {
     static constexpr const char* names[] = {"january",   "february", "march",    "april",
                                             "may",       "june",     "july",     "august",
                                             "september", "october",  "november", "december"};
+    // The first three letters of each, lower case, in one number.
+    constexpr auto key = [](const char* s) {
+        return (s[0] | 0x20) << 16 | (s[1] | 0x20) << 8 | (s[2] | 0x20);
+    };
+    static constexpr int keys[] = {key(names[0]), key(names[1]), key(names[2]),  key(names[3]),
+                                   key(names[4]), key(names[5]), key(names[6]),  key(names[7]),
+                                   key(names[8]), key(names[9]), key(names[10]), key(names[11])};
     const char* q = p;
     while (q != last && is_letter(*q)) ++q;
     const auto length = q - p;
     if (length < 3) return 0;
-    for (int m = 0; m < 12; ++m) {
-        const char* name = names[m];
-        if (lower(p[0]) != name[0] || lower(p[1]) != name[1] || lower(p[2]) != name[2]) continue;
-        // Three letters, "sept", or the whole name.
-        std::ptrdiff_t i = 3;
-        while (i < length && name[i] != '\0' && lower(p[i]) == name[i]) ++i;
-        if (i != length || (length != 3 && name[i] != '\0' && !(m == 8 && length == 4))) return 0;
-        p = q;
-        return m + 1;
-    }
-    return 0;
+    const int k = key(p);
+    int m = 0;
+    while (m < 12 && keys[m] != k) ++m;
+    if (m == 12) return 0;
+    // Three letters, "sept", or the whole name.
+    const char* const name = names[m];
+    std::ptrdiff_t i = 3;
+    while (i < length && name[i] != '\0' && lower(p[i]) == name[i]) ++i;
+    if (i != length || (length != 3 && name[i] != '\0' && !(m == 8 && length == 4))) return 0;
+    p = q;
+    return m + 1;
 }
 
 // Takes AM or PM at p, in any case, also with a point after each letter
@@ -129,7 +136,7 @@ bool take_zone(const char*& p, const char* last, int& offset) {
 }
 
 // What one text holds, in the order written; its date's order is applied
-// later (date_of).
+// later (seconds_of).
 struct Scanned {
     TimeKind kind = TimeKind::date;
     char separator = 0;
@@ -150,7 +157,7 @@ struct Scanned {
     int zone_offset = 0; // seconds east of UTC
 };
 
-// A year at p: four digits, or two (taken as written; date_of applies %y).
+// A year at p: four digits, or two (taken as written; seconds_of applies %y).
 bool take_year(const char*& p, const char* last, Scanned& s, int& year) {
     const int n = take_digits(p, last, 4, year);
     if (n != 2 && n != 4) return false;
@@ -413,7 +420,7 @@ std::optional<TimePattern> common_pattern(const std::vector<TimePattern>& patter
     return common;
 }
 
-TimeRead time_text_detail::read_written_time(const TimePattern& pattern, const char* first,
+TimeRead time_text_detail::read_written_time(TimePattern pattern, const char* first,
                                              const char* last) {
     TimeRead r;
     if (pattern.kind == TimeKind::bracketed_number) {

@@ -17,13 +17,14 @@
 // Seconds are the correctly rounded double of the exact time the digits
 // spell, as read_date_time gives them.
 //
-// The forms, where ␣ is a run of spaces or tabs:
-//   date     N/N/Y  N.N.Y  N-N-Y  (day and month in either order)  Y/N/N  Y.N.N  Y-N-N
-//            D-Mon-Y  D/Mon/Y  D.Mon.Y  D␣Mon␣Y  Mon␣D[,]␣Y  Mon-D-Y  Mon/D/Y  Y-Mon-D  Y␣Mon␣D
-//   clock    H:MM  H:MM:SS  H:MM:SS<decimal>F...  (H one or two digits)
-//            then optionally [␣]AM or PM (any case, also "a.m.") and [␣]zone
-//   date and clock: a date, [','] ␣ and a clock; 'T' also joins a year-first
-//            numeric date and a clock
+// The forms, where ␣ is a run of spaces and tabs, and s one of '/', '.',
+// '-' or ␣, the same twice in one date:
+//   date   N s N s Y (day and month in either order; s not ␣), Y s N s N
+//          (s not ␣), D s Mon s Y, Mon s D s Y (also "Mon␣D,␣Y"), Y s Mon s D
+//   clock  H:MM, H:MM:SS, H:MM:SS<decimal>F... (H of one or two digits),
+//          then optionally [␣]AM or PM (any case, also "a.m.") and [␣]zone
+//   date and clock: a date, [','], ␣ and a clock; also 'T' between a
+//          year-first numeric date and a clock
 // Months and days have one or two digits, years four (0000 to 9999) or two
 // (POSIX %y: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to 2068). Month
 // names are English, in full or in three letters ("Sept" too), in any case.
@@ -71,6 +72,7 @@ struct TimePattern {
     }
     friend bool operator!=(const TimePattern& a, const TimePattern& b) { return !(a == b); }
 };
+static_assert(sizeof(TimePattern) <= 16, "read_time takes a TimePattern in two registers");
 
 // The pattern that [first, last), all of it, fits (its order maybe not yet
 // settled), or none: also for an impossible date or time. `decimal` is the
@@ -94,8 +96,7 @@ struct TimeRead {
 
 namespace time_text_detail {
 // read_time for every kind but ISO 8601.
-[[nodiscard]] TimeRead read_written_time(const TimePattern& pattern, const char* first,
-                                         const char* last);
+[[nodiscard]] TimeRead read_written_time(TimePattern pattern, const char* first, const char* last);
 } // namespace time_text_detail
 
 // Reads [first, last), all of it, with the pattern. Seconds since 1970-01-01
@@ -105,10 +106,10 @@ namespace time_text_detail {
 // bracketed number. Anything that does not fit the pattern exactly (another
 // form, order, separator, number of words, a zone where the pattern has none
 // or none where it has one), or an impossible date or time (31.02., 25:00,
-// 13 PM), is ok = false. Allocates nothing. Inline so that ISO 8601, the
-// commonest kind, costs what read_date_time does.
-[[nodiscard]] inline TimeRead read_time(const TimePattern& pattern, const char* first,
-                                        const char* last) {
+// 13 PM), is ok = false. Allocates nothing. Inline, and the pattern by
+// value (it fits two registers, and a caller's loop keeps it there), so that
+// ISO 8601, the commonest kind, costs what read_date_time does.
+[[nodiscard]] inline TimeRead read_time(TimePattern pattern, const char* first, const char* last) {
     if (pattern.kind == TimeKind::iso) {
         const DateTimeRead r = read_date_time(first, last);
         return {r.ok && r.zoned == pattern.zoned, r.seconds, r.zoned};
@@ -122,10 +123,11 @@ namespace time_text_detail {
 // several words. `first` is the start of a word.
 [[nodiscard]] int time_words_at(const char* first, const char* line_end, char decimal);
 
-// A date standing as a word in a header line, as sar, iostat and mpstat write
-// their first line ("Linux 6.1.0-18-amd64 (host) \t01/02/2027 \t_x86_64_\t(2
-// CPU)", with S_TIME_FORMAT=ISO "2027-01-02", in German "02.01.2027"): the
-// start of that day in seconds since 1970, or none. The last such date in the
-// line counts (a kernel's release "5.10.40" before it looks like one). Its
-// order is the default unless a field above 12 settles it.
+// A date that stands as one word in a header line, in a form above without
+// a clock, as sysstat's sar, iostat and mpstat write their first line:
+// "Linux 6.1.0-18-amd64 (host) \t01/02/27 \t_x86_64_\t(2 CPU)" in the C
+// locale, "01/02/2027" in en_US, "02.01.2027" in de_DE, "2027-01-02" with
+// S_TIME_FORMAT=ISO. The start of that day in seconds since 1970, or none.
+// The last such word counts (a kernel's release "5.10.40" before it looks
+// like one); its order is the default unless a field above 12 settles it.
 [[nodiscard]] std::optional<double> date_in_line(const char* first, const char* last);

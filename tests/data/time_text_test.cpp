@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,14 @@ std::optional<TimePattern> pattern_of(const std::string& text, char decimal = '.
 
 TimeRead read(const TimePattern& pattern, const std::string& text) {
     return read_time(pattern, text.data(), text.data() + text.size());
+}
+
+// The seconds of a text read with its own pattern; NaN when it has none or
+// does not read.
+double seconds_alone(const std::string& text) {
+    const auto pattern = pattern_of(text);
+    const TimeRead r = pattern ? read(*pattern, text) : TimeRead{};
+    return r.ok ? r.seconds : std::nan("");
 }
 
 // The pattern of one column's texts, none when they have none in common.
@@ -422,9 +431,9 @@ std::string just_below(std::string f, std::size_t n) {
 // Fractions of any length, also where the digits past the thousandth decide
 // the rounding: points half-way between two doubles (2^-1075, half-way
 // between 0 and the least denormal; 0.5 + 2^-54), just past them, just
-// before them and with zeros after them, against strtod of the same decimal. Before 1970 the
-// time counts back from the next second: 23:59:59.f on 31 December 1969 is
-// -(1 - 0.f).
+// before them and with zeros after them, against strtod of the same
+// decimal. Before 1970 the time counts back from the next second:
+// 23:59:59.f on 31 December 1969 is -(1 - 0.f).
 TEST(TimeText, LongFractionsAreExact) {
     std::vector<std::string> fractions;
     for (const std::string& f :
@@ -444,14 +453,11 @@ TEST(TimeText, LongFractionsAreExact) {
     for (const std::string& f : fractions) {
         SCOPED_TRACE(f.size());
         const double fraction = std::strtod(("0." + f).c_str(), nullptr);
-        const std::string clock = "00:00:00." + f, bracketed = "[0." + f + "]";
-        EXPECT_EQ(read(*pattern_of(clock), clock).seconds, fraction);
-        EXPECT_EQ(read(*pattern_of(bracketed), bracketed).seconds, fraction);
-        const std::string late = "01/02/2027 13:09:07." + f;
-        EXPECT_EQ(read(*pattern_of(late), late).seconds,
+        EXPECT_EQ(seconds_alone("00:00:00." + f), fraction);
+        EXPECT_EQ(seconds_alone("[0." + f + "]"), fraction);
+        EXPECT_EQ(seconds_alone("01/02/2027 13:09:07." + f),
                   std::strtod(("1798895347." + f).c_str(), nullptr));
-        const std::string early = "12/31/1969 23:59:59." + one_less(f);
-        EXPECT_EQ(read(*pattern_of(early), early).seconds, -fraction);
+        EXPECT_EQ(seconds_alone("12/31/1969 23:59:59." + one_less(f)), -fraction);
     }
 }
 
