@@ -327,8 +327,8 @@ std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<Colu
         if (columns >= 2) {
             const ColumnFacts& first = at(0);
             const bool words = 2 * first.words > first.kinds.numbers + first.kinds.texts;
-            first_is_time = (names_a_time(t.name_of(0)) && !words) ||
-                            (first.numeric && first.never_decreases);
+            first_is_time =
+                (names_a_time(t.name_of(0)) && !words) || (first.numeric && first.never_decreases);
         }
         t.time_column = first_is_time ? 0 : -1;
         t.time_format = first_is_time ? TimeFormat::number : TimeFormat::row;

@@ -109,6 +109,7 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
     long long line = state.line, skipped = state.skipped, infinite = state.infinite;
     long long rows = state.rows, day = state.day;
     double last_clock = state.last_clock, first_clock = state.first_clock;
+    bool clock_due = state.clock_due;
     double last_time = state.last_time;
     bool gap_pending = state.gap_pending, after_blank = state.after_blank;
     bool blank_first = state.blank_first, gap_written = state.gap_written;
@@ -132,6 +133,7 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
         state.day = day;
         state.last_clock = last_clock;
         state.first_clock = first_clock;
+        state.clock_due = clock_due;
         state.last_time = last_time;
         state.gap_pending = gap_pending;
         state.after_blank = after_blank;
@@ -237,6 +239,7 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             }
             time = missing_time;
             first_value = second_value = missing_value;
+            clock_due = false;
         }
 
         // A field that cannot be read stops reading there, showing it.
@@ -254,13 +257,18 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             const bool joins = static_cast<int>(column) == layout.joined_column &&
                                !(f.first != p && f.first[-1] == '"' && layout.syntax.quoted) &&
                                std::none_of(f.first, f.last, is_blank);
-            for (int w = 1; joins && w < layout.joined_words && !f.reaches_end; ++w) {
+            for (int w = 1; joins && w < layout.joined_words; ++w) {
+                if (f.reaches_end && !complete) break; // the rest in the next piece
                 if (f.line_ends) {
                     // The rest may come in the next piece.
                     f.reaches_end = !complete;
                     break;
                 }
                 const Field more = next_field(f.next, line_end, layout.syntax);
+                if (more.reaches_end && !complete) {
+                    f.reaches_end = true; // wait for all of it
+                    break;
+                }
                 // A field in quotes is one of its own: the time ends before it.
                 if (layout.syntax.quoted && more.first != f.next && more.first[-1] == '"') break;
                 f.last = more.last;
@@ -282,6 +290,7 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                     const TimeRead r = read_time(*layout.time_pattern, f.first, f.last);
                     if (!r.ok) return refuse(f, ReadStatus::not_a_number);
                     time = r.seconds;
+                    clock_due = layout.clock_column >= 0;
                     if (clock_alone) {
                         // A clock that goes back by more than half a day has
                         // passed midnight: it runs on into the next day.
@@ -303,13 +312,14 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                 break;
             case Role::clock:
                 // The time of day on the day in the time column.
-                if (is_missing_word(f.first, f.last)) {
+                if (is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last)) {
                     time = missing_time;
                 } else {
                     const TimeRead r = read_time(layout.clock_pattern, f.first, f.last);
                     if (!r.ok) return refuse(f, ReadStatus::not_a_number);
                     time += r.seconds;
                 }
+                clock_due = false;
                 break;
             case Role::first:
             case Role::second: {
@@ -335,6 +345,8 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             // The row is complete; fields it lacks are missing.
             column = 0;
             if (layout.time_column < 0) time = static_cast<double>(rows + 1);
+            // A day without its time of day is no time.
+            if (clock_due) time = missing_time;
             const bool kept = !std::isnan(time);
             if (kept) {
                 out.times[size] = time;

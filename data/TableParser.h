@@ -54,6 +54,7 @@ struct TableState {
     long long day = 0;
     double last_clock = -1.0;
     double first_clock = -1.0; // the first time of day of this parse
+    bool clock_due = false;    // the row's day is read, its time of day (clock_column) not yet
     bool blank_first = false;  // a blank line came before the first sample of this parse
 
     // The state at the start of a line after the header: where the parallel

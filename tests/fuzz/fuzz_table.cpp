@@ -95,8 +95,8 @@ TableLayout chosen_layout(const std::uint8_t* choice, const std::string& text) {
         l.time_column = -1;
         l.time_format = TimeFormat::row;
     }
-    static const char* const written[] = {"01/31/2024 10:00:00", "10:00:00",   "10:00:00 PM",
-                                          "27.02.2003",          "[1.5]",      "Jan 5 2024",
+    static const char* const written[] = {"01/31/2024 10:00:00", "10:00:00", "10:00:00 PM",
+                                          "27.02.2003",          "[1.5]",    "Jan 5 2024",
                                           "2024-01-05T10:00:00Z"};
     const int pattern = (choice[3] >> 2) % 8;
     if (pattern > 0 && l.time_column >= 0) {
@@ -125,12 +125,15 @@ TableLayout chosen_layout(const std::uint8_t* choice, const std::string& text) {
     return l;
 }
 
-void check(const TableLayout& layout, const std::string& text, std::uint64_t hash) {
+void check(const TableLayout& layout, const std::string& text, std::uint64_t hash,
+           const char* which) {
     const TableParser parser(layout);
     const ReferenceRead expected = table_read(text, layout);
-    expect_same(parse(parser, text, text.size(), text.size() + 1), expected, "whole");
+    const std::string whole = std::string("whole, ") + which + " layout";
+    const std::string pieces = std::string("in two pieces, ") + which + " layout";
+    expect_same(parse(parser, text, text.size(), text.size() + 1), expected, whole.c_str());
     expect_same(parse(parser, text, hash % (text.size() + 1), 1 + (hash >> 32) % 3), expected,
-                "in two pieces");
+                pieces.c_str());
 }
 
 } // namespace
@@ -141,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const DetectedLayout detected = detect_layout(text, true);
-    if (detected.layout.format == TableLayout::Format::table) check(detected.layout, text, hash);
-    if (size > 4) check(chosen_layout(data, text.substr(4)), text.substr(4), hash);
+    if (detected.layout.format == TableLayout::Format::table)
+        check(detected.layout, text, hash, "detected");
+    if (size > 4) check(chosen_layout(data, text.substr(4)), text.substr(4), hash, "chosen");
     return 0;
 }

@@ -184,14 +184,18 @@ std::vector<std::string> split(const std::string& line, const FieldSyntax& synta
         ends.push_back(i);
     }
     const auto j = static_cast<std::size_t>(joined);
+    // A field in quotes: it starts and ends with one.
+    const auto in_quotes = [&](std::size_t k) {
+        return syntax.quoted && ends[k] - starts[k] >= 2 && line[starts[k]] == '"' &&
+               line[ends[k] - 1] == '"';
+    };
     // As many as there are, up to `span`.
-    if (joined >= 0 && span > 1 && fields.size() > j + 1 &&
-        !(line[starts[j]] == '"' && syntax.quoted) &&
-        fields[j].find_first_of(" \t") == std::string::npos) {
+    if (joined >= 0 && span > 1 && fields.size() > j + 1 && !in_quotes(j) &&
+        fields[j].find_first_of(" \t\r\v\f") == std::string::npos) {
         std::size_t last = std::min(j + static_cast<std::size_t>(span), fields.size()) - 1;
         // A field in quotes is one of its own: the time ends before it.
         for (std::size_t k = j + 1; k <= last; ++k) {
-            if (line[starts[k]] == '"' && syntax.quoted) {
+            if (in_quotes(k)) {
                 last = k - 1;
                 break;
             }
@@ -293,7 +297,7 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
             for (char& ch : word)
                 ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             // A summary's label ("Average:") in the time: a row without one.
-            const std::string first_word = field.substr(0, field.find_first_of(" \t"));
+            const std::string first_word = field.substr(0, field.find_first_of(" \t\r\v\f"));
             const bool label = c == layout.time_column && !first_word.empty() &&
                                first_word.back() == ':' &&
                                !std::isdigit(static_cast<unsigned char>(first_word[0])) &&
