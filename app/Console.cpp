@@ -1,6 +1,7 @@
 #include "app/Console.h"
 
 #include "app/Options.h"
+#include "data/column_names.h"
 
 #include <iostream>
 
@@ -117,10 +118,9 @@ std::string Console::stop_line(const ReadStop& stop, const std::string& filename
     std::string line =
         "Stopped reading " + filename + " at line " + std::to_string(stop.line) + ": " + reason;
     if (stop.column > 0) {
-        // Control characters would move the console's cursor or ring it.
-        std::string text = stop.text;
-        for (char& c : text)
-            if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
+        // Control characters would move the console's cursor or ring it,
+        // and bytes that are no UTF-8 show as garbage.
+        const std::string text = printable_text(stop.text);
         line += " (column " + std::to_string(stop.column) + ": \"" + text + "\")";
     }
     return line;

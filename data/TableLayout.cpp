@@ -148,47 +148,11 @@ bool is_data(const std::vector<Field>& fields, char decimal, bool as_many = fals
     return values >= 1 && (values > k.texts || (as_many && values == k.texts));
 }
 
-// A name as it may be shown: text that is not UTF-8 is taken as Latin-1 (as
-// older spreadsheets write "°C"), and control characters become '?'.
-std::string shown_name(const std::string& s) {
-    const auto valid_utf8 = [&s] {
-        for (std::size_t i = 0; i < s.size();) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            const int more = c < 0x80         ? 0
-                             : (c >> 5) == 6  ? 1
-                             : (c >> 4) == 14 ? 2
-                             : (c >> 3) == 30 ? 3
-                                              : -1;
-            if (more < 0 || i + static_cast<std::size_t>(more) >= s.size() + (more == 0))
-                return false;
-            for (int k = 1; k <= more; ++k)
-                if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) >> 6) != 2)
-                    return false;
-            i += static_cast<std::size_t>(more) + 1;
-        }
-        return true;
-    };
-    std::string out;
-    const bool utf8 = valid_utf8();
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) {
-            out += '?';
-        } else if (c >= 0x80 && !utf8) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
 // A header field as a name: a number or a time is data, no name.
 std::string name_of(const Field& f, char decimal) {
     const FieldKind kind = value_of(f, decimal).kind;
     if (kind == FieldKind::number || kind == FieldKind::date_time) return "";
-    return shown_name(text_of(f));
+    return printable_text(text_of(f));
 }
 
 bool same_name(const std::string& a, const std::string& b, bool any_case) {
@@ -555,7 +519,7 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
         if (short_by_one) break;
         if (i + 1 < first_data && fields[i + 1].size() == n) {
             std::vector<std::string> next;
-            for (const Field& f : fields[i + 1]) next.push_back(shown_name(text_of(f)));
+            for (const Field& f : fields[i + 1]) next.push_back(printable_text(text_of(f)));
             if (looks_like_units(next)) {
                 t.units.assign(skip, "");
                 for (const std::string& u : next) t.units.push_back(unit_written(u));

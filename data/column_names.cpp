@@ -55,6 +55,40 @@ std::string_view bracketed_end(std::string_view name) {
 
 } // namespace
 
+std::string printable_text(const std::string& s) {
+    const auto valid_utf8 = [&s] {
+        for (std::size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            const int more = c < 0x80         ? 0
+                             : (c >> 5) == 6  ? 1
+                             : (c >> 4) == 14 ? 2
+                             : (c >> 3) == 30 ? 3
+                                              : -1;
+            if (more < 0 || i + static_cast<std::size_t>(more) >= s.size() + (more == 0))
+                return false;
+            for (int k = 1; k <= more; ++k)
+                if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) >> 6) != 2)
+                    return false;
+            i += static_cast<std::size_t>(more) + 1;
+        }
+        return true;
+    };
+    std::string out;
+    const bool utf8 = valid_utf8();
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c >= 0x80 && !utf8) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 std::string unit_written(const std::string& field) {
     const std::string_view s = trimmed(field);
     if (s.size() >= 2 &&

@@ -7,6 +7,11 @@
 // whether a column is named as a time. Pure functions on the names as
 // written (UTF-8).
 
+// Text of a file as it may be shown, in the chart or on the console: text
+// that is not UTF-8 is taken as Latin-1 (as older spreadsheets write "°C"),
+// and control characters become '?'.
+[[nodiscard]] std::string printable_text(const std::string& text);
+
 // A unit written in a name: "Temp (°C)", "V [mV]", "CH1(V)", "ecg_mV",
 // "time_s" and "Leistung [kW]" give "°C", "mV", "V", "mV", "s" and "kW".
 // After '_' (or a last word after a space) only a known unit counts, so that
