@@ -281,14 +281,21 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             // No room: the field that completes the row waits.
             if (row_ends && size == out.capacity) return leave(p);
             switch (roles[column]) {
-            case Role::time:
-                // A summary's label ("Average:") gives a row without a time.
-                if (is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last) ||
-                    is_label(f.first, f.last)) {
-                    time = missing_time;
-                } else if (layout.time_pattern) {
+            case Role::time: {
+                // What no time is read from: a missing value, an infinity or a
+                // summary's label ("Average:"), which give a row without a
+                // time. Looked at only where no time is read, which is rare.
+                const auto no_time = [&f] {
+                    return is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last) ||
+                           is_label(f.first, f.last);
+                };
+                if (layout.time_pattern) {
                     const TimeRead r = read_time(*layout.time_pattern, f.first, f.last);
-                    if (!r.ok) return refuse(f, ReadStatus::not_a_number);
+                    if (!r.ok) {
+                        if (!no_time()) return refuse(f, ReadStatus::not_a_number);
+                        time = missing_time;
+                        break;
+                    }
                     time = r.seconds;
                     clock_due = layout.clock_column >= 0;
                     if (clock_alone) {
@@ -302,14 +309,19 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                 } else if (layout.time_format == TimeFormat::date_time ||
                            layout.time_format == TimeFormat::date_time_zoned) {
                     const DateTimeRead r = read_date_time(f.first, f.last);
-                    if (!r.ok) return refuse(f, ReadStatus::not_a_number);
-                    time = r.seconds;
+                    if (!r.ok && !no_time()) return refuse(f, ReadStatus::not_a_number);
+                    time = r.ok ? r.seconds : missing_time;
                 } else {
                     const DoubleRead r = read_field_double(f.first, f.last, layout.syntax.decimal);
-                    if (r.status != ReadStatus::ok) return refuse(f, r.status);
-                    time = layout.milliseconds ? r.value / 1000.0 : r.value;
+                    if (r.status == ReadStatus::not_a_number && no_time()) {
+                        time = missing_time;
+                    } else {
+                        if (r.status != ReadStatus::ok) return refuse(f, r.status);
+                        time = layout.milliseconds ? r.value / 1000.0 : r.value;
+                    }
                 }
                 break;
+            }
             case Role::clock:
                 // The time of day on the day in the time column.
                 if (is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last)) {
@@ -323,13 +335,17 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                 break;
             case Role::first:
             case Role::second: {
-                float value = missing_value;
-                if (is_infinity_word(f.first, f.last)) {
-                    ++infinite;
-                } else if (!is_missing_word(f.first, f.last)) {
-                    const FloatRead r = read_field_float(f.first, f.last, layout.syntax.decimal);
-                    if (r.status != ReadStatus::ok) return refuse(f, r.status);
-                    value = r.value;
+                // A missing value or an infinity is looked for only where no
+                // number is read.
+                const FloatRead r = read_field_float(f.first, f.last, layout.syntax.decimal);
+                float value = r.value;
+                if (r.status != ReadStatus::ok) {
+                    value = missing_value;
+                    if (r.status == ReadStatus::not_a_number && is_infinity_word(f.first, f.last))
+                        ++infinite;
+                    else if (r.status != ReadStatus::not_a_number ||
+                             !is_missing_word(f.first, f.last))
+                        return refuse(f, r.status);
                 }
                 (roles[column] == Role::first ? first_value : second_value) = value;
                 break;
