@@ -381,6 +381,38 @@ void join_fields(std::vector<Field>& fields, const TextLine& line, int at, int s
                  fields.begin() + static_cast<long>(i) + span);
 }
 
+// The names of a Veusz descriptor line ("descriptor x,+- y(numeric),+,-"):
+// each word names a column (its type in brackets left out), and each of its
+// error columns after a comma ("+", "-", "+-") is one more, named so; none
+// when the line is no descriptor of `columns` columns.
+std::vector<std::string> veusz_names(const TextLine& line, std::size_t columns) {
+    std::vector<std::string_view> words;
+    for (const char* p = line.first; p != line.last;) {
+        while (p != line.last && is_blank(*p)) ++p;
+        const char* const start = p;
+        while (p != line.last && !is_blank(*p)) ++p;
+        if (p != start) words.emplace_back(start, static_cast<std::size_t>(p - start));
+    }
+    if (words.size() < 2 || words[0] != "descriptor") return {};
+    std::vector<std::string> names;
+    for (std::size_t w = 1; w < words.size(); ++w) {
+        std::string_view word = words[w];
+        const std::size_t comma = word.find(',');
+        std::string name(word.substr(0, comma));
+        if (const std::size_t bracket = name.find('('); bracket != std::string::npos && bracket > 0)
+            name.resize(bracket);
+        names.push_back(printable_text(name));
+        for (std::size_t at = comma; at != std::string_view::npos;) {
+            const std::size_t next = word.find(',', at + 1);
+            names.push_back(
+                printable_text(name + " " + std::string(word.substr(at + 1, next - at - 1))));
+            at = next;
+        }
+    }
+    if (names.size() != columns) return {};
+    return names;
+}
+
 // Tabs and spaces mixed in one table part its fields alike: where parting
 // at tabs leaves numbers apart by spaces in one field, white space parts them.
 bool spaces_part_numbers(const std::vector<TextLine>& lines, bool quoted) {
@@ -502,7 +534,10 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     // last columns. A header line right after it with as many fields gives
     // their units where it looks like units, and is part of their names
     // otherwise.
-    for (std::size_t i = 0; i < first_data && columns > 0; ++i) {
+    // Veusz names its columns in a descriptor line.
+    for (std::size_t i = 0; i < first_data && columns > 0 && t.names.empty(); ++i)
+        t.names = veusz_names(lines[i], columns);
+    for (std::size_t i = 0; i < first_data && columns > 0 && t.names.empty(); ++i) {
         const std::size_t n = fields[i].size();
         // pandas' to_string names its index on a line of its own after.
         const bool index_named = i + 2 == first_data && fields[i + 1].size() == 1;

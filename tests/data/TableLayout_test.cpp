@@ -425,6 +425,15 @@ TEST(TableLayout, ReadsTheSyntaxAndTheHeader) {
          {"", "",
           "\xC2\xB0"
           "C"}},
+        // Veusz's descriptor names every column, its error columns too.
+        {"descriptor x(numeric),+- y,+,-\n1 0.1 2 0.2 0.3\n",
+         ' ',
+         '.',
+         false,
+         1,
+         5,
+         {"x", "x +-", "y", "y +", "y -"},
+         {}},
         // Tabs and spaces mixed are one white space.
         {"t\ta b c\n0\t1 2 3\n1\t2 3 4\n", ' ', '.', false, 1, 4, {"t", "a", "b", "c"}, {}},
         {"t a b\n0 1 2\n1\n2\n", ' ', '.', false, 1, 3, {"t", "a", "b"}, {}},
