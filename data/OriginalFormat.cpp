@@ -77,6 +77,11 @@ bool OriginalFormat::fits(std::string_view prefix, bool whole) {
         const std::vector<std::string_view> names = tokens_of(lines[0]);
         if (names.size() == 2 && !original_number(names[0]) && !original_number(names[1]))
             return false;
+        // A comment of three names names a table's columns (numpy's savetxt
+        // writes "# t x y").
+        if (names.size() == 4 && (names[0] == "#" || names[0] == "%") &&
+            std::none_of(names.begin() + 1, names.end(), original_number))
+            return false;
     }
     // A first line of three numbers or infinities is no header.
     bool headerless = false;

@@ -14,7 +14,8 @@ public:
     explicit OriginalFormat(bool header = true);
 
     // Whether the start of a text is laid out so: after the first line,
-    // whatever it holds but two names, every line holds three numbers apart
+    // whatever it holds but two names or a comment of three ("# t x y"),
+    // every line holds three numbers apart
     // by white space (the last line of a whole text may end a sample early),
     // and, where the first line is such a line too, none of them is an
     // infinity; comment and blank lines aside. `prefix` ends after a complete

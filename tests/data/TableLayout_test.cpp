@@ -321,6 +321,9 @@ TEST(TableLayout, KeepsTheOriginalFormatWhereItReadsAsMeant) {
         {"t;a;b\n0;1,5;2\n", true, table},
         {"t\n2024-01-05 1 2\n", true, table},
         {"# comment\nt V1 V2\n0 1 2\n", true, table}, // its header is the comment
+        {"# t x y\n0 1 2\n1 2 3\n", true, table},     // numpy's names
+        {"t x\n0 1 2\n1 2 3\n", true, table},         // R's names of the last two
+        {"0 1 -Inf\n1 2 3\n", true, table},           // Octave's headerless Inf
         {"t\n1 2 -nan\n", true, table},
     };
     for (const auto& c : cases) {
