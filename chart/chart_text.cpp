@@ -44,8 +44,10 @@ ChartText chart_text(const Description& file, bool epoch) {
     const int channels[] = {file.first_column, file.second_column};
     for (int c = 0; c < 2; ++c) {
         const std::string name = file.name_of(channels[c]);
-        text.names[static_cast<std::size_t>(c)] =
-            !name.empty() ? name : "column " + std::to_string(channels[c] + 1);
+        text.names[static_cast<std::size_t>(c)] = channels[c] < 0 ? "none"
+                                                  : !name.empty()
+                                                      ? name
+                                                      : "column " + std::to_string(channels[c] + 1);
     }
     text.second_channel = file.second_column >= 0;
     const std::string second_unit = text.second_channel ? file.unit_of(file.second_column) : "";

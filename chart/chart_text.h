@@ -10,7 +10,8 @@
 // from any window, so that the window and the PNG export say the same.
 
 // The original format: "V1", "V2", "[V]" and "tid (s)". A table: the legend
-// "Plot a: NAME" ("column N" for a channel without a name), the value axis
+// "Plot a: NAME" ("column N" for a channel without a name, "none" for a
+// table without one), the value axis
 // "[UNIT]" where both channels share one unit ("[U1, U2]" where they differ)
 // and no title where none is written, the time axis the time column's name
 // and unit, "row" where the rows are numbered. A recording: its signals'
