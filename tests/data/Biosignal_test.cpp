@@ -2,6 +2,7 @@
 
 #include "data/Samples.h"
 #include "files.h"
+#include "recordings.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -25,24 +26,7 @@
 namespace {
 
 using test_files::TempFolder;
-
-struct Fd {
-    int fd;
-    explicit Fd(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
-
-std::string file_start(const std::string& path, std::size_t most = 1 << 16) {
-    std::ifstream in(path, std::ios::binary);
-    std::string s(most, '\0');
-    in.read(s.data(), static_cast<std::streamsize>(most));
-    s.resize(static_cast<std::size_t>(in.gcount()));
-    return s;
-}
+using namespace test_recordings;
 
 struct Signal {
     const char* label;
@@ -106,21 +90,6 @@ bool write_recording(const std::string& path, int type, const Signal (&signals)[
     return edfclose_file(h) == 0 && ok;
 }
 
-struct Read {
-    ReadStop stop;
-    std::uint64_t bytes = 0;
-};
-
-Read read_recording(Biosignal& recording, Samples& store, int first, int second,
-                    std::uint64_t two_threads_above = two_thread_bytes) {
-    std::atomic<bool> cancel{false};
-    std::atomic<std::uint64_t> bytes{0};
-    Read r;
-    r.stop = recording.read(store, first, second, cancel, bytes, two_threads_above);
-    r.bytes = bytes.load();
-    return r;
-}
-
 // Within a hundredth of a digital step, past the float the store keeps.
 void expect_physical(float got, const Signal& s, long long digital_value) {
     const double step = (s.physical_max - s.physical_min) / (s.digital_max - s.digital_min);
@@ -179,7 +148,7 @@ TEST(Biosignal, ReadsWhatEdflibWroteInEdfAndBdf) {
         EXPECT_FALSE(recording.same_rate(-1, 0));
 
         Samples store(1 << 16);
-        const Read r = read_recording(recording, store, 0, 1);
+        const Read r = read_whole(recording, store, 0, 1);
         EXPECT_EQ(r.stop.reason, ReadStop::Reason::none);
         expect_samples(store, 2560, c.signals, 0, 1);
         EXPECT_EQ(r.bytes, file_start(path, 1 << 20).size());
@@ -188,14 +157,14 @@ TEST(Biosignal, ReadsWhatEdflibWroteInEdfAndBdf) {
 
         // The slow signal alone, and the fast ones the other way round.
         Samples slow(1 << 16);
-        EXPECT_EQ(read_recording(recording, slow, 2, -1).stop.reason, ReadStop::Reason::none);
+        EXPECT_EQ(read_whole(recording, slow, 2, -1).stop.reason, ReadStop::Reason::none);
         expect_samples(slow, seconds, c.signals, 2, -1);
         Samples swapped(1 << 16);
-        EXPECT_EQ(read_recording(recording, swapped, 1, 0).stop.reason, ReadStop::Reason::none);
+        EXPECT_EQ(read_whole(recording, swapped, 1, 0).stop.reason, ReadStop::Reason::none);
         expect_samples(swapped, 2560, c.signals, 1, 0);
         // Signals of two rates are not read together.
         Samples none(1 << 16);
-        EXPECT_EQ(read_recording(recording, none, 0, 2).stop.reason, ReadStop::Reason::none);
+        EXPECT_EQ(read_whole(recording, none, 0, 2).stop.reason, ReadStop::Reason::none);
         EXPECT_EQ(none.size(), 0u);
     }
 }
@@ -228,7 +197,7 @@ TEST(Biosignal, ReadsAPlainEdfFileMadeByHand) {
     const int pressures[] = {-2048, 0, 2047, 100, -1, 1, 500, -500, 2047, -2048, 7, 8};
     const int temperatures[] = {0, 1500, 750, 1, 1499, 3};
     Samples store(100);
-    ASSERT_EQ(read_recording(recording, store, 0, -1).stop.reason, ReadStop::Reason::none);
+    ASSERT_EQ(read_whole(recording, store, 0, -1).stop.reason, ReadStop::Reason::none);
     ASSERT_EQ(store.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
@@ -240,7 +209,7 @@ TEST(Biosignal, ReadsAPlainEdfFileMadeByHand) {
     EXPECT_EQ(store.first()[2], 300.0f);
 
     Samples slow(100);
-    ASSERT_EQ(read_recording(recording, slow, 1, 1).stop.reason, ReadStop::Reason::none);
+    ASSERT_EQ(read_whole(recording, slow, 1, 1).stop.reason, ReadStop::Reason::none);
     ASSERT_EQ(slow.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
@@ -325,7 +294,7 @@ TEST(Biosignal, OneFileOpensTwiceAtOnce) {
     ASSERT_TRUE(a.open(fd.fd, why)) << why;
     ASSERT_TRUE(b.open(fd.fd, why)) << why;
     Samples store(100);
-    EXPECT_EQ(read_recording(b, store, 0, -1).stop.reason, ReadStop::Reason::none);
+    EXPECT_EQ(read_whole(b, store, 0, -1).stop.reason, ReadStop::Reason::none);
     EXPECT_EQ(store.size(), 12u);
 }
 
@@ -344,7 +313,7 @@ TEST(Biosignal, AStoreThatIsFullStopsAtTheFirstSampleThatDoesNotFit) {
             std::string why;
             ASSERT_TRUE(recording.open(fd.fd, why)) << why;
             Samples store(room);
-            const Read r = read_recording(recording, store, 0, 1, threads);
+            const Read r = read_whole(recording, store, 0, 1, threads);
             EXPECT_EQ(r.stop.reason, ReadStop::Reason::out_of_memory);
             EXPECT_EQ(r.stop.line, static_cast<long long>(room) + 1);
             expect_samples(store, room, eeg, 0, 1);
@@ -362,7 +331,7 @@ TEST(Biosignal, TwoThreadsReadWhatOneReads) {
         Biosignal recording;
         std::string why;
         ASSERT_TRUE(recording.open(fd.fd, why)) << why;
-        EXPECT_EQ(read_recording(recording, stores[k], 1, 0, thresholds[k]).stop.reason,
+        EXPECT_EQ(read_whole(recording, stores[k], 1, 0, thresholds[k]).stop.reason,
                   ReadStop::Reason::none);
     }
     const std::size_t n = 256 * 600;

@@ -269,8 +269,8 @@ std::string random_table(std::mt19937& rng) {
         char text[32];
         const int h = clock / 3600;
         if (twelve_hour)
-            std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", (h + 11) % 12 + 1, clock / 60 % 60,
-                          clock % 60, h < 12 ? "AM" : "PM");
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", (h + 11) % 12 + 1,
+                          clock / 60 % 60, clock % 60, h < 12 ? "AM" : "PM");
         else
             std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, clock / 60 % 60, clock % 60);
         return std::string(text);
@@ -287,9 +287,8 @@ std::string random_table(std::mt19937& rng) {
     };
     const auto field = [&](int column) -> std::string {
         if (pick(400) == 0) {
-            static const char* const odd[] = {"x",   "1e39",     "1.2.3", "inf",
-                                              "0x10", "--1",     "\"",    "-Inf",
-                                              "word", "Average:", "13:61:00"};
+            static const char* const odd[] = {"x",  "1e39", "1.2.3", "inf",      "0x10",    "--1",
+                                              "\"", "-Inf", "word",  "Average:", "13:61:00"};
             return odd[pick(11)];
         }
         if (pick(25) == 0) {

@@ -2,6 +2,7 @@
 
 #include "data/Samples.h"
 #include "files.h"
+#include "recordings.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +25,7 @@
 namespace {
 
 using test_files::TempFolder;
-
-// An open descriptor, closed at the end of the scope.
-struct Fd {
-    int fd;
-    explicit Fd(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
-
-std::string file_start(const std::string& path, std::size_t most = 1 << 16) {
-    std::ifstream in(path, std::ios::binary);
-    std::string s(most, '\0');
-    in.read(s.data(), static_cast<std::streamsize>(most));
-    s.resize(static_cast<std::size_t>(in.gcount()));
-    return s;
-}
+using namespace test_recordings;
 
 enum class Kind { u8, s16, s24, s32, f32 };
 
@@ -109,21 +92,6 @@ const Encoding s24{Kind::s24, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 24};
 const Encoding s32{Kind::s32, SF_FORMAT_WAV | SF_FORMAT_PCM_32, 32};
 const Encoding f32{Kind::f32, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0};
 
-struct Read {
-    ReadStop stop;
-    std::uint64_t bytes = 0;
-};
-
-Read read_sound(SoundFile& sound, Samples& store, int first, int second,
-                std::uint64_t two_threads_above = two_thread_bytes) {
-    std::atomic<bool> cancel{false};
-    std::atomic<std::uint64_t> bytes{0};
-    Read r;
-    r.stop = sound.read(store, first, second, cancel, bytes, two_threads_above);
-    r.bytes = bytes.load();
-    return r;
-}
-
 // The store holds frames [0, n) of channels a and b (b < 0: a again) as
 // libsndfile reads them, at rate `rate`.
 void expect_frames(const Samples& store, std::size_t n, const Encoding& e, double rate, int a,
@@ -183,7 +151,7 @@ TEST(SoundFile, ReadsEveryEncodingAndChannelChoiceAsLibsndfileScalesIt) {
             EXPECT_EQ(sound.signals()[k].samples, frames);
         }
         Samples store(1 << 20);
-        const Read r = read_sound(sound, store, c.first, c.second);
+        const Read r = read_whole(sound, store, c.first, c.second);
         EXPECT_EQ(r.stop.reason, ReadStop::Reason::none);
         expect_frames(store, frames, c.encoding, c.rate, c.first, c.second);
         // The progress ends at the file's size.
@@ -234,7 +202,7 @@ TEST(SoundFile, SixteenBitScalingIsLibsndfilesForEveryValue) {
         std::string why;
         ASSERT_TRUE(sound.open(fd.fd, why)) << why;
         Samples store(1 << 17);
-        ASSERT_EQ(read_sound(sound, store, 0, -1).stop.reason, ReadStop::Reason::none);
+        ASSERT_EQ(read_whole(sound, store, 0, -1).stop.reason, ReadStop::Reason::none);
         ASSERT_EQ(store.size(), 65536u);
         EXPECT_EQ(std::memcmp(store.first(), reference.data(), 65536 * sizeof(float)), 0);
         EXPECT_EQ(store.first()[0], -1.0f);
@@ -265,7 +233,7 @@ TEST(SoundFile, FloatFilesKeepLargeValuesAndMissNonFiniteOnes) {
     std::string why;
     ASSERT_TRUE(sound.open(fd.fd, why)) << why;
     Samples store(100);
-    ASSERT_EQ(read_sound(sound, store, 0, 1).stop.reason, ReadStop::Reason::none);
+    ASSERT_EQ(read_whole(sound, store, 0, 1).stop.reason, ReadStop::Reason::none);
     ASSERT_EQ(store.size(), 3u);
     EXPECT_EQ(store.first()[0], 2.5f);
     EXPECT_TRUE(std::isnan(store.second()[0]));
@@ -328,7 +296,7 @@ TEST(SoundFile, DetectsAndReadsEveryMarkedFormatLibsndfileWrites) {
             // Lossy codecs add frames of their own at the ends.
             EXPECT_GE(frames, 3000);
             Samples store(1 << 16);
-            EXPECT_EQ(read_sound(sound, store, 0, -1).stop.reason, ReadStop::Reason::none);
+            EXPECT_EQ(read_whole(sound, store, 0, -1).stop.reason, ReadStop::Reason::none);
             EXPECT_EQ(static_cast<long long>(store.size()), frames);
             break;
         }
@@ -411,7 +379,7 @@ TEST(SoundFile, LeavesTheDescriptorsOffsetAlone) {
     std::string why;
     ASSERT_TRUE(sound.open(fd.fd, why)) << why;
     Samples store(2000);
-    ASSERT_EQ(read_sound(sound, store, 0, 1, 0).stop.reason, ReadStop::Reason::none);
+    ASSERT_EQ(read_whole(sound, store, 0, 1, 0).stop.reason, ReadStop::Reason::none);
     EXPECT_EQ(lseek(fd.fd, 0, SEEK_CUR), 7);
     expect_frames(store, 1000, s16, 8000, 0, 1);
 }
@@ -429,7 +397,7 @@ TEST(SoundFile, AFileCutShortGivesTheFramesItHolds) {
     std::string why;
     ASSERT_TRUE(sound.open(fd.fd, why)) << why;
     Samples store(2000);
-    EXPECT_EQ(read_sound(sound, store, 0, 1).stop.reason, ReadStop::Reason::none);
+    EXPECT_EQ(read_whole(sound, store, 0, 1).stop.reason, ReadStop::Reason::none);
     expect_frames(store, 600, s16, 8000, 0, 1);
 }
 
@@ -453,7 +421,7 @@ TEST(SoundFile, AStoreThatIsFullStopsAtTheFirstFrameThatDoesNotFit) {
             std::string why;
             ASSERT_TRUE(sound.open(fd.fd, why)) << why;
             Samples store(room);
-            const Read r = read_sound(sound, store, 0, 1, threads);
+            const Read r = read_whole(sound, store, 0, 1, threads);
             EXPECT_EQ(r.stop.reason, ReadStop::Reason::out_of_memory);
             EXPECT_EQ(r.stop.line, static_cast<long long>(room) + 1);
             expect_frames(store, room, s16, 48000, 0, 1);
@@ -487,7 +455,7 @@ TEST(SoundFile, TwoThreadsReadWhatOneReads) {
             SoundFile sound;
             std::string why;
             ASSERT_TRUE(sound.open(fd.fd, why)) << why;
-            const Read r = read_sound(sound, stores[k], c.first, c.second, thresholds[k]);
+            const Read r = read_whole(sound, stores[k], c.first, c.second, thresholds[k]);
             EXPECT_EQ(r.stop.reason, ReadStop::Reason::none);
             bytes[k] = r.bytes;
         }
