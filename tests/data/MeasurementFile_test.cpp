@@ -105,6 +105,17 @@ const FixtureCase fixture_cases[] = {
     {"load_header_only.dat", {}, Reason::none, 0},
     {"load_header_without_lf.dat", {}, Reason::none, 0},
     {"load_one_sample.dat", {{5, 6, 7}}, Reason::none, 0},
+    // gnuplot's silver.dat: no header, its first line the peak, a sample
+    // like those after it.
+    {"load_first_line_a_sample.dat",
+     {{10, 280, 16.733201f},
+      {20, 191, 13.820275f},
+      {30, 152, 12.328828f},
+      {40, 150, 12.247449f},
+      {50, 104, 10.198039f},
+      {60, 77, 8.774964f}},
+     Reason::none,
+     0},
     {"load_times_back.dat", {{2, 1, 1}, {1, 2, 2}, {3, 3, 3}}, Reason::none, 0},
     {"load_nul.dat", {{0, 1, 2}}, Reason::not_a_number, 3},
     {"load_out_of_range.dat", {{0, 1, 2}}, Reason::out_of_range, 3},
