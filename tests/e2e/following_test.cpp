@@ -167,7 +167,8 @@ TEST_F(Following, ARotationStormEndsWithTheNewestFile) {
 // line feed: following stops with "line too long" and reads no more of it,
 // until the file is replaced.
 TEST_F(Following, ALineWithoutEndUnderAMemoryLimit) {
-    auto tavo = start(predictable, {.wrapper = {"prlimit", "--as=2048000000", "--"}});
+    auto tavo = start(predictable, {.wrapper = {"prlimit", "--as=2048000000", "--"},
+                                    .env = {few_drawing_threads}});
     ASSERT_EQ(truncate(path.c_str(), 2'000'000'000'000), 0);
     const std::string stop = "Stopped reading TAVO.DAT at line 5: line too long\n";
     EXPECT_TRUE(says(*tavo, stop));

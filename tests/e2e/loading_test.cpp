@@ -155,6 +155,7 @@ TEST(Loading, EndlessPipeStopsWhereMemoryEnds) {
     XServer x;
     TavoRun tavo(x, std::nullopt,
                  {.wrapper = {"prlimit", "--data=600000000:600000000", "--"},
+                  .env = {few_drawing_threads},
                   .prepare = [](const std::string& folder) {
                       ASSERT_EQ(mkfifo((folder + "/TAVO.DAT").c_str(), 0600), 0);
                   }});

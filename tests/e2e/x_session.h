@@ -46,6 +46,11 @@ private:
     XDisplay* display_ = nullptr;
 };
 
+// For runs under a memory limit: SDL 1.2's compatibility layer draws through
+// Mesa's llvmpipe, whose threads, one a core, take some 120 MB of address
+// space each; on many cores that alone is more than the limits leave.
+inline const std::string few_drawing_threads = "LP_NUM_THREADS=2";
+
 class TavoRun {
 public:
     struct Options {
