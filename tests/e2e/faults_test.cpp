@@ -94,14 +94,14 @@ Screenshot settled_picture(TavoRun& tavo, const std::function<bool(const Screens
     return s;
 }
 
-// Types `pairs` times a and b, then a once more, a press every millisecond,
-// and waits for the picture that the parity predicts: a pressed an odd number
-// of times (hidden), b an even number (shown). Every press must count; q then
-// ends the program as usual. A thousand presses a second is far beyond any
-// keyboard's repeat; still, SDL holds at most 127 events between two looks at
-// the display, so presses typed at xdotool's full speed (several a
-// millisecond) during a redraw slowed down by a busy machine would be dropped
-// by SDL whatever the program does.
+// Types `pairs` times a and b, then a once more, a press every 8 ms, and
+// waits for the picture that the parity predicts: a pressed an odd number of
+// times (hidden), b an even number (shown). Every press must count; q then
+// ends the program as usual. 125 presses a second is beyond any keyboard's
+// repeat. Faster would test SDL, not the program: SDL 1.2 takes a release
+// and a press of one key within 2 ms for the key's own repeat (a comes back
+// two presses later), and holds at most 127 events between two looks at the
+// display.
 void key_storm(int pairs) {
     XServer x;
     TavoRun tavo(x, predictable);
@@ -113,7 +113,7 @@ void key_storm(int pairs) {
     for (int i = 0; i < pairs; ++i) keys += " a b";
     keys += " a";
     ASSERT_EQ(run("DISPLAY=" + x.name() + " xdotool windowfocus --sync " + std::to_string(window) +
-                  " key --clearmodifiers --delay 1" + keys),
+                  " key --clearmodifiers --delay 8" + keys),
               0);
 
     auto final_state = [](const Screenshot& s) { return shows(s, false, true); };

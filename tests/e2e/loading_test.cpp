@@ -114,7 +114,7 @@ TEST(Loading, KeysTypedDuringASlowLoadAllCountAndABarShowsProgress) {
     for (int i = 0; i < 150; ++i) keys += " a b";
     keys += " a";
     ASSERT_EQ(tavo.xdotool("windowfocus --sync " + std::to_string(window) +
-                           " key --clearmodifiers --delay 1" + keys),
+                           " key --clearmodifiers --delay 8" + keys),
               0);
     writer.join();
     const Screenshot s =
