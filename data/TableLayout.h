@@ -13,20 +13,24 @@
 // How a measurement text is laid out, decided once from its start
 // (detect_layout) and then followed by the parser for the whole text.
 //
-// The original format (data/TextParser.h) is kept for every text whose lines
-// after the first each hold three numbers apart by white space (the last line
-// of the text may end a sample early), the first of them numbers it reads.
-// Every other text is a table: lines of fields apart by a delimiter
-// (data/table_fields.h). Its leading lines that are no rows of data (fewer
-// numbers and date-times than text) are header lines. It has as many columns
-// as its longest row of data; the first header line with a field for every
-// column (or for as many as most rows have) names the columns, and a header
-// line right after it with as many fields gives their units ("(ms)" and "[V]"
-// give "ms" and "V"). The first column is the time, also where it holds row
-// names (R's write.csv), unless a later column holds mostly ISO 8601
-// date-times (vmstat -t puts them last): the first such column is then the
-// time. The next two columns of mostly numbers are the first and the second
-// channel, unless the user chooses others.
+// The original format (data/OriginalFormat.h) is kept for every text whose
+// lines after the first each hold three numbers apart by white space; every
+// other text is a table: lines of fields apart by a delimiter
+// (data/table_fields.h). Its leading lines with fewer numbers and times than
+// words are header lines; it has as many columns as its longest row of data.
+// - Names: the first header line with a field for every column (or for as
+//   many as most rows have), or one field short (the row names unnamed), or
+//   else a comment line right above the data, a Veusz descriptor, or a
+//   header line naming the first columns. A second header line gives units
+//   where it looks like units ("(ms)" and "[V]" give "ms" and "V") and is
+//   part of the names otherwise; a unit in a name counts too.
+// - The time: the first column of times (data/time_text.h, day-first or
+//   month-first as all of the look-ahead shows), with a column of times of
+//   day after a column of days; else a column of numbers named as an epoch;
+//   else the first column where it is named as a time and holds no words,
+//   or never decreases within a block; else none, and the rows are numbered.
+// - The channels: the next two columns of numbers, unless the user chooses
+//   others (a column whose words repeat, as sar's "all", is none).
 
 // How a table is laid out, beside what it holds (its Description): the
 // syntax of its fields and its header lines.
