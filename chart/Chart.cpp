@@ -1,5 +1,6 @@
 #include "chart/Chart.h"
 
+#include "chart/chart_text.h"
 #include "chart/geometry.h"
 #include "chart/layout.h"
 #include "chart/readout.h"
@@ -44,6 +45,28 @@ void Chart::set_text(const ChartText& text) {
     texts_ready = false;
     for (Text* line : {&legend_a, &legend_b})
         [[maybe_unused]] const Surface old = line->take_surface();
+}
+
+void Chart::show(const Description& file, bool epoch, const std::string& text, Snapshot data) {
+    set_text(chart_text(file, epoch));
+    set_notice(text);
+    set_data(std::move(data));
+}
+
+std::optional<Extremes> Chart::extremes_shown(Span time) const {
+    const Plot* plots[] = {&plot_a, &plot_b};
+    std::optional<Extremes> all;
+    for (int c = 0; c < 2; ++c) {
+        if (!plots[c]->is_visible()) continue;
+        const auto e = samples.channel(c).extremes_within(time.low, time.high);
+        if (!e) continue;
+        all = all ? Extremes{std::min(all->low, e->low), std::max(all->high, e->high)} : *e;
+    }
+    return all;
+}
+
+void Chart::fit_values() {
+    if (const auto e = extremes_shown(view().time())) navigation.fit_values(e->low, e->high);
 }
 
 void Chart::resize(int width, int height) {

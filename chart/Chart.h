@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,11 @@ public:
     void set_text(const ChartText& text);
     const ChartText& get_text() const { return said; }
 
+    // Everything a read gives the chart, for the window and --png alike:
+    // what the file holds (its text, chart/chart_text.h; times as dates
+    // where `epoch` says so), the notice, and the samples.
+    void show(const Description& file, bool epoch, const std::string& notice, Snapshot data);
+
     // The line written at the bottom of the chart; empty for none.
     void set_notice(const std::string& text);
     const std::string& notice_text() const { return notice.get_text(); }
@@ -122,6 +128,12 @@ public:
     // What the pointer's readout keeps clear of: the legend and the titles,
     // where the last draw put them (chart/layout.h's readout_place).
     const std::vector<Box>& readout_keep_clear() const { return readout_clear; }
+    // The lowest and highest present value of the graphs shown, over the
+    // samples whose times lie in `time`; none where there is none.
+    [[nodiscard]] std::optional<Extremes> extremes_shown(Span time) const;
+    // Fits the value range to the graphs shown, over the time span in view
+    // (the f key); nothing to fit leaves the view as it is.
+    void fit_values();
     // The readout for the pointer in `column` of the picture shown: the
     // nearest sample's time, as the time axis counts, and the values of the
     // graphs shown (chart/readout.h).

@@ -31,12 +31,15 @@ std::optional<Extremes> Channel::extremes_within(double low, double high) const 
         const auto end =
             static_cast<std::size_t>(std::upper_bound(times, times + size, high) - times);
         if (first >= end) return std::nullopt;
-        return range(first, end);
+        const Extremes e = range(first, end);
+        if (e.low > e.high) return std::nullopt; // every value there is missing
+        return e;
     }
     std::optional<Extremes> e;
     for (std::size_t i = 0; i < size; ++i) {
         if (times[i] < low || times[i] > high) continue;
         const float v = values[i];
+        if (v != v) continue; // missing
         e = e ? Extremes{std::min(e->low, v), std::max(e->high, v)} : Extremes{v, v};
     }
     return e;

@@ -35,7 +35,7 @@ struct Channel {
     // The sample nearest in time to `t`, the earlier of two as near; size == 0
     // gives 0.
     [[nodiscard]] std::size_t nearest(double t) const;
-    // Lowest and highest value of the samples whose times lie in [low, high];
-    // none when no sample does.
+    // Lowest and highest present value of the samples whose times lie in
+    // [low, high]; none when no sample does, or each one's value is missing.
     [[nodiscard]] std::optional<Extremes> extremes_within(double low, double high) const;
 };

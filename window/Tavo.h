@@ -74,7 +74,6 @@ private:
     bool carry_out(const Command& command);
     void take_update();
     bool resize(int width, int height);
-    void fit_values();
     void present();
     // Shows the next strip of a large picture.
     void show_strip();
