@@ -72,7 +72,7 @@ int export_png(const Options& options) {
     if (!text.ready_for_chart(console)) return 1;
     Chart chart(options.width, options.height);
     chart.show(
-        file.layout(), options.epoch,
+        file.shared_layout(), options.epoch,
         console.notice(file.stop(), data.size(),
                        layout_note(file.layout(), file.skipped_rows(), file.infinite_values())),
         data);

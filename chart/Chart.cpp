@@ -47,8 +47,14 @@ void Chart::set_text(const ChartText& text) {
         [[maybe_unused]] const Surface old = line->take_surface();
 }
 
-void Chart::show(const Description& file, bool epoch, const std::string& text, Snapshot data) {
-    set_text(chart_text(file, epoch));
+void Chart::show(const std::shared_ptr<const Description>& file, bool epoch,
+                 const std::string& text, Snapshot data) {
+    // A file's description is the same object while it is followed.
+    if (file != described || epoch != described_epoch) {
+        described = file;
+        described_epoch = epoch;
+        set_text(chart_text(*file, epoch));
+    }
     set_notice(text);
     set_data(std::move(data));
 }

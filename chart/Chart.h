@@ -82,7 +82,8 @@ public:
     // Everything a read gives the chart, for the window and --png alike:
     // what the file holds (its text, chart/chart_text.h; times as dates
     // where `epoch` says so), the notice, and the samples.
-    void show(const Description& file, bool epoch, const std::string& notice, Snapshot data);
+    void show(const std::shared_ptr<const Description>& file, bool epoch, const std::string& notice,
+              Snapshot data);
 
     // The line written at the bottom of the chart; empty for none.
     void set_notice(const std::string& text);
@@ -170,6 +171,8 @@ private:
     Text notice;
     bool texts_ready = false;
     ChartText said;
+    std::shared_ptr<const Description> described; // that `said` was made from
+    bool described_epoch = false;
     std::vector<Box> texts;
     std::vector<Box> readout_clear;
     View shown; // of the picture in the surface

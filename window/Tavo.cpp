@@ -171,7 +171,7 @@ void Tavo::take_update() {
     has_data = true;
     layout_read = u.layout;
     const std::string notice = reports.notice(
-        u.stop, u.data.size(), layout_note(u.layout, u.skipped_rows, u.infinite_values));
+        u.stop, u.data.size(), layout_note(*u.layout, u.skipped_rows, u.infinite_values));
     chart.show(u.layout, epoch, notice, std::move(u.data));
     chart_changed = true;
 }
