@@ -299,7 +299,7 @@ Box Chart::free_place_for_notice(const std::vector<Box>& taken) const {
     // right (a value axis in the middle takes the middle all the way up).
     const int pad = Geometry::notice_padding, margin = Geometry::notice_margin;
     const int places[] = {(width() - n->w) / 2, margin, width() - n->w - margin};
-    for (int y = margin; y + n->h + pad <= height(); y += 2) {
+    for (int y = margin; y + n->h + pad <= height(); y += Geometry::notice_step) {
         for (int x : places) {
             const Box at{x, y, n->w, n->h};
             const Box around = at.grown(pad);

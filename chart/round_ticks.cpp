@@ -1,5 +1,7 @@
 #include "chart/round_ticks.h"
 
+#include "chart/geometry.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -111,9 +113,8 @@ std::string round_label(long long index, RoundStep step, Notation notation) {
 
 RoundTicks round_ticks(Span span, int length, bool label_zero, TickKind kind,
                        const LabelRoom& room) {
-    constexpr int min_length = 20;
     const float scale = pixel_scale(length, span.low, span.high);
-    if (length < min_length || scale == 0.0f) return {};
+    if (length < Geometry::least_ticked_length || scale == 0.0f) return {};
     const double least = (span.high - span.low) / 20.0;
     if (!std::isfinite(least) || !(least > 0.0)) return {};
     if (kind == TickKind::values && !(static_cast<float>(least) > 0.0f)) return {};

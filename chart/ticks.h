@@ -44,6 +44,6 @@ struct Tick {
 // The ticks that lie on an axis of `length` pixels showing `span`, in order
 // from its start, each at the pixel where a sample of its value is drawn and
 // one for each distinct value. `label_zero` false leaves the tick of value 0
-// unlabelled. Empty when nothing can be drawn: length below 20, or a span too
-// small, reversed or not finite.
+// unlabelled. Empty when nothing can be drawn: a length below
+// Geometry::least_ticked_length, or a span too small, reversed or not finite.
 [[nodiscard]] std::vector<Tick> axis_ticks(Span span, int length, bool label_zero, TickKind kind);
