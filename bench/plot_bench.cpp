@@ -35,7 +35,7 @@ struct Series {
         }
         if (!samples.add(static_cast<std::size_t>(n))) std::abort();
         const SampleSummary& s = samples.summary();
-        view = View(1024, 640, {s.time_low, s.time_high}, {s.value_low, s.value_high});
+        view = View(1024, 640, s.times, {s.values.low, s.values.high});
         plot.set_channel({samples.times(), samples.first(), s.size, s.times_sorted,
                           &samples.first_index(), samples.generation()});
         plot.set_view(&view, &columns);
@@ -91,6 +91,10 @@ void BM_plot_back_and_forth(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_plot_back_and_forth)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plot_back_and_forth)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

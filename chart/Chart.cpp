@@ -59,20 +59,16 @@ void Chart::show(const std::shared_ptr<const Description>& file, bool epoch,
     set_data(std::move(data));
 }
 
-std::optional<Extremes> Chart::extremes_shown(Span time) const {
+Range Chart::extremes_shown(Span time) const {
     const Plot* plots[] = {&plot_a, &plot_b};
-    std::optional<Extremes> all;
-    for (int c = 0; c < 2; ++c) {
-        if (!plots[c]->is_visible()) continue;
-        const auto e = samples.channel(c).extremes_within(time.low, time.high);
-        if (!e) continue;
-        all = all ? Extremes{std::min(all->low, e->low), std::max(all->high, e->high)} : *e;
-    }
+    Range all = Range::nothing();
+    for (int c = 0; c < 2; ++c)
+        if (plots[c]->is_visible()) all = all.joined(samples.channel(c).extremes_within(time));
     return all;
 }
 
 void Chart::fit_values() {
-    if (const auto e = extremes_shown(view().time())) navigation.fit_values(e->low, e->high);
+    if (const Range e = extremes_shown(view().time()); !e.empty()) navigation.fit_values(e);
 }
 
 void Chart::resize(int width, int height) {

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,8 +129,8 @@ public:
     // where the last draw put them (chart/layout.h's readout_place).
     const std::vector<Box>& readout_keep_clear() const { return readout_clear; }
     // The lowest and highest present value of the graphs shown, over the
-    // samples whose times lie in `time`; none where there is none.
-    [[nodiscard]] std::optional<Extremes> extremes_shown(Span time) const;
+    // samples whose times lie in `time`; empty where there is none.
+    [[nodiscard]] Range extremes_shown(Span time) const;
     // Fits the value range to the graphs shown, over the time span in view
     // (the f key); nothing to fit leaves the view as it is.
     void fit_values();

@@ -27,12 +27,12 @@ void Navigator::update_whole_spans() {
     Range values{0.0f, 1.0f};
     Span times{0.0, 1.0};
     if (data.size > 0) {
-        if (data.value_low <= data.value_high) values = {data.value_low, data.value_high};
-        times = {data.time_low, data.time_high};
+        if (!data.values.empty()) values = data.values;
+        times = data.times;
     }
-    values = drawable_range(values.low, values.high, shown.height());
+    values = drawable(values, shown.height());
     whole_v = {values.low, values.high};
-    whole_t = drawable_span(times.low, times.high, shown.width());
+    whole_t = drawable(times, shown.width());
     if (whole_time) shown = shown.with_time(whole_t);
     if (whole_value) shown = shown.with_value(whole_v);
 }
@@ -78,8 +78,8 @@ void Navigator::zoom_to_box(int c0, int r0, int c1, int r1) {
     shown = shown.with_value(*v);
 }
 
-void Navigator::fit_values(float low, float high) {
-    const Range r = drawable_range(low, high, shown.height());
+void Navigator::fit_values(Range values) {
+    const Range r = drawable(values, shown.height());
     if (const auto v = allowed_value({r.low, r.high})) shown = shown.with_value(*v);
 }
 

@@ -43,7 +43,7 @@ public:
     void zoom_to_box(int c0, int r0, int c1, int r1);
     // Shows the value range from `low` to `high` (widened when empty), for
     // the values in view.
-    void fit_values(float low, float high);
+    void fit_values(Range values);
     void show_whole_file();
 
 private:

@@ -102,7 +102,7 @@ void SeriesDrawing::draw_by_columns(SDL_Surface* s, const Frame& frame) {
         // the last sample.
         emit(vertices, {c, row(v[first])});
         if (end - first > 1) {
-            const Extremes e = channel.range(first, end);
+            const Range e = channel.range(first, end);
             emit(vertices, {c, row(e.low)});
             emit(vertices, {c, row(e.high)});
             emit(vertices, {c, row(v[end - 1])});

@@ -28,7 +28,7 @@ void ColumnReducer::add(const double* times, const float* values, std::size_t n,
 void ColumnReducer::add_block(const float* v, std::size_t m) {
     // Positions never fall as the value grows, so the lowest value lies on the
     // lowest row. Values are finite: the reader takes no NaN.
-    const Extremes block = extremes_of(v, m);
+    const Range block = extremes_of(v, m);
     const float low_v = block.low, high_v = block.high;
 
     const int block_low = pixel_position(low_v, frame.min, frame.y_scale);

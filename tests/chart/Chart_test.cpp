@@ -28,21 +28,12 @@ TEST(Chart, TheExtremesOfWhatIsShownAndTheFit) {
     Chart chart(400, 300);
     const float gap = std::nanf("");
     chart.set_data(samples({0, 1, 2, 3, 4}, {5, -1, gap, 2, 9}, {0, 7, 3, -4, 1}));
-    const auto both = chart.extremes_shown({1, 3});
-    ASSERT_TRUE(both);
-    EXPECT_EQ(both->low, -4);
-    EXPECT_EQ(both->high, 7);
+    EXPECT_EQ(chart.extremes_shown({1, 3}), (Range{-4, 7}));
     chart.get_plot_b().set_visible(false);
-    const auto a = chart.extremes_shown({1, 3});
-    ASSERT_TRUE(a);
-    EXPECT_EQ(a->low, -1);
-    EXPECT_EQ(a->high, 2);
-    const auto missing = chart.extremes_shown({2, 2}); // a's only sample there is missing
-    EXPECT_FALSE(missing) << missing->low << " " << missing->high;
-    const auto first_half = chart.extremes_shown({0, 2.5});
-    ASSERT_TRUE(first_half);
-    EXPECT_EQ(first_half->low, -1);
-    EXPECT_EQ(first_half->high, 5);
+    EXPECT_EQ(chart.extremes_shown({1, 3}), (Range{-1, 2}));
+    const Range missing = chart.extremes_shown({2, 2}); // a's only sample there is missing
+    EXPECT_TRUE(missing.empty()) << missing.low << " " << missing.high;
+    EXPECT_EQ(chart.extremes_shown({0, 2.5}), (Range{-1, 5}));
     // f: graph a over the whole file in view.
     chart.fit_values();
     EXPECT_EQ(chart.view().value().low, -1);

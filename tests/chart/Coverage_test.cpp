@@ -69,7 +69,8 @@ TEST(Coverage, ASeriesThatSkipsCoveredJoinsDrawsThePlainPolyline) {
         ASSERT_TRUE(store->append(t.data(), v.data(), v.data(), n));
         const Snapshot data = Snapshot::of(store);
         const SampleSummary& sum = data.summary();
-        const View view(300, 200, {sum.time_low, sum.time_high}, {sum.value_low, sum.value_high});
+        const View view(300, 200, {sum.times.low, sum.times.high},
+                        {sum.values.low, sum.values.high});
         Plot plot;
         plot.set_channel(data.channel(0));
         plot.set_view(&view, nullptr);

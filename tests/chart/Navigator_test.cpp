@@ -13,10 +13,10 @@ constexpr double fmax = std::numeric_limits<float>::max();
 SampleSummary data(double t0, double t1, float v0, float v1) {
     SampleSummary s;
     s.size = 100;
-    s.time_low = t0;
-    s.time_high = t1;
-    s.value_low = v0;
-    s.value_high = v1;
+    s.times.low = t0;
+    s.times.high = t1;
+    s.values.low = v0;
+    s.values.high = v1;
     return s;
 }
 
@@ -87,9 +87,9 @@ TEST(Navigator, EveryChangeStopsWhereSpansCanNoLongerBeShown) {
     // f shows the values given, widened where they are one; what it shows
     // pans like any other range.
     const float next = std::nextafter(1e6f, 2e6f);
-    n.fit_values(1e6f, next);
+    n.fit_values({1e6f, next});
     EXPECT_EQ(n.view().value(), (Span{1e6f, next}));
-    n.fit_values(1e6f, 1e6f);
+    n.fit_values({1e6f, 1e6f});
     EXPECT_EQ(n.view().value(), (Span{1e6f - 1e4f, 1e6f + 1e4f}));
     const Span fitted = n.view().value();
     n.pan(n.view(), 0, 10);

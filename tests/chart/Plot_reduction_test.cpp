@@ -256,11 +256,11 @@ std::vector<Case> cases() {
 void take_whole_spans(Data& d, int w, int h) {
     if (d.time.low == 0 && d.time.high == 0) {
         const auto [low, high] = std::minmax_element(d.t.begin(), d.t.end());
-        d.time = drawable_span(*low, *high, w);
+        d.time = drawable(Span{*low, *high}, w);
     }
     if (d.value.low == 0 && d.value.high == 0) {
         const auto [low, high] = std::minmax_element(d.v.begin(), d.v.end());
-        const Range r = drawable_range(*low, *high, h);
+        const Range r = drawable(Range{*low, *high}, h);
         d.value = {r.low, r.high};
     }
 }

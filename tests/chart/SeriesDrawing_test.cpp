@@ -75,7 +75,7 @@ TEST(SeriesDrawing, MissingValuesBreakTheLineOnBothPaths) {
             round % 2 ? Span{t.front(), t.back()}
                       : Span{t.front() + real(0, 0.5) * span, t.front() + real(0.5, 1.0) * span};
         const int w = 20 + int(rng() % 300), h = 10 + int(rng() % 200);
-        const View view(w, h, drawable_span(time_span.low, time_span.high, w), {-12, 12});
+        const View view(w, h, drawable(time_span, w), {-12, 12});
         for (bool sorted : {true, false}) {
             Channel c{store.times(), store.first(), n, sorted, &store.first_index(), 1,
                       where.data(),  where.size()};

@@ -50,16 +50,16 @@ TEST(Channel, ExtremesWithinATimeSpanAgreeWithAPlainScan) {
         for (auto& x : v) x = rng() % 100 < missing ? std::nanf("") : value(rng);
         if (round % 2) std::sort(t.begin(), t.end());
         const double low = time(rng), high = low + time(rng) / 4;
-        std::optional<Extremes> want;
+        std::optional<Range> want;
         for (std::size_t i = 0; i < t.size(); ++i)
             if (t[i] >= low && t[i] <= high && v[i] == v[i])
-                want = want ? Extremes{std::min(want->low, v[i]), std::max(want->high, v[i])}
-                            : Extremes{v[i], v[i]};
-        const auto got = channel_of(t, v).extremes_within(low, high);
-        ASSERT_EQ(got.has_value(), want.has_value()) << round;
+                want = want ? Range{std::min(want->low, v[i]), std::max(want->high, v[i])}
+                            : Range{v[i], v[i]};
+        const Range got = channel_of(t, v).extremes_within({low, high});
+        ASSERT_EQ(!got.empty(), want.has_value()) << round;
         if (!want) continue;
-        ASSERT_EQ(got->low, want->low) << round;
-        ASSERT_EQ(got->high, want->high) << round;
+        ASSERT_EQ(got.low, want->low) << round;
+        ASSERT_EQ(got.high, want->high) << round;
     }
 }
 
