@@ -60,7 +60,7 @@ Series& series(long long n, bool back_and_forth) {
 // nothing drawn before serves.
 void BM_plot_view_change(benchmark::State& state) {
     Series& s = series(state.range(0), false);
-    const Span whole = s.view.time();
+    const Span whole = s.view.time().span();
     const double tenth = (whole.high - whole.low) / 10;
     long i = 0;
     for (auto _ : state) {
@@ -68,7 +68,7 @@ void BM_plot_view_change(benchmark::State& state) {
         // The whole file, or a hundredth of a tenth more at its start: a
         // scale of its own, so that the drawing kept cannot serve.
         const Span all{whole.low - (i % 2) * tenth / 100, whole.high};
-        s.view = s.view.with_time(state.range(1) ? Span{low, low + tenth} : all);
+        s.view = s.view.with(Dimension::time, state.range(1) ? Span{low, low + tenth} : all);
         s.plot.draw();
         benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
     }
@@ -83,9 +83,9 @@ BENCHMARK(BM_plot_view_change)
 void BM_plot_back_and_forth(benchmark::State& state) {
     Series& s = series(state.range(0), true);
     long i = 0;
-    const Span whole = s.view.value();
+    const Span whole = s.view.value().span();
     for (auto _ : state) {
-        s.view = s.view.with_value({whole.low, whole.high + (i++ % 2) * 1e-3});
+        s.view = s.view.with(Dimension::value, {whole.low, whole.high + (i++ % 2) * 1e-3});
         s.plot.draw();
         benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
     }

@@ -16,8 +16,8 @@ Chart::Chart(int width, int height) : navigation(width, height) {
     plot_a.set_color(Palette::plot_a);
     plot_b.set_color(Palette::plot_b);
     for (Plot* plot : {&plot_a, &plot_b}) plot->set_view(&navigation.view(), &columns);
-    value_axis.set_orientation(0);
-    time_axis.set_orientation(1);
+    value_axis.set_orientation(Axis::Orientation::vertical);
+    time_axis.set_orientation(Axis::Orientation::horizontal);
     for (Axis* axis : {&time_axis, &value_axis}) {
         axis->set_view(&navigation.view());
         axis->set_color(Palette::axis);
@@ -68,7 +68,7 @@ Range Chart::extremes_shown(Span time) const {
 }
 
 void Chart::fit_values() {
-    if (const Range e = extremes_shown(view().time()); !e.empty()) navigation.fit_values(e);
+    if (const Range e = extremes_shown(view().time().span()); !e.empty()) navigation.fit_values(e);
 }
 
 void Chart::resize(int width, int height) {
@@ -197,8 +197,8 @@ void Chart::add_texts(SDL_Surface* s) {
     // The time axis on value 0, the value axis on time 0 or, for dates and
     // clock times, at the left edge; both kept whole on the chart.
     const View& v = view();
-    const int value_column = said.dates || said.clock ? 0 : v.column_of(0.0);
-    time_axis.set_rect({0, static_cast<Sint16>(time_axis_y(v.row_of(0.0), height())),
+    const int value_column = said.dates || said.clock ? 0 : v.time().pixel_of(0.0);
+    time_axis.set_rect({0, static_cast<Sint16>(time_axis_y(v.value().pixel_of(0.0), height())),
                         static_cast<Uint16>(width()), Geometry::time_axis_height});
     value_axis.set_rect({static_cast<Sint16>(value_axis_x(value_column, width())), 0,
                          Geometry::value_axis_width, static_cast<Uint16>(height())});
@@ -281,7 +281,7 @@ std::string Chart::readout(int column) const {
                                 : said.dates ? TimeReading::date
                                              : TimeReading::number;
     // In the picture shown, which may wait for a newer view's drawing.
-    return readout_text(samples, shown.time_at(column),
+    return readout_text(samples, shown.time().at(column),
                         {{{plot_a.get_name(), plot_a.is_visible()},
                           {plot_b.get_name(), plot_b.is_visible() && said.second_channel}}},
                         time_order(), reading, said.time_unit);

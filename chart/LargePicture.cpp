@@ -5,8 +5,8 @@
 #include <new>
 
 LargePicture::Key LargePicture::key_of(const Wanted& w) {
-    return {w.view.time(),       w.view.value(), w.view.width(), w.view.height(),
-            w.data.generation(), w.data.size(),  w.series};
+    return {w.view.time().span(), w.view.value().span(), w.view.width(), w.view.height(),
+            w.data.generation(),  w.data.size(),         w.series};
 }
 
 bool LargePicture::shows(const Wanted& wanted) const {

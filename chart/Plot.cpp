@@ -15,8 +15,13 @@ Plot::~Plot() {
 }
 
 Plot::Key Plot::key_now() const {
-    const Frame frame = view ? frame_of(*view) : Frame{};
-    return {channel.generation, channel.values, channel.size, frame, rect.w, rect.h, color};
+    return {channel.generation,
+            channel.values,
+            channel.size,
+            view ? *view : View{},
+            rect.w,
+            rect.h,
+            color};
 }
 
 bool Plot::quick(const Key& key) const {

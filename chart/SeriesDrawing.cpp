@@ -41,31 +41,30 @@ bool SeriesDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32
     columns = shared ? shared : &own_columns;
     stop = stop_flag;
     if (cleared) clear(s);
-    const Frame frame = frame_of(view);
-    if (channel.size == 0 || !frame.usable()) return true;
+    if (channel.size == 0 || !view.usable()) return true;
     SurfaceLock lock(s);
     if (channel.size == 1) {
         if (channel.values[0] != channel.values[0]) return true; // missing
         // One pixel alone may lie under an axis line: a lone sample is a
         // small square that shows around it.
-        const Vertex p = sample_point(frame, channel.times[0], channel.values[0]);
+        const Vertex p = sample_point(view, channel.times[0], channel.values[0]);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) set_if_inside(s, {p.x + dx, p.y + dy}, color);
         return true;
     }
     if (channel.times_sorted) {
-        draw_by_columns(s, frame);
+        draw_by_columns(s);
         return true;
     }
-    return draw_every_sample(s, frame);
+    return draw_every_sample(s);
 }
 
-void SeriesDrawing::draw_by_columns(SDL_Surface* s, const Frame& frame) {
+void SeriesDrawing::draw_by_columns(SDL_Surface* s) {
     const std::size_t n = channel.size;
     const double* t = channel.times;
     const float* v = channel.values;
     columns->update(channel, view);
-    auto row = [&](float value) { return pixel_position(value, frame.min, frame.y_scale); };
+    auto row = [&](float value) { return view.value().pixel_of(value); };
     auto present = [v](std::size_t i) { return v[i] == v[i]; };
     // A missing value breaks the line: what came before is drawn, with its
     // last sample's own pixel, and a new line begins after it.
@@ -81,7 +80,7 @@ void SeriesDrawing::draw_by_columns(SDL_Surface* s, const Frame& frame) {
     const int w = columns->width();
     const std::size_t before = columns->begin(0);
     if (before > 0 && present(before - 1))
-        emit(vertices, sample_point(frame, t[before - 1], v[before - 1]));
+        emit(vertices, sample_point(view, t[before - 1], v[before - 1]));
     for (int c = 0; c < w; ++c) {
         const std::size_t first = columns->begin(c), end = columns->begin(c + 1);
         if (first == end) continue;
@@ -109,12 +108,12 @@ void SeriesDrawing::draw_by_columns(SDL_Surface* s, const Frame& frame) {
         }
     }
     const std::size_t after = columns->begin(w);
-    if (after < n && present(after)) emit(vertices, sample_point(frame, t[after], v[after]));
+    if (after < n && present(after)) emit(vertices, sample_point(view, t[after], v[after]));
     // The line's last sample: its pixel where it lies inside.
     end_line();
 }
 
-bool SeriesDrawing::draw_every_sample(SDL_Surface* s, const Frame& frame) {
+bool SeriesDrawing::draw_every_sample(SDL_Surface* s) {
     // Samples in time order give at most 4 vertices a column; times that go
     // back and forth give many more, which are drawn as they come, but for
     // joins that would set no pixel not set already.
@@ -135,7 +134,7 @@ bool SeriesDrawing::draw_every_sample(SDL_Surface* s, const Frame& frame) {
             }
         }
     };
-    ColumnReducer reducer(frame);
+    ColumnReducer reducer(view);
     // The line so far, with its last sample's own pixel; a missing value
     // breaks it, and a new line begins after it.
     auto end_line = [&] {
@@ -143,7 +142,7 @@ bool SeriesDrawing::draw_every_sample(SDL_Surface* s, const Frame& frame) {
         draw_uncovered();
         if (!vertices.empty()) set_if_inside(s, vertices.back(), color);
         vertices.clear();
-        reducer = ColumnReducer(frame);
+        reducer = ColumnReducer(view);
     };
     const double* t = channel.times;
     const float* v = channel.values;

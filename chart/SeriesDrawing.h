@@ -39,8 +39,8 @@ public:
               bool clear = true);
 
 private:
-    void draw_by_columns(SDL_Surface* s, const Frame& frame);
-    bool draw_every_sample(SDL_Surface* s, const Frame& frame);
+    void draw_by_columns(SDL_Surface* s);
+    bool draw_every_sample(SDL_Surface* s);
     // The join from a to b, but for what is covered already.
     void draw_join_in_pieces(SDL_Surface* s, Vertex a, Vertex b);
 

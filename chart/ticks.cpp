@@ -26,11 +26,11 @@ int label_precision(const std::vector<double>& values, int most) {
     return precision;
 }
 
-std::vector<Tick> axis_ticks(Span span, int length, bool label_zero, TickKind kind) {
+std::vector<Tick> axis_ticks(Span span, int length, bool label_zero, Dimension axis) {
     std::vector<Tick> ticks;
     const float scale = pixel_scale(length, span.low, span.high);
     if (length < Geometry::least_ticked_length || scale == 0.0f) return ticks;
-    const bool floats = kind == TickKind::values;
+    const bool floats = axis == Dimension::value;
     double step = (span.high - span.low) / 20.0;
     if (floats) step = static_cast<float>(step);
     if (!std::isfinite(step) || step == 0.0) return ticks;

@@ -36,8 +36,8 @@ TEST(Chart, TheExtremesOfWhatIsShownAndTheFit) {
     EXPECT_EQ(chart.extremes_shown({0, 2.5}), (Range{-1, 5}));
     // f: graph a over the whole file in view.
     chart.fit_values();
-    EXPECT_EQ(chart.view().value().low, -1);
-    EXPECT_EQ(chart.view().value().high, 9);
+    EXPECT_EQ(chart.view().value().span().low, -1);
+    EXPECT_EQ(chart.view().value().span().high, 9);
 }
 
 // The notice covers no number, title or the legend, and leaves out no
@@ -98,7 +98,7 @@ TEST(Chart, ASingleSampleIsSeenOnTheAxes) {
     chart.set_data(samples({0}, {0}, {0}));
     chart.draw();
     const View& view = chart.view();
-    const int x = view.column_of(0.0), y = view.row_of(0.0);
+    const int x = view.time().pixel_of(0.0), y = view.value().pixel_of(0.0);
     int seen = 0;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -238,8 +238,8 @@ TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
         return false;
     };
     EXPECT_FALSE(beside.draw_with(painter)) << "drawn beside, not here";
-    beside.navigator().zoom_time(w / 3, 0.5); // a newer view while it draws
-    here.navigator().zoom_time(w / 3, 0.5);
+    beside.navigator().zoom(Dimension::time, w / 3, 0.5); // a newer view while it draws
+    here.navigator().zoom(Dimension::time, w / 3, 0.5);
     ASSERT_TRUE(until_drawn());
     here.draw();
     const SDL_Surface* x = beside.get_surface();
@@ -251,7 +251,7 @@ TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
                                         static_cast<const Uint8*>(y->pixels) + row * y->pitch,
                                         std::size_t(w) * 4) != 0;
     EXPECT_EQ(rows_that_differ, 0);
-    EXPECT_EQ(beside.picture_view().time(), beside.view().time());
+    EXPECT_EQ(beside.picture_view().time().span(), beside.view().time().span());
     beside.stop_drawing();
 }
 

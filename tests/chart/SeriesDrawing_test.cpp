@@ -21,16 +21,15 @@ const float missing = std::numeric_limits<float>::quiet_NaN();
 // samples that are both there, and the last sample of each unbroken line.
 Surface plain_lines(const std::vector<double>& t, const std::vector<float>& v, const View& view) {
     Surface s = make_surface(view.width(), view.height());
-    const Frame f = frame_of(view);
     std::size_t i = 0;
     while (i < t.size()) {
         if (v[i] != v[i]) {
             ++i;
             continue;
         }
-        Vertex p = sample_point(f, t[i], v[i]);
+        Vertex p = sample_point(view, t[i], v[i]);
         for (++i; i < t.size() && v[i] == v[i]; ++i) {
-            const Vertex q = sample_point(f, t[i], v[i]);
+            const Vertex q = sample_point(view, t[i], v[i]);
             draw_line(s.get(), p.x, p.y, q.x, q.y, ink);
             p = q;
         }
