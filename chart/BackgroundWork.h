@@ -1,0 +1,178 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// One thread beside the window for everything that would hold it up: series
+// drawings of many samples or many pixels, the time order of samples whose
+// times go back. Work comes in through a Task (below), which says what its
+// result is for; tasks run one after another, and after each one that ran
+// the wake-up given at the start is called, on this thread, so that the
+// window takes what was made.
+//
+// Cancelling is cooperative: work looks at its stop flag in every long loop,
+// often enough (per piece of samples, per band of rows) to end within 50 ms
+// of the flag being set, at any window size.
+//
+// Threads: but for the work and the wake-up, everything runs on the owner's
+// thread (the window's, the one that calls SDL), and so does the release of
+// every task, its work and its result, which may hold SDL surfaces: the
+// thread lets go of a task before it says that the task ended.
+class BackgroundWork {
+public:
+    explicit BackgroundWork(std::function<void()> wake);
+    // Stops the task that runs and waits for it (so within 50 ms), and drops
+    // the tasks that wait, which then count as ended without a result.
+    ~BackgroundWork();
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+    // What a Task shares with the thread.
+    class Job {
+    public:
+        virtual ~Job() = default;
+        void stop() { stop_asked.store(true, std::memory_order_relaxed); }
+        // Ran to its end, or was dropped unrun; its result may then be read.
+        bool ended() const { return finished.load(std::memory_order_acquire); }
+        // Takes it out of the queue where it waits: true, also where it has
+        // ended; false while it runs.
+        bool withdraw();
+        // Waits until it ends, where it runs: stop it first.
+        void wait();
+
+    protected:
+        // The work, on the thread; not called for a job stopped before it starts.
+        virtual void run() = 0;
+        std::atomic<bool> stop_asked{false};
+
+    private:
+        friend class BackgroundWork;
+        std::atomic<bool> finished{false};
+        BackgroundWork* on = nullptr; // where it waits or runs; unused once ended
+    };
+
+private:
+    template <class, class> friend class Task;
+    // Queues `job` after those before it; the caller keeps it until it
+    // has ended, or has withdrawn it.
+    void submit(const std::shared_ptr<Job>& job);
+    void serve();
+
+    std::function<void()> wake;
+    std::mutex mutex;
+    std::condition_variable waiting;        // for a job to run, or the end
+    std::condition_variable ended_one;      // a job ended
+    std::deque<std::shared_ptr<Job>> queue; // guarded by `mutex`
+    Job* running = nullptr;                 // guarded by `mutex`
+    bool closing = false;                   // guarded by `mutex`
+    std::thread thread;                     // last: starts once the rest is ready
+};
+
+// Work on a BackgroundWork as its owner sees it: what it is for (`Key`,
+// compared with ==) and what it makes (`Result`). One task counts at a time:
+// starting another stops the one before, whose result is then never given
+// out, and so does stop(). Owner's thread only.
+template <class Key, class Result> class Task {
+public:
+    // How the task started last ended.
+    struct Ended {
+        Key key;
+        std::optional<Result> result; // none where the work gave none
+        bool failed = false;          // it threw (memory ran short): no new try would mend it
+    };
+
+    Task() = default;
+    // Stops the task; where it still runs, waits for it to end (within 50 ms).
+    ~Task();
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+
+    // Runs `work` for `key` on `on`, stopping the task before. `work` is
+    // called on that thread as work(stop), with stop a const
+    // std::atomic<bool>& that it reads in every long loop; it returns an
+    // std::optional<Result>: none where it ended early.
+    template <class Work> void start(BackgroundWork& on, Key key, Work work);
+    // Whether the task started last is for `key` and has not ended.
+    [[nodiscard]] bool running_for(const Key& key) const {
+        return current && !current->ended() && current->key == key;
+    }
+    // Whether a task runs or waits to run.
+    [[nodiscard]] bool running() const { return current && !current->ended(); }
+    // How the task started last ended, once; none while it runs, or after
+    // stop().
+    [[nodiscard]] std::optional<Ended> take();
+    // Asks the task to end early; its result is never given out.
+    void stop();
+
+private:
+    struct State : BackgroundWork::Job {
+        explicit State(Key k) : key(std::move(k)) {}
+        const Key key;
+        std::optional<Result> result; // written by the work until ended()
+        bool failed = false;          // likewise
+    };
+    template <class Work> struct Running final : State {
+        Running(Key k, Work w) : State(std::move(k)), work(std::move(w)) {}
+        void run() override {
+            try {
+                std::optional<Result> made = work(this->stop_asked);
+                if (made) this->result.emplace(std::move(*made));
+            } catch (...) {
+                // On the thread: a failed task, not the end of the program.
+                this->failed = true;
+            }
+        }
+        Work work; // released with the task, on the owner's thread
+    };
+    // Lets go of stopped tasks that have ended.
+    void prune();
+
+    std::shared_ptr<State> current;              // started last, until taken or stopped
+    std::vector<std::shared_ptr<State>> stopped; // kept until they end: released here
+};
+
+template <class Key, class Result> Task<Key, Result>::~Task() {
+    stop();
+    for (const auto& job : stopped)
+        if (!job->ended() && !job->withdraw()) job->wait();
+}
+
+template <class Key, class Result>
+template <class Work>
+void Task<Key, Result>::start(BackgroundWork& work_on, Key key, Work work) {
+    stop();
+    current = std::make_shared<Running<Work>>(std::move(key), std::move(work));
+    work_on.submit(current);
+}
+
+template <class Key, class Result>
+std::optional<typename Task<Key, Result>::Ended> Task<Key, Result>::take() {
+    prune();
+    if (!current || !current->ended()) return std::nullopt;
+    const std::shared_ptr<State> job = std::move(current);
+    return Ended{job->key, std::move(job->result), job->failed};
+}
+
+template <class Key, class Result> void Task<Key, Result>::stop() {
+    prune();
+    if (!current) return;
+    current->stop();
+    // One that waits goes at once; one that runs is kept until it ends.
+    if (!current->ended() && !current->withdraw()) stopped.push_back(current);
+    current.reset();
+}
+
+template <class Key, class Result> void Task<Key, Result>::prune() {
+    stopped.erase(std::remove_if(stopped.begin(), stopped.end(),
+                                 [](const std::shared_ptr<State>& job) { return job->ended(); }),
+                  stopped.end());
+}
