@@ -115,8 +115,13 @@ void Chart::draw() {
 bool Chart::draw_with(BackgroundWork& work) {
     // The readout of many samples whose times go back needs their order.
     ordering.want(samples, work);
-    if (static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) > quick_area)
+    // Drawings for the other way of making the picture no longer serve.
+    if (static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) > quick_area) {
+        plot_a.stop_drawing();
+        plot_b.stop_drawing();
         return draw_picture_with(work);
+    }
+    large.stop();
     const SDL_Rect whole{0, 0, static_cast<Uint16>(width()), static_cast<Uint16>(height())};
     bool ready = true;
     for (Plot* plot : {&plot_a, &plot_b}) {

@@ -5,7 +5,10 @@
 void TimeOrdering::want(const Snapshot& data, BackgroundWork& work) {
     take_finished();
     const Channel times = data.channel(0);
-    if (times.times_sorted || times.size <= readout_scan_limit) return;
+    if (times.times_sorted || times.size <= readout_scan_limit) {
+        beside.stop(); // one for other samples no longer serves
+        return;
+    }
     const Key key = key_of(data);
     if ((made_for && *made_for == key) || beside.running_for(key)) return;
     beside.start(
