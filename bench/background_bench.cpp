@@ -5,8 +5,8 @@
 // back and forth, which comes first, then clearing, the joins and learning
 // the coverage); the time is from the stop until the thread beside is free
 // for the next task. `worst_ms` is the longest of a repetition's stops.
-#include "chart/BackgroundWork.h"
 #include "chart/Chart.h"
+#include "chart/Task.h"
 #include "data/Samples.h"
 #include "data/Snapshot.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/BackgroundWork.h"
+#include "chart/Task.h"
 #include "chart/View.h"
 #include "data/Channel.h"
 #include "data/Snapshot.h"

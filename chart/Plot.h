@@ -3,6 +3,7 @@
 #include "chart/BackgroundWork.h"
 #include "chart/ColumnSpans.h"
 #include "chart/SeriesDrawing.h"
+#include "chart/Task.h"
 #include "chart/View.h"
 #include "chart/polyline.h"
 #include "data/Channel.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/BackgroundWork.h"
+#include "chart/Task.h"
 #include "data/Snapshot.h"
 #include "data/TimeOrder.h"
 

@@ -1,5 +1,7 @@
 #include "chart/BackgroundWork.h"
 
+#include "chart/Task.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
