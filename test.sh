@@ -44,7 +44,7 @@ cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
     -DTAVO_THREAD_SANITIZE=ON -DTAVO_TESTS=ON -DTAVO_E2E=OFF -DTAVO_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target data_tests window_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure \
-    -j"$jobs" -E '_NOT_BUILT$|^(TextParser|ReadFloat|ReadDouble)\.'
+    -j"$jobs" -E '_NOT_BUILT$|^(OriginalParser|ReadFloat|ReadDouble)\.'
 
 fuzz_seconds=${TAVO_FUZZ_SECONDS:-40}
 if [ "$fuzz_seconds" -gt 0 ]; then

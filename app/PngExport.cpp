@@ -71,11 +71,11 @@ int export_png(const Options& options) {
     const TrueType text;
     if (!text.ready_for_chart(console)) return 1;
     Chart chart(options.width, options.height);
-    chart.set_text(chart_text(file.layout(), options.epoch));
-    chart.set_notice(
+    chart.show(
+        file.shared_layout(), options.epoch,
         console.notice(file.stop(), data.size(),
-                       layout_note(file.layout(), file.skipped_rows(), file.infinite_values())));
-    chart.set_data(data);
+                       layout_note(file.layout(), file.skipped_rows(), file.infinite_values())),
+        data);
     chart.draw();
     const std::string error = save_png(chart.get_surface(), out, options.file);
     console.saved({out, error});

@@ -73,7 +73,7 @@ void BM_stop_drawing(benchmark::State& state) {
     long i = 0;
     for (auto _ : state) {
         // Another view each time, so that nothing drawn before serves.
-        chart.navigator().zoom_time(w / 2, i % 2 ? 2.0 : 0.5);
+        chart.navigator().zoom(Dimension::time, w / 2, i % 2 ? 2.0 : 0.5);
         if (chart.draw_with(work)) {
             state.SkipWithError("drawn at once, not beside");
             break;

@@ -1,9 +1,9 @@
 // Parsing measurement text already in memory, single-threaded: bytes and
 // samples a second on files from make_measurement, in the original format
-// (parse_text) and as tables of the same numbers (TableParser).
+// (parse_original) and as tables of the same numbers (TableParser).
 #include "data/TableLayout.h"
 #include "data/TableParser.h"
-#include "data/TextParser.h"
+#include "data/OriginalParser.h"
 #include "generated_measurement.h"
 
 #include <benchmark/benchmark.h>
@@ -58,7 +58,7 @@ void parse(benchmark::State& state, const std::string& text) {
         ParseState parse_state;
         SampleOutput out{times.data(), first.data(), second.data(), samples, 0};
         const ParseResult r =
-            parse_text(text.data(), text.data() + text.size(), true, parse_state, out);
+            parse_original(text.data(), text.data() + text.size(), true, parse_state, out);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
         if (r.stop != ParseStop::none || out.size != samples) {

@@ -36,7 +36,7 @@ struct Series {
         }
         if (!samples.add(static_cast<std::size_t>(n))) std::abort();
         const SampleSummary& s = samples.summary();
-        whole_file = View(1024, 640, {s.time_low, s.time_high}, {s.value_low, s.value_high});
+        whole_file = View(1024, 640, s.times, {s.values.low, s.values.high});
         view = whole_file;
         plot.set_channel({samples.times(), samples.first(), s.size, s.times_sorted,
                           &samples.first_index(), samples.generation()});
@@ -67,7 +67,7 @@ long draws = 0;
 // nothing drawn before serves.
 void BM_plot_view_change(benchmark::State& state) {
     Series& s = series(state.range(0), false);
-    const Span whole = s.whole_file.time();
+    const Span whole = s.whole_file.time().span();
     const double tenth = (whole.high - whole.low) / 10;
     long& i = draws;
     for (auto _ : state) {
@@ -75,7 +75,7 @@ void BM_plot_view_change(benchmark::State& state) {
         // The whole file, or a hundredth of a tenth more at its start: a
         // scale of its own, so that the drawing kept cannot serve.
         const Span all{whole.low - (i % 2) * tenth / 100, whole.high};
-        s.view = s.view.with_time(state.range(1) ? Span{low, low + tenth} : all);
+        s.view = s.view.with(Dimension::time, state.range(1) ? Span{low, low + tenth} : all);
         s.plot.draw();
         benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
     }
@@ -90,9 +90,9 @@ BENCHMARK(BM_plot_view_change)
 void BM_plot_back_and_forth(benchmark::State& state) {
     Series& s = series(state.range(0), true);
     long& i = draws;
-    const Span whole = s.whole_file.value();
+    const Span whole = s.whole_file.value().span();
     for (auto _ : state) {
-        s.view = s.view.with_value({whole.low, whole.high + (i++ % 2) * 1e-3});
+        s.view = s.view.with(Dimension::value, {whole.low, whole.high + (i++ % 2) * 1e-3});
         s.plot.draw();
         benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
     }

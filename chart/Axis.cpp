@@ -38,37 +38,37 @@ void Axis::show_title(const std::string& text) {
 
 void Axis::plan() {
     ticks.clear();
-    if (!view || (orientation != 0 && orientation != 1)) return;
-    if (orientation == 1 && calendar) {
+    if (!view) return;
+    if (shows() == Dimension::time && calendar) {
         // Labels measured, not drawn, while the step is chosen.
         const LabelWidth width = [](const std::string& text) {
             return Fonts::width_of(text, G::label_points);
         };
-        const CalendarTicks c = calendar_ticks(view->time(), rect.w, width, G::time_label_gap,
-                                               clock ? Calendar::clock : Calendar::dates);
+        const CalendarTicks c =
+            calendar_ticks(view->time().span(), rect.w, width, G::time_label_gap,
+                           clock ? Calendar::clock : Calendar::dates);
         for (const CalendarTick& t : c.ticks) ticks.push_back({t.position, t.label});
         // The date that the clock times belong to goes with the title.
         const std::string title_text = c.context.empty() ? label : label + ", " + c.context;
         show_title(calendar_title(title_text, utc));
         return;
     }
-    const bool vertical = orientation == 0;
+    const bool vertical = orientation == Orientation::vertical;
     // The time axis leaves time 0 unlabelled: the value axis stands there.
     const bool label_zero = vertical;
-    const Span span = vertical ? view->value() : view->time();
+    const Span span = view->axis(shows()).span();
     const int length = vertical ? rect.h : rect.w;
-    const TickKind kind = vertical ? TickKind::values : TickKind::times;
     std::vector<Tick> numbers;
     if (round) {
         SDL_Surface* digit = label_surface("0");
         const LabelRoom room{
             [](const std::string& text) { return Fonts::width_of(text, G::label_points); },
             digit ? digit->h : 0, vertical, vertical ? 0 : G::time_label_gap, G::label_room};
-        numbers = round_ticks(span, length, label_zero, kind, room).ticks;
+        numbers = round_ticks(span, length, label_zero, shows(), room).ticks;
     }
     // Where the numbers' own spacing leaves fewer than two round ticks on
     // the span (zoomed in to single floats), twentieths of it.
-    if (numbers.size() < 2) numbers = axis_ticks(span, length, label_zero, kind);
+    if (numbers.size() < 2) numbers = axis_ticks(span, length, label_zero, shows());
     for (const Tick& t : numbers) ticks.push_back({t.position, t.label});
 }
 
@@ -80,7 +80,7 @@ Box Axis::usual_title_box() {
     }
     const SDL_Surface* t = title.get_surface();
     if (!t) return {};
-    const Box at = orientation == 0
+    const Box at = orientation == Orientation::vertical
                        ? Box{G::value_title_x, rect.h - t->h - G::value_title_below_top, t->w, t->h}
                        : Box{rect.w - t->w - G::time_title_right, G::time_title_y, t->w, t->h};
     return at.moved(rect.x, rect.y);
@@ -109,10 +109,9 @@ void Axis::draw() {
     drawn_labels.clear();
     if (!s) return;
     SDL_FillRect(s, nullptr, 0);
-    if (orientation != 0 && orientation != 1) return;
 
     plan();
-    const bool vertical = orientation == 0;
+    const bool vertical = orientation == Orientation::vertical;
     const int w = rect.w;
     const int h = rect.h;
     // In the axis's own coordinates from here on.

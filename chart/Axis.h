@@ -12,10 +12,9 @@
 #include <vector>
 
 // One axis of the chart, drawn into its own surface: title, axis line, ticks
-// and tick numbers, for what the chart's View shows. Orientation 0 is the
-// vertical value axis (the view's value range, low at the bottom), 1 the
-// horizontal time axis (its time span, early at the left); any other
-// orientation draws nothing. Ticks fall on multiples of a twentieth of the
+// and tick numbers, for what the chart's View shows. A vertical axis shows
+// the view's value axis (low at the bottom), a horizontal one its time axis
+// (early at the left). Ticks fall on multiples of a twentieth of the
 // range (chart/ticks.h), or with round ticks on round steps
 // (chart/round_ticks.h, where those give two ticks or more), and lie where
 // a sample of their value is drawn (chart/scale.h); the axis's length along
@@ -29,10 +28,12 @@
 // outermost labels move inward so that they are whole. A label that would
 // cover the title, one of the boxes to keep clear, or a label before it on
 // the axis is left out; its tick stays. A range that cannot be drawn (empty,
-// too small, not finite) or an axis shorter than 20 pixels gives line and
-// title only.
+// too small, not finite) or an axis shorter than Geometry::least_ticked_length
+// gives line and title only.
 class Axis : public SDL_Item {
 public:
+    enum class Orientation { vertical = 0, horizontal = 1 };
+
     Axis() = default;
 
     void set_label(std::string l);
@@ -48,8 +49,12 @@ public:
     // Numbers on round steps (chart/round_ticks.h) rather than on twentieths
     // of the span; a calendar keeps its own steps.
     void set_round_ticks(bool on) { round = on; }
-    void set_orientation(int o) { orientation = o; }
-    int get_orientation() const { return orientation; }
+    void set_orientation(Orientation o) { orientation = o; }
+    Orientation get_orientation() const { return orientation; }
+    // The axis of the view it shows.
+    Dimension shows() const {
+        return orientation == Orientation::vertical ? Dimension::value : Dimension::time;
+    }
     // The view the axis shows; it must outlive the axis.
     void set_view(const View* v) { view = v; }
 
@@ -95,7 +100,7 @@ private:
     Text title;
     bool title_drawn = false;
     std::optional<Box> title_place; // in the surface composed onto
-    int orientation = 0;
+    Orientation orientation = Orientation::vertical;
     const View* view = nullptr;
     std::vector<Box> keep_clear;
     std::vector<Box> drawn_labels;

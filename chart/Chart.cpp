@@ -1,5 +1,6 @@
 #include "chart/Chart.h"
 
+#include "chart/chart_text.h"
 #include "chart/geometry.h"
 #include "chart/layout.h"
 #include "chart/readout.h"
@@ -15,8 +16,8 @@ Chart::Chart(int width, int height) : navigation(width, height) {
     plot_a.set_color(Palette::plot_a);
     plot_b.set_color(Palette::plot_b);
     for (Plot* plot : {&plot_a, &plot_b}) plot->set_view(&navigation.view(), &columns);
-    value_axis.set_orientation(0);
-    time_axis.set_orientation(1);
+    value_axis.set_orientation(Axis::Orientation::vertical);
+    time_axis.set_orientation(Axis::Orientation::horizontal);
     for (Axis* axis : {&time_axis, &value_axis}) {
         axis->set_view(&navigation.view());
         axis->set_color(Palette::axis);
@@ -45,6 +46,30 @@ void Chart::set_text(const ChartText& text) {
     dirty.legend = dirty.axes = true;
     for (Text* line : {&legend_a, &legend_b})
         [[maybe_unused]] const Surface old = line->take_surface();
+}
+
+void Chart::show(const std::shared_ptr<const Description>& file, bool epoch,
+                 const std::string& text, Snapshot data) {
+    // A file's description is the same object while it is followed.
+    if (file != described || epoch != described_epoch) {
+        described = file;
+        described_epoch = epoch;
+        set_text(chart_text(*file, epoch));
+    }
+    set_notice(text);
+    set_data(std::move(data));
+}
+
+Range Chart::extremes_shown(Span time) const {
+    const Plot* plots[] = {&plot_a, &plot_b};
+    Range all = Range::nothing();
+    for (int c = 0; c < 2; ++c)
+        if (plots[c]->is_visible()) all = all.joined(samples.channel(c).extremes_within(time));
+    return all;
+}
+
+void Chart::fit_values() {
+    if (const Range e = extremes_shown(view().time().span()); !e.empty()) navigation.fit_values(e);
 }
 
 void Chart::resize(int width, int height) {
@@ -173,8 +198,11 @@ Chart::Dirty Chart::dirty_now(bool large_picture) const {
     Dirty d = dirty;
     const View& v = view();
     const View& was = composed->view;
-    const bool moved = !(v.time() == was.time()) || !(v.value() == was.value()) ||
-                       v.width() != was.width() || v.height() != was.height();
+    // The axes' ticks and places follow the spans themselves, not only how
+    // they map samples.
+    const bool moved = !(v.time().span() == was.time().span()) ||
+                       !(v.value().span() == was.value().span()) || v.width() != was.width() ||
+                       v.height() != was.height();
     d.axes = d.axes || moved;
     d.series = d.series || moved || large_picture != composed->large;
     const Plot* plots[] = {&plot_a, &plot_b};
@@ -220,8 +248,8 @@ void Chart::lay_out_texts() {
     // The time axis on value 0, the value axis on time 0 or, for dates and
     // clock times, at the left edge; both kept whole on the chart.
     const View& v = view();
-    const int value_column = said.dates || said.clock ? 0 : v.column_of(0.0);
-    time_axis.set_rect({0, static_cast<Sint16>(time_axis_y(v.row_of(0.0), height())),
+    const int value_column = said.dates || said.clock ? 0 : v.time().pixel_of(0.0);
+    time_axis.set_rect({0, static_cast<Sint16>(time_axis_y(v.value().pixel_of(0.0), height())),
                         static_cast<Uint16>(width()), Geometry::time_axis_height});
     value_axis.set_rect({static_cast<Sint16>(value_axis_x(value_column, width())), 0,
                          Geometry::value_axis_width, static_cast<Uint16>(height())});
@@ -307,7 +335,7 @@ std::string Chart::readout(int column) const {
                                 : said.dates ? TimeReading::date
                                              : TimeReading::number;
     // In the picture shown, which may wait for a newer view's drawing.
-    return readout_text(samples, shown.time_at(column),
+    return readout_text(samples, shown.time().at(column),
                         {{{plot_a.get_name(), plot_a.is_visible()},
                           {plot_b.get_name(), plot_b.is_visible() && said.second_channel}}},
                         time_order(), reading, said.time_unit);
@@ -321,7 +349,7 @@ Box Chart::free_place_for_notice(const std::vector<Box>& taken) const {
     // right (a value axis in the middle takes the middle all the way up).
     const int pad = Geometry::notice_padding, margin = Geometry::notice_margin;
     const int places[] = {(width() - n->w) / 2, margin, width() - n->w - margin};
-    for (int y = margin; y + n->h + pad <= height(); y += 2) {
+    for (int y = margin; y + n->h + pad <= height(); y += Geometry::notice_step) {
         for (int x : places) {
             const Box at{x, y, n->w, n->h};
             const Box around = at.grown(pad);

@@ -78,6 +78,12 @@ public:
     void set_text(const ChartText& text);
     const ChartText& get_text() const { return said; }
 
+    // Everything a read gives the chart, for the window and --png alike:
+    // what the file holds (its text, chart/chart_text.h; times as dates
+    // where `epoch` says so), the notice, and the samples.
+    void show(const std::shared_ptr<const Description>& file, bool epoch, const std::string& notice,
+              Snapshot data);
+
     // The line written at the bottom of the chart; empty for none.
     void set_notice(const std::string& text);
     const std::string& notice_text() const { return notice.get_text(); }
@@ -133,6 +139,12 @@ public:
     // What the pointer's readout keeps clear of: the legend and the titles,
     // where the last draw put them (chart/layout.h's readout_place).
     const std::vector<Box>& readout_keep_clear() const { return readout_clear; }
+    // The lowest and highest present value of the graphs shown, over the
+    // samples whose times lie in `time`; empty where there is none.
+    [[nodiscard]] Range extremes_shown(Span time) const;
+    // Fits the value range to the graphs shown, over the time span in view
+    // (the f key); nothing to fit leaves the view as it is.
+    void fit_values();
     // The readout for the pointer in `column` of the picture shown: the
     // nearest sample's time, as the time axis counts, and the values of the
     // graphs shown (chart/readout.h).
@@ -184,6 +196,8 @@ private:
     Text notice;
     bool texts_ready = false;
     ChartText said;
+    std::shared_ptr<const Description> described; // that `said` was made from
+    bool described_epoch = false;
     std::vector<Box> texts;
     std::vector<Box> readout_clear;
     Box notice_at; // where the last layout put the notice; empty for none

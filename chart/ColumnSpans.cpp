@@ -7,18 +7,17 @@ void ColumnSpans::update(const Channel& channel, const View& view) {
     const std::size_t n = channel.size;
     const int w = view.width();
     if (!starts.empty() && key_generation == channel.generation && key_n == n &&
-        key_low == view.time().low && key_scale == view.time_scale() && width() == w)
+        key_time.maps_like(view.time()) && width() == w)
         return;
     key_generation = channel.generation;
     key_n = n;
-    key_low = view.time().low;
-    key_scale = view.time_scale();
+    key_time = view.time();
     starts.assign(static_cast<std::size_t>(w) + 1, n);
     // Columns never fall as time grows, so each boundary lies after the last.
     std::size_t from = 0;
     for (int c = 0; c <= w; ++c) {
-        const double* at = std::partition_point(times + from, times + n,
-                                                [&](double t) { return view.column_of(t) < c; });
+        const double* at = std::partition_point(
+            times + from, times + n, [&](double t) { return view.time().pixel_of(t) < c; });
         from = static_cast<std::size_t>(at - times);
         starts[static_cast<std::size_t>(c)] = from;
     }

@@ -25,6 +25,5 @@ private:
     std::vector<std::size_t> starts;
     std::uint64_t key_generation = 0;
     std::size_t key_n = 0;
-    double key_low = 0.0;
-    float key_scale = 0.0f;
+    AxisScale key_time;
 };

@@ -3,8 +3,8 @@
 #include "chart/SeriesDrawing.h"
 
 LargePicture::Key LargePicture::key_of(const Wanted& w) {
-    return {w.view.time(),       w.view.value(), w.view.width(), w.view.height(),
-            w.data.generation(), w.data.size(),  w.series};
+    return {w.view.time().span(), w.view.value().span(), w.view.width(), w.view.height(),
+            w.data.generation(),  w.data.size(),         w.series};
 }
 
 std::optional<Surface> LargePicture::take(const Wanted& wanted, BackgroundWork& work) {

@@ -8,9 +8,10 @@
 // The one way the chart's view changes: zooms, pans, the box, fitting the
 // values and going back to the whole file, all within the same limits. The
 // time span stays inside the whole file's, and every span shown can be shown
-// (chart/View.h's showable_time and showable), but for the whole file's own spans, which can
+// (chart/View.h's showable), but for the whole file's own spans, which can
 // always be shown again. A change that would break a limit leaves its axis as
-// it was. Columns count from the left, rows from the bottom, both from 0.
+// it was. Pixels count along an axis: columns from the left, rows from the
+// bottom, both from 0.
 class Navigator {
 public:
     Navigator(int width, int height);
@@ -18,10 +19,8 @@ public:
     const View& view() const { return shown; }
     // The whole file: earliest to latest time, lowest to highest value of
     // both channels, widened where empty; 0 to 1 without samples.
-    Span whole_time() const { return whole_t; }
-    Span whole_value() const { return whole_v; }
-    bool shows_whole_time() const { return shown.time() == whole_t; }
-    bool shows_whole_value() const { return shown.value() == whole_v; }
+    Span whole(Dimension d) const { return d == Dimension::time ? whole_t : whole_v; }
+    bool shows_whole(Dimension d) const { return shown.axis(d).span() == whole(d); }
 
     // The data now: the whole file's spans follow it, and so does the view
     // on each axis where it showed the whole file.
@@ -30,10 +29,9 @@ public:
     // it showed that).
     void resize(int width, int height);
 
-    // Zooms the time span, or the value range, by `factor` (below 1 zooms
-    // in) about the middle of `column`, or of `row`.
-    void zoom_time(int column, double factor);
-    void zoom_value(int row, double factor);
+    // Zooms one axis by `factor` (below 1 zooms in) about the middle of its
+    // pixel `pixel`.
+    void zoom(Dimension d, int pixel, double factor);
     // The view `from` moved on by `columns` and `rows`: the data moves the
     // other way. Each axis moves as far as its limits allow.
     void pan(const View& from, double columns, double rows);
@@ -43,13 +41,12 @@ public:
     void zoom_to_box(int c0, int r0, int c1, int r1);
     // Shows the value range from `low` to `high` (widened when empty), for
     // the values in view.
-    void fit_values(float low, float high);
+    void fit_values(Range values);
     void show_whole_file();
 
 private:
-    // What the time axis or the value axis would show for `span`, if it may.
-    std::optional<Span> allowed_time(Span span) const;
-    std::optional<Span> allowed_value(Span span) const;
+    // What an axis would show for `span`, if it may.
+    std::optional<Span> allowed(Dimension d, Span span) const;
     void update_whole_spans();
 
     View shown;

@@ -10,8 +10,13 @@ constexpr std::size_t quick_samples = 20000;
 } // namespace
 
 Plot::Key Plot::key_now() const {
-    const Frame frame = view ? frame_of(*view) : Frame{};
-    return {channel.generation, channel.values, channel.size, frame, rect.w, rect.h, color};
+    return {channel.generation,
+            channel.values,
+            channel.size,
+            view ? *view : View{},
+            rect.w,
+            rect.h,
+            color};
 }
 
 bool Plot::quick(const Key& key) const {

@@ -73,12 +73,12 @@ private:
         std::uint64_t generation = 0;
         const float* values = nullptr; // which channel of that generation
         std::size_t size = 0;
-        Frame frame;
+        View view; // only how it maps samples counts
         int w = 0, h = 0;
         Uint32 color = 0;
         bool operator==(const Key& o) const {
             return generation == o.generation && values == o.values && size == o.size &&
-                   frame == o.frame && w == o.w && h == o.h && color == o.color;
+                   view.maps_like(o.view) && w == o.w && h == o.h && color == o.color;
         }
     };
     Key key_now() const;

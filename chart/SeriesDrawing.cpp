@@ -32,20 +32,19 @@ bool SeriesDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32
     columns = shared ? shared : &own_columns;
     stop = stop_flag;
     if (cleared && !clear_surface(s)) return false;
-    const Frame frame = frame_of(view);
-    if (channel.size == 0 || !frame.usable()) return true;
+    if (channel.size == 0 || !view.usable()) return true;
     SurfaceLock lock(s);
     if (channel.size == 1) {
         if (channel.values[0] != channel.values[0]) return true; // missing
         // One pixel alone may lie under an axis line: a lone sample is a
         // small square that shows around it.
-        const Vertex p = sample_point(frame, channel.times[0], channel.values[0]);
+        const Vertex p = sample_point(view, channel.times[0], channel.values[0]);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) set_if_inside(s, {p.x + dx, p.y + dy}, color);
         return true;
     }
-    if (channel.times_sorted) return draw_by_columns(s, frame);
-    return draw_every_sample(s, frame);
+    if (channel.times_sorted) return draw_by_columns(s);
+    return draw_every_sample(s);
 }
 
 bool SeriesDrawing::clear_surface(SDL_Surface* s) const {
@@ -67,12 +66,12 @@ bool SeriesDrawing::draw_joins(SDL_Surface* s) const {
     return true;
 }
 
-bool SeriesDrawing::draw_by_columns(SDL_Surface* s, const Frame& frame) {
+bool SeriesDrawing::draw_by_columns(SDL_Surface* s) {
     const std::size_t n = channel.size;
     const double* t = channel.times;
     const float* v = channel.values;
     columns->update(channel, view);
-    auto row = [&](float value) { return pixel_position(value, frame.min, frame.y_scale); };
+    auto row = [&](float value) { return view.value().pixel_of(value); };
     auto present = [v](std::size_t i) { return v[i] == v[i]; };
     // A missing value breaks the line: what came before is drawn, with its
     // last sample's own pixel, and a new line begins after it.
@@ -89,7 +88,7 @@ bool SeriesDrawing::draw_by_columns(SDL_Surface* s, const Frame& frame) {
     const int w = columns->width();
     const std::size_t before = columns->begin(0);
     if (before > 0 && present(before - 1))
-        emit(vertices, sample_point(frame, t[before - 1], v[before - 1]));
+        emit(vertices, sample_point(view, t[before - 1], v[before - 1]));
     for (int c = 0; c < w; ++c) {
         const std::size_t first = columns->begin(c), end = columns->begin(c + 1);
         if (first == end) continue;
@@ -111,19 +110,19 @@ bool SeriesDrawing::draw_by_columns(SDL_Surface* s, const Frame& frame) {
         // the last sample.
         emit(vertices, {c, row(v[first])});
         if (end - first > 1) {
-            const Extremes e = channel.range(first, end);
+            const Range e = channel.range(first, end);
             emit(vertices, {c, row(e.low)});
             emit(vertices, {c, row(e.high)});
             emit(vertices, {c, row(v[end - 1])});
         }
     }
     const std::size_t after = columns->begin(w);
-    if (after < n && present(after)) emit(vertices, sample_point(frame, t[after], v[after]));
+    if (after < n && present(after)) emit(vertices, sample_point(view, t[after], v[after]));
     // The line's last sample: its pixel where it lies inside.
     return end_line();
 }
 
-bool SeriesDrawing::draw_every_sample(SDL_Surface* s, const Frame& frame) {
+bool SeriesDrawing::draw_every_sample(SDL_Surface* s) {
     // Samples in time order give at most 4 vertices a column; times that go
     // back and forth give many more, which are drawn as they come, but for
     // joins that would set no pixel not set already.
@@ -153,7 +152,7 @@ bool SeriesDrawing::draw_every_sample(SDL_Surface* s, const Frame& frame) {
         }
         return true;
     };
-    ColumnReducer reducer(frame);
+    ColumnReducer reducer(view);
     // The line so far, with its last sample's own pixel; a missing value
     // breaks it, and a new line begins after it.
     auto end_line = [&] {
@@ -161,7 +160,7 @@ bool SeriesDrawing::draw_every_sample(SDL_Surface* s, const Frame& frame) {
         if (!draw_uncovered()) return false;
         if (!vertices.empty()) set_if_inside(s, vertices.back(), color);
         vertices.clear();
-        reducer = ColumnReducer(frame);
+        reducer = ColumnReducer(view);
         return true;
     };
     const double* t = channel.times;

@@ -47,8 +47,8 @@ private:
     // Joins consecutive vertices, clipped to the surface; each join leaves
     // out its end point.
     bool draw_joins(SDL_Surface* s) const;
-    bool draw_by_columns(SDL_Surface* s, const Frame& frame);
-    bool draw_every_sample(SDL_Surface* s, const Frame& frame);
+    bool draw_by_columns(SDL_Surface* s);
+    bool draw_every_sample(SDL_Surface* s);
     // The join from a to b, but for what is covered already.
     void draw_join_in_pieces(SDL_Surface* s, Vertex a, Vertex b);
 

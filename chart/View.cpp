@@ -20,26 +20,9 @@ bool wide_enough(Span s, int pixels, double ulps) {
 
 } // namespace
 
-bool showable(Span s, int pixels) {
-    // Pixels to spare for rounding.
-    return wide_enough(s, pixels, 64.0 * pixels);
-}
-
-bool showable_time(Span s, int pixels) {
-    return wide_enough(s, pixels, 4.0);
-}
-
-View::View(int width, int height, Span time, Span value) : w(width), h(height), t(time), v(value) {
-    t_scale = pixel_scale(w, t.low, t.high);
-    v_scale = pixel_scale(h, v.low, v.high);
-}
-
-double View::time_at(int column) const {
-    return t.low + (column + 0.5) / static_cast<double>(t_scale);
-}
-
-double View::value_at(int row) const {
-    return v.low + (row + 0.5) / static_cast<double>(v_scale);
+bool showable(Dimension axis, Span s, int pixels) {
+    // Values: pixels to spare for rounding.
+    return wide_enough(s, pixels, axis == Dimension::value ? 64.0 * pixels : 4.0);
 }
 
 Span zoom_about(Span span, int pixels, int pixel, double factor) {

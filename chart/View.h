@@ -1,64 +1,53 @@
 #pragma once
 
+#include "chart/AxisScale.h"
 #include "chart/scale.h"
 
 // What part of the data the chart shows, and the mapping both ways between
 // data and the pixels of a chart `width` × `height` pixels large: the time
-// span across its columns and the value range up its rows (columns from the
-// left, rows from the bottom, both from 0), by the rule of chart/scale.h.
-// A value that never changes: the chart's Navigator (chart/Navigator.h)
-// holds the chart's one View and alone replaces it; series, axes and the
-// pointer read it.
+// axis across its columns and the value axis up its rows (columns from the
+// left, rows from the bottom, both from 0). A value that never changes: the
+// chart's Navigator (chart/Navigator.h) holds the chart's one View and alone
+// replaces it; series, axes and the pointer read it.
 class View {
 public:
     View() = default;
-    View(int width, int height, Span time, Span value);
+    View(int width, int height, Span time, Span value) : t(time, width), v(value, height) {}
 
-    int width() const { return w; }
-    int height() const { return h; }
-    Span time() const { return t; }
-    Span value() const { return v; }
-    // Pixels per second and per unit of value; 0 when nothing can be drawn.
-    float time_scale() const { return t_scale; }
-    float value_scale() const { return v_scale; }
-    bool usable() const { return t_scale > 0.0f && v_scale > 0.0f; }
+    int width() const { return t.pixels(); }
+    int height() const { return v.pixels(); }
+    const AxisScale& time() const { return t; }
+    const AxisScale& value() const { return v; }
+    const AxisScale& axis(Dimension d) const { return d == Dimension::time ? t : v; }
+    bool usable() const { return t.usable() && v.usable(); }
+    // Whether both put every sample on the same pixel (of charts of any size).
+    bool maps_like(const View& o) const { return t.maps_like(o.t) && v.maps_like(o.v); }
 
-    // Data to pixels: the column of time `time`, the row of value `value`;
-    // outside the chart below 0 or from width/height on, clamped to ±pixel_limit.
-    int column_of(double time) const { return pixel_position(time, t.low, t_scale); }
-    int row_of(double value) const { return pixel_position(value, v.low, v_scale); }
-    // Pixels to data: the time at the middle of column `column`,
-    // t.low + (column + 0.5) / scale, and likewise the value of row `row`.
-    double time_at(int column) const;
-    double value_at(int row) const;
-
-    // The same view with another time span, value range or size.
-    [[nodiscard]] View with_time(Span span) const { return View(w, h, span, v); }
-    [[nodiscard]] View with_value(Span span) const { return View(w, h, t, span); }
-    [[nodiscard]] View resized(int width, int height) const { return View(width, height, t, v); }
+    // The same view with another span on one axis, or another size.
+    [[nodiscard]] View with(Dimension d, Span span) const {
+        return d == Dimension::time ? View(width(), height(), span, v.span())
+                                    : View(width(), height(), t.span(), span);
+    }
+    [[nodiscard]] View resized(int width, int height) const {
+        return View(width, height, t.span(), v.span());
+    }
 
 private:
-    int w = 0;
-    int h = 0;
-    Span t{0.0, 1.0};
-    Span v{0.0, 1.0};
-    float t_scale = 0.0f;
-    float v_scale = 0.0f;
+    AxisScale t;
+    AxisScale v;
 };
 
 // Navigation arithmetic on one axis of `pixels` pixels, apart from any window.
 
-// Whether `span` can be shown on `pixels` pixels with room to spare: a usable
-// scale, ends within the float range (values are floats, and so are the tick
-// values of the value axis), and wide enough that the doubles around it tell
-// the middles of its pixels apart.
-[[nodiscard]] bool showable(Span span, int pixels);
-// Whether a span of times can be shown on `pixels` pixels: a usable scale,
-// ends within the float range (times are read within it), and a few doubles
-// between its ends. Positions are taken from the span's start in double, so
-// times that differ fall on different columns however far the view zooms in;
-// where a pixel is narrower than the doubles there, several share one time.
-[[nodiscard]] bool showable_time(Span span, int pixels);
+// Whether `span` can be shown on an axis of `pixels` pixels: a usable scale
+// and ends within the float range (values are floats, and so are the tick
+// values of the value axis; times are read within it). Values need room to
+// spare: wide enough that the doubles around the span tell the middles of
+// its pixels apart. Times need only a few doubles between the ends:
+// positions are taken from the span's start in double, so times that differ
+// fall on different columns however far the view zooms in; where a pixel is
+// narrower than the doubles there, several share one time.
+[[nodiscard]] bool showable(Dimension axis, Span span, int pixels);
 
 // The span `factor` times as wide as `span`, placed so that the data at the
 // middle of `pixel` stays at the middle of that pixel; whether it can be

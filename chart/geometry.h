@@ -46,6 +46,8 @@ struct Geometry {
     // width (what the value axis has right of its labels' column), else
     // with an exponent.
     static constexpr int label_room = value_axis_width - value_label_x;
+    // An axis shorter than this has no ticks.
+    static constexpr int least_ticked_length = 20;
     // A title moved from its place (chart/layout.h's title_places) keeps
     // this far from the line, labels or legend it was moved beside; titles
     // and the readout come no closer than `clear_by` to what they keep
@@ -65,19 +67,30 @@ struct Geometry {
     static constexpr int legend_margin = 10;
     static constexpr int notice_margin = 8;
     static constexpr int notice_padding = 2; // its black box around its letters
+    static constexpr int notice_step = 2;    // rows between the places tried for it
     static constexpr int readout_margin = 10;
+    // The window's own lines, centred: "drawing..." this far under the top
+    // edge, and a message (a picture saved, say) this far.
+    static constexpr int drawing_mark_margin = 10;
+    static constexpr int message_margin = 30;
 
     // A right drag that covers fewer columns or rows than this is no zoom.
     static constexpr int least_box = 4;
 
     // The progress screen: a bar `progress_bar_height` high, as wide as the
     // window less `progress_bar_margin` on each side up to
-    // `progress_bar_width`, its bottom on the middle row; under it, in a
-    // strip `progress_text_height` high and `progress_text_gap` below the
-    // bar, the line that says how far reading got.
+    // `progress_bar_width`, its bottom on the middle row, framed by a line
+    // `progress_frame` wide and filled `progress_fill_inset` inside its
+    // edges; an unknown size moves a block `progress_block_part` of the bar
+    // along it. Under it, in a strip `progress_text_height` high and
+    // `progress_text_gap` below the bar, the line that says how far reading
+    // got.
     static constexpr int progress_bar_width = 400;
     static constexpr int progress_bar_margin = 20;
     static constexpr int progress_bar_height = 16;
+    static constexpr int progress_frame = 1;
+    static constexpr int progress_fill_inset = 2;
+    static constexpr int progress_block_part = 8;
     static constexpr int progress_text_gap = 8;
     static constexpr int progress_text_height = 24;
 };

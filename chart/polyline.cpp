@@ -3,15 +3,6 @@
 #include "chart/scale.h"
 #include "data/MinMaxIndex.h"
 
-Frame frame_of(const View& view) {
-    return {view.time().low, view.time_scale(), view.value().low, view.value_scale()};
-}
-
-Vertex sample_point(const Frame& frame, double t, float v) {
-    return {pixel_position(t, frame.t_start, frame.x_scale),
-            pixel_position(v, frame.min, frame.y_scale)};
-}
-
 void ColumnReducer::add(const double* times, const float* values, std::size_t n,
                         std::vector<Vertex>& out) {
     for (std::size_t start = 0; start < n; start += block_limit) {
@@ -28,11 +19,11 @@ void ColumnReducer::add(const double* times, const float* values, std::size_t n,
 void ColumnReducer::add_block(const float* v, std::size_t m) {
     // Positions never fall as the value grows, so the lowest value lies on the
     // lowest row. Values are finite: the reader takes no NaN.
-    const Extremes block = extremes_of(v, m);
+    const Range block = extremes_of(v, m);
     const float low_v = block.low, high_v = block.high;
 
-    const int block_low = pixel_position(low_v, frame.min, frame.y_scale);
-    const int block_high = pixel_position(high_v, frame.min, frame.y_scale);
+    const int block_low = view.value().pixel_of(low_v);
+    const int block_high = view.value().pixel_of(high_v);
     const bool lower = block_low < low_y;
     const bool higher = block_high > high_y;
     if (lower) low_y = block_low;
@@ -42,14 +33,14 @@ void ColumnReducer::add_block(const float* v, std::size_t m) {
         // their rows, as when the samples are taken one by one.
         auto first_on = [&](int row) {
             std::size_t j = 0;
-            while (j < m && pixel_position(v[j], frame.min, frame.y_scale) != row) ++j;
+            while (j < m && view.value().pixel_of(v[j]) != row) ++j;
             return j;
         };
         high_after_low = first_on(block_high) > first_on(block_low);
     } else if (lower || higher) {
         high_after_low = higher;
     }
-    last_y = pixel_position(v[m - 1], frame.min, frame.y_scale);
+    last_y = view.value().pixel_of(v[m - 1]);
 }
 
 bool ColumnReducer::within_run(const double* times, std::size_t m) const {
@@ -58,8 +49,8 @@ bool ColumnReducer::within_run(const double* times, std::size_t m) const {
     // first and last lie in the run's column all lie there. NaN fails the order.
     bool ordered = true;
     for (std::size_t i = 1; i < m; ++i) ordered &= times[i - 1] <= times[i];
-    return ordered && pixel_position(times[0], frame.t_start, frame.x_scale) == run_x &&
-           pixel_position(times[m - 1], frame.t_start, frame.x_scale) == run_x;
+    return ordered && view.time().pixel_of(times[0]) == run_x &&
+           view.time().pixel_of(times[m - 1]) == run_x;
 }
 
 void ColumnReducer::add_each(const double* times, const float* values, std::size_t m,
@@ -67,7 +58,7 @@ void ColumnReducer::add_each(const double* times, const float* values, std::size
     int xs[block_limit];
     int ys[block_limit];
     for (std::size_t i = 0; i < m; ++i) {
-        const Vertex p = sample_point(frame, times[i], values[i]);
+        const Vertex p = sample_point(view, times[i], values[i]);
         xs[i] = p.x;
         ys[i] = p.y;
     }

@@ -14,25 +14,10 @@ struct Vertex {
     bool operator!=(const Vertex& o) const { return !(*this == o); }
 };
 
-// The scales that put a series onto the pixels of a view: time t_start on
-// column 0, value min on row 0 (chart/scale.h).
-struct Frame {
-    double t_start = 0.0;
-    float x_scale = 0.0f; // columns per second; 0: nothing can be drawn
-    double min = 0.0;
-    float y_scale = 0.0f; // rows per unit of value; 0: nothing can be drawn
-
-    bool usable() const { return x_scale > 0.0f && y_scale > 0.0f; }
-    bool operator==(const Frame& o) const {
-        return t_start == o.t_start && x_scale == o.x_scale && min == o.min && y_scale == o.y_scale;
-    }
-};
-
-// The frame of a view.
-[[nodiscard]] Frame frame_of(const View& view);
-
-// Pixel of the sample (t, v).
-[[nodiscard]] Vertex sample_point(const Frame& frame, double t, float v);
+// Pixel of the sample (t, v) in `view`.
+[[nodiscard]] inline Vertex sample_point(const View& view, double t, float v) {
+    return {view.time().pixel_of(t), view.value().pixel_of(v)};
+}
 
 // Turns samples into the vertices of their polyline, reducing every run of
 // consecutive samples that fall into one column to the first, the lowest, the
@@ -45,7 +30,7 @@ struct Frame {
 // another column arrives, or by finish().
 class ColumnReducer {
 public:
-    explicit ColumnReducer(const Frame& frame) : frame(frame) {}
+    explicit ColumnReducer(const View& view) : view(view) {}
 
     // Appends to `out` the vertices of the columns that these samples finish.
     void add(const double* times, const float* values, std::size_t n, std::vector<Vertex>& out);
@@ -65,7 +50,7 @@ private:
     void close_run(std::vector<Vertex>& out);
     void emit(Vertex p, std::vector<Vertex>& out);
 
-    Frame frame;
+    View view;
     bool open = false; // a run has started and is not yet emitted
     int run_x = 0;
     int first_y = 0, low_y = 0, high_y = 0, last_y = 0;

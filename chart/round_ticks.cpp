@@ -1,5 +1,7 @@
 #include "chart/round_ticks.h"
 
+#include "chart/geometry.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -29,9 +31,9 @@ template <class T> T read_decimal(long long digits, int exponent) {
     return v;
 }
 
-// The spacing of the numbers of this kind around `magnitude`.
-double spacing_at(double magnitude, TickKind kind) {
-    if (kind == TickKind::values) {
+// The spacing of the numbers of this axis (floats or doubles) around `magnitude`.
+double spacing_at(double magnitude, Dimension axis) {
+    if (axis == Dimension::value) {
         const float m = static_cast<float>(magnitude);
         return static_cast<double>(std::nextafter(m, std::numeric_limits<float>::max())) - m;
     }
@@ -81,9 +83,9 @@ RoundStep coarser(RoundStep step) {
     return {1, step.exponent + 1};
 }
 
-double round_tick_value(long long index, RoundStep step, TickKind kind) {
+double round_tick_value(long long index, RoundStep step, Dimension axis) {
     const long long digits = index * step.mantissa;
-    return kind == TickKind::values
+    return axis == Dimension::value
                ? static_cast<double>(read_decimal<float>(digits, step.exponent))
                : read_decimal<double>(digits, step.exponent);
 }
@@ -109,18 +111,17 @@ std::string round_label(long long index, RoundStep step, Notation notation) {
     return sign + text;
 }
 
-RoundTicks round_ticks(Span span, int length, bool label_zero, TickKind kind,
+RoundTicks round_ticks(Span span, int length, bool label_zero, Dimension axis,
                        const LabelRoom& room) {
-    constexpr int min_length = 20;
     const float scale = pixel_scale(length, span.low, span.high);
-    if (length < min_length || scale == 0.0f) return {};
+    if (length < Geometry::least_ticked_length || scale == 0.0f) return {};
     const double least = (span.high - span.low) / 20.0;
     if (!std::isfinite(least) || !(least > 0.0)) return {};
-    if (kind == TickKind::values && !(static_cast<float>(least) > 0.0f)) return {};
+    if (axis == Dimension::value && !(static_cast<float>(least) > 0.0f)) return {};
     // The last digit of a label coarser than the spacing of the numbers
     // there: the number a tick is drawn at, off by half that spacing at the
     // most, then reads as its label to the digit, and no two ticks share one.
-    const double spacing = spacing_at(std::max(std::fabs(span.low), std::fabs(span.high)), kind);
+    const double spacing = spacing_at(std::max(std::fabs(span.low), std::fabs(span.high)), axis);
     RoundStep step = round_step_at_least(least);
     while (unit_of(step) <= spacing && step.exponent < most_exponent) step = coarser(step);
 
@@ -129,7 +130,7 @@ RoundTicks round_ticks(Span span, int length, bool label_zero, TickKind kind,
         const double size = step.size();
         // Tick indices and their digits must fit their integers.
         if (!(std::fabs(span.low / size) < 1e17 && std::fabs(span.high / size) < 1e17)) return {};
-        auto value_of = [&](long long i) { return round_tick_value(i, step, kind); };
+        auto value_of = [&](long long i) { return round_tick_value(i, step, axis); };
 
         std::vector<Tick> ticks;
         long long i = static_cast<long long>(std::floor(span.low / size));

@@ -28,7 +28,7 @@ struct RoundStep {
 
 // Tick `index` of `step`: the number index × step as a file's text of it is
 // read, the double nearest to it, or for values the float nearest to it.
-[[nodiscard]] double round_tick_value(long long index, RoundStep step, TickKind kind);
+[[nodiscard]] double round_tick_value(long long index, RoundStep step, Dimension axis);
 
 // How the number of tick `index` is written, from its decimal digits rather
 // than from the float or double it is drawn at: plain with the step's
@@ -63,5 +63,5 @@ struct RoundTicks {
 // are plain where every plain label of the axis is at most `room.widest`
 // wide, else in exponent form; `label_zero` false leaves the tick of 0
 // unlabelled. Empty where axis_ticks is.
-[[nodiscard]] RoundTicks round_ticks(Span span, int length, bool label_zero, TickKind kind,
+[[nodiscard]] RoundTicks round_ticks(Span span, int length, bool label_zero, Dimension axis,
                                      const LabelRoom& room);

@@ -3,11 +3,9 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// drawable_range and drawable_span, with the ends rounded to `End`.
-template <class End> void widen(End& low, End& high, int pixels) {
-    if (pixel_scale(pixels, low, high) > 0.0f) return;
+template <class End> Interval<End> drawable(Interval<End> range, int pixels) {
+    const End low = range.low, high = range.high;
+    if (pixel_scale(pixels, low, high) > 0.0f) return range;
     constexpr double biggest = std::numeric_limits<float>::max();
     if (low == high) {
         const double margin = low == 0 ? 1.0 : std::fabs(static_cast<double>(low)) / 100.0;
@@ -15,18 +13,13 @@ template <class End> void widen(End& low, End& high, int pixels) {
             return static_cast<End>(v > biggest ? biggest : v < -biggest ? -biggest : v);
         };
         const End wide_low = clamp(low - margin), wide_high = clamp(high + margin);
-        if (pixel_scale(pixels, wide_low, wide_high) > 0.0f) {
-            low = wide_low;
-            high = wide_high;
-            return;
-        }
+        if (pixel_scale(pixels, wide_low, wide_high) > 0.0f) return {wide_low, wide_high};
     }
     const double middle = (static_cast<double>(low) + static_cast<double>(high)) / 2.0;
-    low = static_cast<End>(middle - 1.0);
-    high = static_cast<End>(middle + 1.0);
+    return {static_cast<End>(middle - 1.0), static_cast<End>(middle + 1.0)};
 }
-
-} // namespace
+template Range drawable(Range, int);
+template Span drawable(Span, int);
 
 float pixel_scale(int pixels, double low, double high) {
     if (pixels < 2) return 0.0f;
@@ -46,14 +39,4 @@ int pixel_position(double value, double low, float scale) {
     if (p >= pixel_limit) return pixel_limit;
     if (p <= -pixel_limit) return -pixel_limit;
     return static_cast<int>(p); // truncates toward zero
-}
-
-Range drawable_range(float low, float high, int pixels) {
-    widen(low, high, pixels);
-    return {low, high};
-}
-
-Span drawable_span(double low, double high, int pixels) {
-    widen(low, high, pixels);
-    return {low, high};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Interval.h"
+
 // The one mapping from data values to pixels, shared by the data series, the
 // axes and the pointer, so that samples, axis lines and ticks agree to the
 // pixel.
@@ -24,24 +26,10 @@ constexpr int pixel_limit = 1000000000;
 // trunc((value - low) * scale), clamped to ±pixel_limit. NaN gives 0.
 [[nodiscard]] int pixel_position(double value, double low, float scale);
 
-// A value range of the data (32-bit float ends).
-struct Range {
-    float low;
-    float high;
-};
-// A time span or a range shown: double ends, low < high when usable.
-struct Span {
-    double low;
-    double high;
-    bool operator==(const Span& o) const { return low == o.low && high == o.high; }
-    bool operator!=(const Span& o) const { return !(*this == o); }
-};
-
 // Widens an empty range before anything divides by it: by a hundredth of the
 // value's magnitude on each side, or by 1 on each side when the value is 0; the
 // ends stay within the finite float range. A range whose scale is still not a
 // finite float after that (within about 1e-36 of 0) becomes its middle ± 1.
-// Ranges that are already usable are returned unchanged. Values keep float
-// ends, times double ones.
-[[nodiscard]] Range drawable_range(float low, float high, int pixels);
-[[nodiscard]] Span drawable_span(double low, double high, int pixels);
+// Ranges that are already usable are returned unchanged. A Range keeps float
+// ends, a Span double ones.
+template <class End> [[nodiscard]] Interval<End> drawable(Interval<End> range, int pixels);

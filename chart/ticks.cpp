@@ -1,5 +1,7 @@
 #include "chart/ticks.h"
 
+#include "chart/geometry.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -24,12 +26,11 @@ int label_precision(const std::vector<double>& values, int most) {
     return precision;
 }
 
-std::vector<Tick> axis_ticks(Span span, int length, bool label_zero, TickKind kind) {
+std::vector<Tick> axis_ticks(Span span, int length, bool label_zero, Dimension axis) {
     std::vector<Tick> ticks;
-    constexpr int min_length = 20;
     const float scale = pixel_scale(length, span.low, span.high);
-    if (length < min_length || scale == 0.0f) return ticks;
-    const bool floats = kind == TickKind::values;
+    if (length < Geometry::least_ticked_length || scale == 0.0f) return ticks;
+    const bool floats = axis == Dimension::value;
     double step = (span.high - span.low) / 20.0;
     if (floats) step = static_cast<float>(step);
     if (!std::isfinite(step) || step == 0.0) return ticks;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/AxisScale.h"
 #include "chart/scale.h"
 
 #include <functional>
@@ -18,9 +19,8 @@ constexpr int tick_label_precision = 3;
 constexpr int float_label_max_precision = 9;
 constexpr int time_label_max_precision = 17;
 
-// How an axis counts: values are 32-bit floats, and so are their tick values
-// and steps; times are doubles.
-enum class TickKind { values, times };
+// The axis counted on says how: values are 32-bit floats, and so are their
+// tick values and steps; times are doubles.
 
 // The width in pixels of a label's text as the axis writes it.
 using LabelWidth = std::function<int(const std::string&)>;
@@ -44,6 +44,6 @@ struct Tick {
 // The ticks that lie on an axis of `length` pixels showing `span`, in order
 // from its start, each at the pixel where a sample of its value is drawn and
 // one for each distinct value. `label_zero` false leaves the tick of value 0
-// unlabelled. Empty when nothing can be drawn: length below 20, or a span too
-// small, reversed or not finite.
-[[nodiscard]] std::vector<Tick> axis_ticks(Span span, int length, bool label_zero, TickKind kind);
+// unlabelled. Empty when nothing can be drawn: a length below
+// Geometry::least_ticked_length, or a span too small, reversed or not finite.
+[[nodiscard]] std::vector<Tick> axis_ticks(Span span, int length, bool label_zero, Dimension axis);

@@ -24,20 +24,17 @@ std::size_t Channel::nearest(double t) const {
     return best;
 }
 
-std::optional<Extremes> Channel::extremes_within(double low, double high) const {
+Range Channel::extremes_within(Span time) const {
     if (times_sorted) {
         const auto first =
-            static_cast<std::size_t>(std::lower_bound(times, times + size, low) - times);
+            static_cast<std::size_t>(std::lower_bound(times, times + size, time.low) - times);
         const auto end =
-            static_cast<std::size_t>(std::upper_bound(times, times + size, high) - times);
-        if (first >= end) return std::nullopt;
-        return range(first, end);
+            static_cast<std::size_t>(std::upper_bound(times, times + size, time.high) - times);
+        return first < end ? range(first, end) : Range::nothing();
     }
-    std::optional<Extremes> e;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (times[i] < low || times[i] > high) continue;
-        const float v = values[i];
-        e = e ? Extremes{std::min(e->low, v), std::max(e->high, v)} : Extremes{v, v};
-    }
+    // A missing value never replaces an extreme (NaN compares false).
+    Range e = Range::nothing();
+    for (std::size_t i = 0; i < size; ++i)
+        if (times[i] >= time.low && times[i] <= time.high) e = e.joined({values[i], values[i]});
     return e;
 }

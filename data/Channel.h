@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 // One channel of a measurement as the chart reads it: its first `size`
 // samples, which never change, and the questions the chart asks of them.
@@ -29,13 +28,13 @@ struct Channel {
     [[nodiscard]] bool missing_within(std::size_t i, std::size_t j) const;
 
     // Lowest and highest value of samples [i, j), i < j <= size.
-    [[nodiscard]] Extremes range(std::size_t i, std::size_t j) const {
+    [[nodiscard]] Range range(std::size_t i, std::size_t j) const {
         return index ? index->range(values, i, j) : extremes_of(values + i, j - i);
     }
     // The sample nearest in time to `t`, the earlier of two as near; size == 0
     // gives 0.
     [[nodiscard]] std::size_t nearest(double t) const;
-    // Lowest and highest value of the samples whose times lie in [low, high];
-    // none when no sample does.
-    [[nodiscard]] std::optional<Extremes> extremes_within(double low, double high) const;
+    // Lowest to highest present value of the samples whose times lie in
+    // `time`; empty when no sample does, or each one's value is missing.
+    [[nodiscard]] Range extremes_within(Span time) const;
 };

@@ -143,7 +143,7 @@ void Loader::publish(Update::Kind kind) {
         pending.kind = kind;
     if (kind != Update::Kind::failed) pending.data = std::move(data);
     pending.stop = now;
-    pending.layout = file.layout();
+    pending.layout = file.shared_layout();
     pending.skipped_rows = file.skipped_rows();
     pending.infinite_values = file.infinite_values();
     pending.column_error = file.column_error();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,9 +47,10 @@ public:
         // and that the file holds no samples.
         ReadStop say_stop;
         bool say_no_samples = false;
-        // How the file is laid out (names, units, the columns shown), and
-        // how many rows without a time were passed over.
-        TableLayout layout;
+        // How the file is laid out (names, units, the columns shown): the
+        // same object until the file is laid out anew. And how many rows
+        // without a time were passed over.
+        std::shared_ptr<const TableLayout> layout;
         std::size_t skipped_rows = 0;
         std::size_t infinite_values = 0;
         // With failed: the user's choice of columns does not fit the file,

@@ -43,6 +43,13 @@ bool looks_binary(std::string_view start) {
     return odd >= 8 && odd * 100 > start.size();
 }
 
+// What a file not read as text is laid out as.
+std::shared_ptr<const TableLayout> binary_layout() {
+    TableLayout binary;
+    binary.format = Description::Format::binary;
+    return std::make_shared<const TableLayout>(std::move(binary));
+}
+
 // Whether two layouts read a text alike.
 bool same_layout(const TableLayout& a, const TableLayout& b) {
     return a.format == b.format && a.syntax.delimiter == b.syntax.delimiter &&
@@ -142,19 +149,18 @@ bool MeasurementFile::read() {
             return true;
         }
         if (looks_binary(start)) {
-            shape = {};
-            shape.format = Description::Format::binary;
+            shape = binary_layout();
             bad_choice.reset();
             refused = {Refusal::Reason::not_text, ""};
             return true;
         }
         DetectedLayout detected = detect_layout(start, blocks.whole(), options.columns);
-        shape = std::move(detected.layout);
+        shape = std::make_shared<const TableLayout>(std::move(detected.layout));
         bad_choice = std::move(detected.error);
         decided_on_whole = blocks.whole();
         if (!bad_choice) {
             text = std::make_unique<TextReader>(
-                text_format(shape), store,
+                text_format(*shape), store,
                 TextReadOptions{options.longest_line, options.block_bytes}, cancel_requested);
             const bool parallel = regular && known_size.load() >= options.parallel_from &&
                                   std::thread::hardware_concurrency() >= 2;
@@ -174,15 +180,14 @@ void MeasurementFile::read_recording(RecordingFormat& recording) {
     bad_choice.reset();
     std::string why_not;
     if (!recording.open(fd, why_not)) {
-        shape = {};
-        shape.format = Description::Format::binary;
+        shape = binary_layout();
         refused = {Refusal::Reason::unreadable, why_not};
         return;
     }
     DetectedLayout detected = recording.describe(options.columns);
-    shape = std::move(detected.layout);
+    shape = std::make_shared<const TableLayout>(std::move(detected.layout));
     bad_choice = std::move(detected.error);
-    if (!bad_choice) stopped = recording.read(*store, shape, cancel_requested, bytes);
+    if (!bad_choice) stopped = recording.read(*store, *shape, cancel_requested, bytes);
     // Read whole: following reads it again when it changes.
     seen_size = std::max(seen_size, bytes.load());
     watching = watching || regular;
@@ -290,5 +295,5 @@ bool MeasurementFile::layout_differs(std::uint64_t size) {
     start.resize(got);
     const DetectedLayout now =
         detect_layout(start, start.size() <= layout_prefix_bytes, options.columns);
-    return !same_layout(now.layout, shape) || now.error.has_value() != bad_choice.has_value();
+    return !same_layout(now.layout, *shape) || now.error.has_value() != bad_choice.has_value();
 }

@@ -68,8 +68,11 @@ public:
     const ReadStop& stop() const { return text ? text->stop() : stopped; }
     // How the text is laid out, decided by read() from its start (the
     // original format until then), and whether the user's choice of columns
-    // cannot be followed: then read() reads nothing.
-    const TableLayout& layout() const { return shape; }
+    // cannot be followed: then read() reads nothing. A layout decided anew
+    // is a new object, so a reader of `shared_layout()` sees a change by the
+    // pointer alone.
+    const TableLayout& layout() const { return *shape; }
+    const std::shared_ptr<const TableLayout>& shared_layout() const { return shape; }
     const std::optional<ColumnError>& column_error() const { return bad_choice; }
     // Why the file was not read at all (binary, or a recording that cannot
     // be read): then read() reads nothing.
@@ -138,7 +141,7 @@ private:
 
     std::string path;
     ReadOptions options;
-    TableLayout shape;
+    std::shared_ptr<const TableLayout> shape = std::make_shared<const TableLayout>();
     std::optional<ColumnError> bad_choice;
     Refusal refused;
     bool decided_on_whole = false; // the look-ahead held the whole text

@@ -4,32 +4,27 @@
 
 namespace {
 
-// NaN compares false: a missing value never replaces an extreme.
-Extremes fold(Extremes a, Extremes b) {
-    return {b.low < a.low ? b.low : a.low, b.high > a.high ? b.high : a.high};
-}
-
-Extremes fold_entries(Extremes r, const Extremes* e, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) r = fold(r, e[i]);
+Range fold_entries(Range r, const Range* e, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) r = r.joined(e[i]);
     return r;
 }
 
-Extremes fold_values(Extremes r, const float* v, std::size_t n) {
+Range fold_values(Range r, const float* v, std::size_t n) {
     if (n == 0) return r;
-    return fold(r, extremes_of(v, n));
+    return r.joined(extremes_of(v, n));
 }
 
 } // namespace
 
-Extremes extremes_of(const float* v, std::size_t n) {
+Range extremes_of(const float* v, std::size_t n) {
     // Independent lanes, so that the loop runs on the vector unit. Each
     // starts with no extremes, and a NaN compares false: missing values are
     // passed over.
     constexpr std::size_t lanes = 16;
     float lo[lanes], hi[lanes];
     for (std::size_t k = 0; k < lanes; ++k) {
-        lo[k] = no_extremes.low;
-        hi[k] = no_extremes.high;
+        lo[k] = Range::nothing().low;
+        hi[k] = Range::nothing().high;
     }
     std::size_t i = 0;
     for (; i + lanes <= n; i += lanes) {
@@ -42,8 +37,8 @@ Extremes extremes_of(const float* v, std::size_t n) {
         lo[0] = v[i] < lo[0] ? v[i] : lo[0];
         hi[0] = v[i] > hi[0] ? v[i] : hi[0];
     }
-    Extremes r{lo[0], hi[0]};
-    for (std::size_t k = 1; k < lanes; ++k) r = fold(r, {lo[k], hi[k]});
+    Range r{lo[0], hi[0]};
+    for (std::size_t k = 1; k < lanes; ++k) r = r.joined({lo[k], hi[k]});
     return r;
 }
 
@@ -67,29 +62,30 @@ bool MinMaxIndex::extend(const float* values, std::size_t n) {
     // Room on every level first, so that a refusal leaves the index as it was.
     if (!reserve(n)) return false;
     if (levels.empty()) return true;
-    ReservedArray<Extremes>& first = levels[0];
+    ReservedArray<Range>& first = levels[0];
     for (std::size_t e = first.size(); e < n / block; ++e)
         first.data()[e] = extremes_of(values + e * block, block);
     if (n / block > first.size()) first.grow_by(n / block - first.size());
     for (std::size_t k = 1; k < levels.size(); ++k) {
-        ReservedArray<Extremes>& below = levels[k - 1];
-        ReservedArray<Extremes>& level = levels[k];
+        ReservedArray<Range>& below = levels[k - 1];
+        ReservedArray<Range>& level = levels[k];
         const std::size_t done = below.size() / fanout;
         for (std::size_t e = level.size(); e < done; ++e)
-            level.data()[e] = fold_entries(no_extremes, below.data() + e * fanout, fanout);
+            level.data()[e] = fold_entries(Range::nothing(), below.data() + e * fanout, fanout);
         level.grow_by(done - level.size());
     }
     return true;
 }
 
-Extremes MinMaxIndex::range(const float* values, std::size_t i, std::size_t j) const {
-    if (j - i <= 2 * block || levels.empty()) return fold_values(no_extremes, values + i, j - i);
+Range MinMaxIndex::range(const float* values, std::size_t i, std::size_t j) const {
+    if (j - i <= 2 * block || levels.empty())
+        return fold_values(Range::nothing(), values + i, j - i);
     // Whole entries [a, b) of the level in hand; the samples outside them raw.
     std::size_t a = (i + block - 1) / block, b = j / block;
-    Extremes r = fold_values(no_extremes, values + i, a * block - i);
+    Range r = fold_values(Range::nothing(), values + i, a * block - i);
     r = fold_values(r, values + b * block, j - b * block);
     for (std::size_t k = 0;; ++k) {
-        const Extremes* level = levels[k].data();
+        const Range* level = levels[k].data();
         if (k + 1 == levels.size() || b - a <= 2 * fanout) return fold_entries(r, level + a, b - a);
         const std::size_t up_a = (a + fanout - 1) / fanout, up_b = b / fanout;
         r = fold_entries(r, level + a, up_a * fanout - a);

@@ -1,23 +1,15 @@
 #pragma once
 
+#include "data/Interval.h"
 #include "data/ReservedArray.h"
 
 #include <cstddef>
-#include <limits>
 #include <vector>
 
-// The lowest and highest value of a run of samples. Missing values (NaN) are
-// no values: a run of only missing values has no extremes, which is written
-// low = +infinity, high = -infinity (no_extremes), so that folding it into
-// another run changes nothing. Present values are finite floats.
-struct Extremes {
-    float low;
-    float high;
-    // No present value in the run.
-    [[nodiscard]] bool empty() const { return !(low <= high); }
-};
-inline constexpr Extremes no_extremes{std::numeric_limits<float>::infinity(),
-                                      -std::numeric_limits<float>::infinity()};
+// The extremes of a run of samples are the Range from its lowest to its
+// highest value. Missing values (NaN) are no values: a run of only missing
+// values has Range::nothing(), which joins any other run's extremes into
+// those. Present values are finite floats.
 
 // A pyramid of the lowest and highest values of one channel, beside the
 // array it summarises: level 0 holds one entry per `block` samples, each
@@ -49,13 +41,13 @@ public:
 
     // Lowest and highest present value of values[i, j), for i < j <= an n
     // given to extend (and taken in), read from `values`, the array the index
-    // summarises; no_extremes when all of them are missing.
-    [[nodiscard]] Extremes range(const float* values, std::size_t i, std::size_t j) const;
+    // summarises; Range::nothing() when all of them are missing.
+    [[nodiscard]] Range range(const float* values, std::size_t i, std::size_t j) const;
 
 private:
-    std::vector<ReservedArray<Extremes>> levels;
+    std::vector<ReservedArray<Range>> levels;
 };
 
 // Lowest and highest present value of values[0, n), n > 0, in one pass;
-// no_extremes when all are missing.
-[[nodiscard]] Extremes extremes_of(const float* values, std::size_t n);
+// Range::nothing() when all are missing.
+[[nodiscard]] Range extremes_of(const float* values, std::size_t n);

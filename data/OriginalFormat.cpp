@@ -42,7 +42,7 @@ public:
         return std::make_unique<OriginalCursor>(*this);
     }
     PieceResult parse(const char* first, const char* last, bool final, SampleOutput& out) override {
-        const ParseResult r = parse_text(first, last, final, state, out);
+        const ParseResult r = parse_original(first, last, final, state, out);
         return {r.end, r.stop, r.stop_line, 0, {}};
     }
     long long line() const override { return state.line; }

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-// The original measurement format (data/TextParser.h): a header line, then
+// The original measurement format (data/OriginalParser.h): a header line, then
 // three numbers a sample, whatever the line ends between them.
 class OriginalFormat final : public TextFormat {
 public:

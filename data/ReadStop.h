@@ -5,7 +5,7 @@
 
 // Where and why reading a measurement file stopped before its end.
 struct ReadStop {
-    // The first five are ParseStop's (data/TextParser.h), in its order.
+    // The first five are ParseStop's (data/OriginalParser.h), in its order.
     enum class Reason {
         none,              // read to the end
         not_a_number,      // no number where one was due

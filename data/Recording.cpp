@@ -24,8 +24,8 @@ void write_times(double* t, long long from, std::size_t n, double rate) {
 PieceSummary summary_of_frames(const Samples::Room& r, std::size_t n) {
     PieceSummary p;
     p.times_sorted = true;
-    p.first_time = p.time_low = r.times[0];
-    p.time_high = r.times[n - 1];
+    p.first_time = r.times[0];
+    p.times = {r.times[0], r.times[n - 1]};
     p.first = extremes_of(r.first, n);
     p.second = extremes_of(r.second, n);
     return p;

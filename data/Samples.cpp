@@ -55,13 +55,12 @@ PieceSummary summary_of(const double* t, const float* a, const float* b, std::si
     for (std::size_t i = 1; i < n; ++i) sorted &= t[i - 1] <= t[i];
     p.times_sorted = sorted;
     if (sorted) {
-        p.time_low = t[0];
-        p.time_high = t[n - 1];
+        p.times = {t[0], t[n - 1]};
     } else {
-        p.time_low = p.time_high = t[0];
+        p.times = {t[0], t[0]};
         for (std::size_t i = 1; i < n; ++i) {
-            p.time_low = t[i] < p.time_low ? t[i] : p.time_low;
-            p.time_high = t[i] > p.time_high ? t[i] : p.time_high;
+            p.times.low = t[i] < p.times.low ? t[i] : p.times.low;
+            p.times.high = t[i] > p.times.high ? t[i] : p.times.high;
         }
     }
     p.first = extremes_of(a, n);
@@ -89,23 +88,18 @@ bool Samples::add(std::size_t n, const PieceSummary* known) {
     next.size = to;
     next.missing_first = first_missing.size();
     next.missing_second = second_missing.size();
-    // Present values only: a channel without any has no_extremes, which
-    // min and max pass over.
-    const float v_low = std::min(p.first.low, p.second.low);
-    const float v_high = std::max(p.first.high, p.second.high);
+    // Present values only: a channel without any has Range::nothing(), which
+    // joins the other's extremes into those.
+    const Range values = p.first.joined(p.second);
     if (from == 0) {
         next.times_sorted = p.times_sorted;
-        next.time_low = p.time_low;
-        next.time_high = p.time_high;
-        next.value_low = v_low;
-        next.value_high = v_high;
+        next.times = p.times;
+        next.values = values;
     } else {
         next.times_sorted =
             sums.times_sorted && p.times_sorted && time_array.data()[from - 1] <= p.first_time;
-        next.time_low = std::min(sums.time_low, p.time_low);
-        next.time_high = std::max(sums.time_high, p.time_high);
-        next.value_low = std::min(sums.value_low, v_low);
-        next.value_high = std::max(sums.value_high, v_high);
+        next.times = sums.times.joined(p.times);
+        next.values = sums.values.joined(values);
     }
     time_array.grow_by(n);
     first_array.grow_by(n);

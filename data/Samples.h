@@ -11,12 +11,10 @@
 struct SampleSummary {
     std::size_t size = 0;
     bool times_sorted = true; // no time is earlier than the one before it
-    double time_low = 0.0;    // earliest and latest time, when size > 0
-    double time_high = 0.0;
-    // Lowest and highest present value of both channels, when size > 0;
-    // +infinity and -infinity when every value is missing (NaN).
-    float value_low = 0.0f;
-    float value_high = 0.0f;
+    Span times{0.0, 0.0};     // earliest to latest time, when size > 0
+    // Lowest to highest present value of both channels, when size > 0;
+    // Range::nothing() when every value is missing (NaN).
+    Range values{0.0f, 0.0f};
     // Samples whose value of the first, of the second channel is missing.
     std::size_t missing_first = 0;
     std::size_t missing_second = 0;
@@ -27,8 +25,8 @@ struct SampleSummary {
 struct PieceSummary {
     bool times_sorted = true; // within the piece
     double first_time = 0.0;
-    double time_low = 0.0, time_high = 0.0;
-    Extremes first{0.0f, 0.0f}, second{0.0f, 0.0f};
+    Span times{0.0, 0.0};
+    Range first{0.0f, 0.0f}, second{0.0f, 0.0f};
 };
 // The summary of n > 0 samples.
 [[nodiscard]] PieceSummary summary_of(const double* times, const float* first, const float* second,

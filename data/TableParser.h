@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/OriginalParser.h"
 #include "data/TableLayout.h"
-#include "data/TextParser.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@ struct NumberLayout;
 }
 
 // Parsing a table (data/TableLayout.h) in pieces, with the contract of
-// parse_text (data/TextParser.h) for pieces, `final`, room and stops.
+// parse_original (data/OriginalParser.h) for pieces, `final`, room and stops.
 //
 // Comment and blank lines are passed over wherever they come, and the
 // layout's header lines at the start. Every other line is a row: its fields

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Description.h"
-#include "data/TextParser.h"
+#include "data/OriginalParser.h"
 
 #include <cstddef>
 #include <memory>
@@ -9,7 +9,7 @@
 
 struct TableLayout;
 
-// What parsing a piece of text gave: as ParseResult (data/TextParser.h), and
+// What parsing a piece of text gave: as ParseResult (data/OriginalParser.h), and
 // in a table the column and the text of a stop.
 struct PieceResult {
     const char* end = nullptr;
@@ -26,7 +26,7 @@ public:
     virtual ~TextCursor() = default;
     [[nodiscard]] virtual std::unique_ptr<TextCursor> copy() const = 0;
 
-    // Parses [first, last) on from here, with the contract of parse_text
+    // Parses [first, last) on from here, with the contract of parse_original
     // for pieces, `final`, room and stops.
     [[nodiscard]] virtual PieceResult parse(const char* first, const char* last, bool final,
                                             SampleOutput& out) = 0;

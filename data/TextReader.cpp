@@ -369,8 +369,8 @@ bool TextReader::read_parallel(BlockReader& blocks) {
                 } else {
                     for (std::size_t i = 0; i < n; ++i) d.room.times[i] = b.times[i] + d.shift;
                     b.summary.first_time += d.shift;
-                    b.summary.time_low += d.shift;
-                    b.summary.time_high += d.shift;
+                    b.summary.times.low += d.shift;
+                    b.summary.times.high += d.shift;
                 }
                 std::memcpy(d.room.first, b.first.get(), n * sizeof(float));
                 std::memcpy(d.room.second, b.second.get(), n * sizeof(float));

@@ -1,7 +1,7 @@
 #pragma once
 
 // The quick way of reading the usual numbers of measurement files, shared by
-// the parsers of the original format (data/TextParser.cpp) and of tables
+// the parsers of the original format (data/OriginalParser.cpp) and of tables
 // (data/TableParser.cpp). Internal to them: no other code includes this.
 //
 // A usual number is an optional sign, 1 to 15 digits, optionally a decimal

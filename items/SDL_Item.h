@@ -4,12 +4,17 @@
 
 #include <SDL.h>
 
-// Base of every visible element of the chart. An item renders itself into an
-// off-screen surface of its own when its draw() runs; its owner then composes
-// that surface onto another with blit_surface. The item never blits itself.
+// Base of every visible element: a surface it draws into when its draw()
+// runs, the rectangle where its owner puts that surface, a colour, and
+// whether it is shown. Owners call draw() on the item itself (items are held
+// by value; nothing calls it through the base).
 //
-// Item surfaces are 32 bits per pixel, 0x00RRGGBB, with black (pixel value 0)
-// as transparent colour key, so only what the item drew is copied.
+// The surface that create_surface() makes is 32 bits per pixel, 0x00RRGGBB,
+// with black (pixel value 0) as transparent colour key: the series and axes
+// draw into it, and their owner (the chart) copies only what they drew.
+// Others keep a surface of their own kind: a Text is SDL_ttf's opaque box,
+// the Chart's picture is opaque (its key switched off, all of it is copied),
+// and the window Tavo draws into the screen, which it borrows and shows.
 class SDL_Item {
 public:
     SDL_Item() = default;

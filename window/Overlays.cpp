@@ -27,7 +27,7 @@ void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> b
         }
         if (SDL_Surface* m = said.get_surface()) {
             const Box at{(screen.width() - m->w) / 2,
-                         screen.height() - m->h - 3 * Geometry::readout_margin, m->w, m->h};
+                         screen.height() - m->h - Geometry::message_margin, m->w, m->h};
             blit_surface(at.x, at.y, m, screen.surface());
             drawn.push_back(at);
         }
@@ -37,7 +37,7 @@ void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> b
         if (SDL_Surface* m = mark.get_surface()) {
             // At the top, in the middle, where no text of the chart stands.
             const Box at{(screen.width() - m->w) / 2,
-                         screen.height() - m->h - Geometry::readout_margin, m->w, m->h};
+                         screen.height() - m->h - Geometry::drawing_mark_margin, m->w, m->h};
             blit_surface(at.x, at.y, m, screen.surface());
             drawn.push_back(at);
         }

@@ -42,19 +42,21 @@ void ProgressScreen::draw(Screen& screen, const std::string& file, std::uint64_t
                    bar_h + G::progress_text_height + G::progress_text_gap};
     screen.fill(area, Palette::background);
     screen.fill({x, y, bar_w, bar_h}, Palette::progress_frame);
-    screen.fill({x + 1, y + 1, bar_w - 2, bar_h - 2}, Palette::background);
+    const int frame = G::progress_frame, inset = G::progress_fill_inset;
+    screen.fill({x + frame, y + frame, bar_w - 2 * frame, bar_h - 2 * frame}, Palette::background);
     std::string text = "Reading " + file + ": " + byte_count(done);
     if (size > 0) {
         const double part = std::min(1.0, static_cast<double>(done) / static_cast<double>(size));
-        screen.fill({x + 2, y + 2, static_cast<int>((bar_w - 4) * part), bar_h - 4},
-                    Palette::plot_a);
+        screen.fill(
+            {x + inset, y + inset, static_cast<int>((bar_w - 2 * inset) * part), bar_h - 2 * inset},
+            Palette::plot_a);
         text += " (" + std::to_string(static_cast<int>(part * 100)) + " %)";
     } else {
         // Size unknown: a block that moves along as bytes come in.
-        const int block = bar_w / 8;
-        const int at =
-            static_cast<int>((done / 1'000'000) % static_cast<std::uint64_t>(bar_w - 4 - block));
-        screen.fill({x + 2 + at, y + 2, block, bar_h - 4}, Palette::plot_a);
+        const int block = bar_w / G::progress_block_part;
+        const int at = static_cast<int>((done / 1'000'000) %
+                                        static_cast<std::uint64_t>(bar_w - 2 * inset - block));
+        screen.fill({x + inset + at, y + inset, block, bar_h - 2 * inset}, Palette::plot_a);
     }
     Text caption(text);
     caption.set_font_size(G::progress_points);

@@ -108,15 +108,15 @@ bool Tavo::carry_out(const Command& c) {
         }
         (t->series == 0 ? chart.get_plot_a() : chart.get_plot_b()).toggle_visible();
     } else if (const auto* z = std::get_if<command::ZoomTime>(&c)) {
-        navigate.zoom_time(z->column, z->factor);
+        navigate.zoom(Dimension::time, z->column, z->factor);
     } else if (const auto* zv = std::get_if<command::ZoomValue>(&c)) {
-        navigate.zoom_value(zv->row, zv->factor);
+        navigate.zoom(Dimension::value, zv->row, zv->factor);
     } else if (const auto* p = std::get_if<command::Pan>(&c)) {
         navigate.pan(p->from, p->columns, p->rows);
     } else if (const auto* b = std::get_if<command::ZoomToBox>(&c)) {
         navigate.zoom_to_box(b->c0, b->r0, b->c1, b->r1);
     } else if (std::holds_alternative<command::Fit>(c)) {
-        fit_values();
+        chart.fit_values();
     } else if (std::holds_alternative<command::ShowWholeFile>(c)) {
         navigate.show_whole_file();
     } else if (std::holds_alternative<command::Save>(c)) {
@@ -145,20 +145,6 @@ bool Tavo::carry_out(const Command& c) {
     return !ended;
 }
 
-void Tavo::fit_values() {
-    // The values of the graphs shown, over the samples whose times lie in view.
-    const Span t = chart.view().time();
-    const Plot* plots[] = {&chart.get_plot_a(), &chart.get_plot_b()};
-    std::optional<Extremes> all;
-    for (int c = 0; c < 2; ++c) {
-        if (!plots[c]->is_visible()) continue;
-        const auto e = chart.data().channel(c).extremes_within(t.low, t.high);
-        if (!e) continue;
-        all = all ? Extremes{std::min(all->low, e->low), std::max(all->high, e->high)} : *e;
-    }
-    if (all) chart.navigator().fit_values(all->low, all->high);
-}
-
 void Tavo::take_update() {
     Loader::Update u = loader.take();
     if (u.kind == Loader::Update::Kind::nothing) return;
@@ -182,10 +168,9 @@ void Tavo::take_update() {
     if (u.say_no_samples) reports.no_samples();
     has_data = true;
     layout_read = u.layout;
-    chart.set_text(chart_text(u.layout, epoch));
-    chart.set_notice(reports.notice(u.stop, u.data.size(),
-                                    layout_note(u.layout, u.skipped_rows, u.infinite_values)));
-    chart.set_data(std::move(u.data));
+    const std::string notice = reports.notice(
+        u.stop, u.data.size(), layout_note(*u.layout, u.skipped_rows, u.infinite_values));
+    chart.show(u.layout, epoch, notice, std::move(u.data));
     chart_changed = true;
 }
 

@@ -9,6 +9,7 @@
 #include "window/Reports.h"
 #include "window/Screen.h"
 
+#include <memory>
 #include <string>
 
 // The chart window: shows the chart of a measurement file on the screen and
@@ -57,7 +58,7 @@ public:
     const ColumnError& bad_choice() const { return columns_asked; }
     // With Ending::refused: why.
     const Refusal& refusal() const { return refused; }
-    const TableLayout& file_layout() const { return layout_read; }
+    const TableLayout& file_layout() const { return *layout_read; }
     // Waits for the first read, serving no events meanwhile, and takes it in
     // (for tests and benchmarks).
     void wait_for_data();
@@ -75,7 +76,6 @@ private:
     bool carry_out(const Command& command);
     void take_update();
     bool resize(int width, int height);
-    void fit_values();
     void present();
     // Shows the next strip of a large picture.
     void show_strip();
@@ -94,7 +94,7 @@ private:
     Ending end = Ending::quit;
     bool ended = false;
     ColumnError columns_asked{ColumnError::Reason::no_such_column, ""};
-    TableLayout layout_read;
+    std::shared_ptr<const TableLayout> layout_read = std::make_shared<const TableLayout>();
     Refusal refused;
 
     // What present() has to do.

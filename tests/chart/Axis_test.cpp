@@ -21,8 +21,8 @@
 namespace {
 
 constexpr Uint32 ink = 0x7C48E8; // the axis colour: no text pixel has it
-constexpr int value_axis = 0;
-constexpr int time_axis = 1;
+constexpr Axis::Orientation value_axis = Axis::Orientation::vertical;
+constexpr Axis::Orientation time_axis = Axis::Orientation::horizontal;
 
 // An axis drawn as the chart window draws it: the value axis 100 × length,
 // the time axis length × 50, with its bottom-left corner at (x, y) on the
@@ -32,8 +32,8 @@ struct DrawnAxis {
     Axis axis;
     std::string out; // what drawing wrote to standard output
 
-    DrawnAxis(int orientation, Span span, int length, SDL_Surface* target, int x = 0, int y = 0,
-              std::vector<Box> keep_clear = {})
+    DrawnAxis(Axis::Orientation orientation, Span span, int length, SDL_Surface* target, int x = 0,
+              int y = 0, std::vector<Box> keep_clear = {})
         : view(orientation == time_axis ? View(length, 640, span, {0.0, 1.0})
                                         : View(1024, length, {0.0, 1.0}, span)) {
         axis.set_orientation(orientation);
@@ -80,7 +80,7 @@ bool has_text(SDL_Surface* s, const Box& b) {
 
 // Whether the tick of `position` is drawn whole: 35 pixels right of the
 // value axis's line, 5 pixels up from the time axis's.
-bool tick_drawn(SDL_Surface* s, int orientation, int position) {
+bool tick_drawn(SDL_Surface* s, Axis::Orientation orientation, int position) {
     for (int k = 0; k < (orientation == value_axis ? 35 : 5); ++k) {
         const Uint32 p = orientation == value_axis ? pixel_at(s, 15 + k, position)
                                                    : pixel_at(s, position, 15 + k);
@@ -89,14 +89,14 @@ bool tick_drawn(SDL_Surface* s, int orientation, int position) {
     return true;
 }
 
-std::vector<Tick> ticks_of(int orientation, Span span, int length) {
-    return orientation == value_axis ? axis_ticks(span, length, true, TickKind::values)
-                                     : axis_ticks(span, length, false, TickKind::times);
+std::vector<Tick> ticks_of(Axis::Orientation orientation, Span span, int length) {
+    return orientation == value_axis ? axis_ticks(span, length, true, Dimension::value)
+                                     : axis_ticks(span, length, false, Dimension::time);
 }
 
 struct AxisCase {
     const char* name;
-    int orientation;
+    Axis::Orientation orientation;
     Span span;
     int length;
 };
@@ -192,22 +192,11 @@ TEST(Axis, FollowsTheView) {
     Surface screen = make_surface(1024, 640);
     DrawnAxis d(time_axis, {0.0, 100.0}, 1024, screen.get());
     const auto before = pixels_not(d.surface());
-    d.view = d.view.with_time({2.0, 12.0});
+    d.view = d.view.with(Dimension::time, {2.0, 12.0});
     d.draw();
     DrawnAxis fresh(time_axis, {2.0, 12.0}, 1024, screen.get());
     EXPECT_NE(pixels_not(d.surface()), before);
     EXPECT_EQ(pixels_not(d.surface()), pixels_not(fresh.surface()));
-}
-
-TEST(Axis, OtherOrientationsLeaveTheSurfaceBlack) {
-    Surface screen = make_surface(1024, 640);
-    DrawnAxis d(2, {0.0, 10.0}, 640, screen.get());
-    EXPECT_EQ(d.out, "");
-    ASSERT_NE(d.surface(), nullptr);
-    EXPECT_EQ(d.surface()->w, 100);
-    EXPECT_EQ(d.surface()->h, 640);
-    EXPECT_TRUE(pixels_not(d.surface()).empty());
-    EXPECT_TRUE(d.axis.label_boxes().empty());
 }
 
 // A text as the axis renders it: the size of its box and where its glyphs lie
@@ -242,7 +231,7 @@ void expect_text_at(SDL_Surface* s, const Rendered& r, int x, int y, Bounds regi
 TEST(Axis, TitleSitsInItsCorner) {
     Surface screen = make_surface(1024, 640);
     const struct {
-        int orientation;
+        Axis::Orientation orientation;
         const char* title;
     } cases[] = {{value_axis, "Value"}, {time_axis, "Time [s]"}};
     for (const auto& c : cases) {
@@ -346,7 +335,7 @@ void expect_text_only_in_boxes(DrawnAxis& d) {
 // rectangle places them.
 TEST(Axis, LabelBoxesInScreenCoordinates) {
     Surface screen = make_surface(1024, 640);
-    for (int orientation : {value_axis, time_axis}) {
+    for (Axis::Orientation orientation : {value_axis, time_axis}) {
         SCOPED_TRACE(orientation == time_axis ? "time" : "value");
         const Span span{-5.0, 5.0};
         const int length = orientation == time_axis ? 900 : 500;
@@ -371,7 +360,7 @@ TEST(Axis, LabelBoxesInScreenCoordinates) {
 // is left out; its tick stays, and so do the other labels.
 TEST(Axis, LabelsKeepClearOfBoxesAndTheirTicksStay) {
     Surface screen = make_surface(1024, 640);
-    for (int orientation : {value_axis, time_axis}) {
+    for (Axis::Orientation orientation : {value_axis, time_axis}) {
         SCOPED_TRACE(orientation == time_axis ? "time" : "value");
         const Span span{0.0, 100.0};
         const int length = orientation == time_axis ? 1024 : 640;
@@ -438,7 +427,7 @@ TEST(Axis, LabelsThatCollideOnANarrowAxisAreLeftOut) {
     Surface screen = make_surface(1024, 640);
     const struct {
         const char* name;
-        int orientation;
+        Axis::Orientation orientation;
         Span span;
         int length;
     } cases[] = {
@@ -503,7 +492,7 @@ TEST(Axis, RoundTicksOnRoundSteps) {
     const int label_height = render("0", 10).h;
     const struct {
         const char* name;
-        int orientation;
+        Axis::Orientation orientation;
         Span span;
         int length;
         bool round; // round_ticks gives the ticks
@@ -531,7 +520,7 @@ TEST(Axis, RoundTicksOnRoundSteps) {
 
         const LabelRoom room{[](const std::string& t) { return Fonts::width_of(t, 10); },
                              label_height, vertical, vertical ? 0 : 3, Geometry::label_room};
-        const TickKind kind = vertical ? TickKind::values : TickKind::times;
+        const Dimension kind = vertical ? Dimension::value : Dimension::time;
         const std::vector<Tick> round = round_ticks(c.span, c.length, vertical, kind, room).ticks;
         EXPECT_EQ(round.size() >= 2, c.round);
         const std::vector<Tick> want = c.round ? round : ticks_of(c.orientation, c.span, c.length);

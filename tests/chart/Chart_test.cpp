@@ -25,6 +25,24 @@ Snapshot samples(const std::vector<double>& t, const std::vector<float>& a,
     return Snapshot::of(store);
 }
 
+// The chart answers for itself: the extremes of the graphs shown over a span
+// (missing values left out), and f fits the value range to them.
+TEST(Chart, TheExtremesOfWhatIsShownAndTheFit) {
+    Chart chart(400, 300);
+    const float gap = std::nanf("");
+    chart.set_data(samples({0, 1, 2, 3, 4}, {5, -1, gap, 2, 9}, {0, 7, 3, -4, 1}));
+    EXPECT_EQ(chart.extremes_shown({1, 3}), (Range{-4, 7}));
+    chart.get_plot_b().set_visible(false);
+    EXPECT_EQ(chart.extremes_shown({1, 3}), (Range{-1, 2}));
+    const Range missing = chart.extremes_shown({2, 2}); // a's only sample there is missing
+    EXPECT_TRUE(missing.empty()) << missing.low << " " << missing.high;
+    EXPECT_EQ(chart.extremes_shown({0, 2.5}), (Range{-1, 5}));
+    // f: graph a over the whole file in view.
+    chart.fit_values();
+    EXPECT_EQ(chart.view().value().span().low, -1);
+    EXPECT_EQ(chart.view().value().span().high, 9);
+}
+
 // The notice covers no number, title or the legend, and leaves out no
 // number that the chart without it shows.
 TEST(Chart, TheNoticeFindsAPlaceThatCoversNoText) {
@@ -83,7 +101,7 @@ TEST(Chart, ASingleSampleIsSeenOnTheAxes) {
     chart.set_data(samples({0}, {0}, {0}));
     chart.draw();
     const View& view = chart.view();
-    const int x = view.column_of(0.0), y = view.row_of(0.0);
+    const int x = view.time().pixel_of(0.0), y = view.value().pixel_of(0.0);
     int seen = 0;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -227,8 +245,8 @@ TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
         return false;
     };
     EXPECT_FALSE(beside.draw_with(work)) << "drawn beside, not here";
-    beside.navigator().zoom_time(w / 3, 0.5); // a newer view while it draws
-    here.navigator().zoom_time(w / 3, 0.5);
+    beside.navigator().zoom(Dimension::time, w / 3, 0.5); // a newer view while it draws
+    here.navigator().zoom(Dimension::time, w / 3, 0.5);
     ASSERT_TRUE(until_drawn());
     here.draw();
     const SDL_Surface* x = beside.get_surface();
@@ -240,7 +258,7 @@ TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
                                         static_cast<const Uint8*>(y->pixels) + row * y->pitch,
                                         std::size_t(w) * 4) != 0;
     EXPECT_EQ(rows_that_differ, 0);
-    EXPECT_EQ(beside.picture_view().time(), beside.view().time());
+    EXPECT_EQ(beside.picture_view().time().span(), beside.view().time().span());
     beside.stop_drawing();
 }
 
@@ -310,7 +328,9 @@ TEST(Chart, DrawsOnlyWhatAChangeConcerns) {
         {"a shown again, its drawing kept",
          [](Chart& c) { c.get_plot_a().toggle_visible(); },
          {1, 0, 0, 0, 0, 0}},
-        {"a zoom", [](Chart& c) { c.navigator().zoom_time(300, 0.5); }, {1, 1, 0, 0, 1, 1}},
+        {"a zoom",
+         [](Chart& c) { c.navigator().zoom(Dimension::time, 300, 0.5); },
+         {1, 1, 0, 0, 1, 1}},
         {"the whole file", [](Chart& c) { c.navigator().show_whole_file(); }, {1, 1, 0, 0, 1, 1}},
         {"a notice",
          [](Chart& c) { c.set_notice("Stopped reading x at line 3"); },
@@ -326,7 +346,7 @@ TEST(Chart, DrawsOnlyWhatAChangeConcerns) {
         {"another size", [](Chart& c) { c.resize(900, 500); }, {1, 1, 0, 0, 1, 1}},
         {"b hidden", [](Chart& c) { c.get_plot_b().toggle_visible(); }, {1, 0, 0, 0, 0, 0}},
         {"a zoom with b hidden",
-         [](Chart& c) { c.navigator().zoom_value(100, 0.5); },
+         [](Chart& c) { c.navigator().zoom(Dimension::value, 100, 0.5); },
          {1, 1, 0, 0, 1, 0}},
     };
     Chart chart(1024, 640);
@@ -394,7 +414,7 @@ TEST(Chart, DrawingWithBackgroundWorkComposesOnlyWhatChanged) {
         for (int expose = 0; expose < 3; ++expose) EXPECT_TRUE(chart.draw_with(work));
         EXPECT_EQ(drawn(chart), first) << "an intact picture stays";
 
-        chart.navigator().zoom_time(100, 0.5);
+        chart.navigator().zoom(Dimension::time, 100, 0.5);
         EXPECT_FALSE(chart.draw_with(work)) << "drawn beside";
         EXPECT_EQ(drawn(chart), first) << "the last picture stays meanwhile";
         ASSERT_TRUE(until_drawn(chart));

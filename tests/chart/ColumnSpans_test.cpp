@@ -18,7 +18,7 @@ std::vector<std::size_t> scanned(const std::vector<double>& t, std::size_t n, co
     std::vector<std::size_t> starts;
     std::size_t i = 0;
     for (int c = 0; c <= v.width(); ++c) {
-        while (i < n && v.column_of(t[i]) < c) ++i;
+        while (i < n && v.time().pixel_of(t[i]) < c) ++i;
         starts.push_back(i);
     }
     return starts;
@@ -77,7 +77,7 @@ View some_view(const std::vector<double>& t, int w) {
         to = from + part;
     }
     }
-    const Span span = showable({from, to}, w) ? Span{from, to} : Span{low, high};
+    const Span span = showable(Dimension::value, {from, to}, w) ? Span{from, to} : Span{low, high};
     return View(w, 100, span, {0.0, 1.0});
 }
 
@@ -103,9 +103,9 @@ TEST(ColumnSpans, AgreesWithAPlainScan) {
             const std::size_t n =
                 integer(0, 3) ? t.size() : static_cast<std::size_t>(integer(0, 99999));
             spans.update(times_of(t, n), v);
-            SCOPED_TRACE(testing::Message()
-                         << std::setprecision(17) << v.time().low << " .. " << v.time().high
-                         << " on " << w << ", " << n << " samples from " << start);
+            SCOPED_TRACE(testing::Message() << std::setprecision(17) << v.time().span().low
+                                            << " .. " << v.time().span().high << " on " << w << ", "
+                                            << n << " samples from " << start);
             ASSERT_EQ(spans.width(), w);
             ASSERT_EQ(found(spans), scanned(t, n, v));
         }
@@ -139,11 +139,11 @@ TEST(ColumnSpans, KeptResultsFollowTheViewBackAndForth) {
     const std::vector<double> t = sorted_times(50000, 1.7e9, 10.0);
     const View a(1024, 640, {t[1000], t[3000]}, {0.0, 1.0});
     View b = a;
-    b = b.with_time({t[2000], t[2100]});
+    b = b.with(Dimension::time, {t[2000], t[2100]});
     View narrow = a;
     narrow = narrow.resized(61, 47);
     View other_values = a;
-    other_values = other_values.with_value({-5.0, 5.0});
+    other_values = other_values.with(Dimension::value, {-5.0, 5.0});
 
     ColumnSpans spans;
     for (int round = 0; round < 3; ++round) {

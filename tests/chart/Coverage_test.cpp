@@ -72,7 +72,8 @@ TEST(Coverage, ASeriesThatSkipsCoveredJoinsDrawsThePlainPolyline) {
         ASSERT_TRUE(store->append(t.data(), v.data(), v.data(), n));
         const Snapshot data = Snapshot::of(store);
         const SampleSummary& sum = data.summary();
-        const View view(300, 200, {sum.time_low, sum.time_high}, {sum.value_low, sum.value_high});
+        const View view(300, 200, {sum.times.low, sum.times.high},
+                        {sum.values.low, sum.values.high});
         Plot plot;
         plot.set_channel(data.channel(0));
         plot.set_view(&view, nullptr);
@@ -81,12 +82,12 @@ TEST(Coverage, ASeriesThatSkipsCoveredJoinsDrawsThePlainPolyline) {
         plot.draw();
 
         Surface want = make_surface(300, 200);
-        const Frame f = frame_of(view);
         for (std::size_t i = 1; i < n; ++i) {
-            const Vertex p = sample_point(f, t[i - 1], v[i - 1]), q = sample_point(f, t[i], v[i]);
+            const Vertex p = sample_point(view, t[i - 1], v[i - 1]),
+                         q = sample_point(view, t[i], v[i]);
             draw_line(want.get(), p.x, p.y, q.x, q.y, 0x7C48E8);
         }
-        const Vertex last = sample_point(f, t[n - 1], v[n - 1]);
+        const Vertex last = sample_point(view, t[n - 1], v[n - 1]);
         put_pixel(want.get(), last.x, last.y, 0x7C48E8);
         ASSERT_EQ(pixels_not(plot.get_surface()), pixels_not(want.get())) << "round " << round;
     }

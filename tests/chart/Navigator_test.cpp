@@ -13,33 +13,33 @@ constexpr double fmax = std::numeric_limits<float>::max();
 SampleSummary data(double t0, double t1, float v0, float v1) {
     SampleSummary s;
     s.size = 100;
-    s.time_low = t0;
-    s.time_high = t1;
-    s.value_low = v0;
-    s.value_high = v1;
+    s.times.low = t0;
+    s.times.high = t1;
+    s.values.low = v0;
+    s.values.high = v1;
     return s;
 }
 
 TEST(Navigator, ShowsTheWholeFileAndFollowsItWhereItShowedIt) {
     Navigator n(1024, 640);
-    EXPECT_EQ(n.view().time(), (Span{0.0, 1.0})) << "0 to 1 without samples";
+    EXPECT_EQ(n.view().time().span(), (Span{0.0, 1.0})) << "0 to 1 without samples";
     n.follow(data(0, 10, -1, 1));
-    EXPECT_EQ(n.view().time(), (Span{0, 10}));
-    EXPECT_EQ(n.view().value(), (Span{-1, 1}));
+    EXPECT_EQ(n.view().time().span(), (Span{0, 10}));
+    EXPECT_EQ(n.view().value().span(), (Span{-1, 1}));
     // Zoomed in on time: more samples move the whole file, not the view's
     // time; the values still show the whole file and follow it.
-    n.zoom_time(512, 0.5);
-    const Span zoomed = n.view().time();
+    n.zoom(Dimension::time, 512, 0.5);
+    const Span zoomed = n.view().time().span();
     n.follow(data(0, 20, -2, 1));
-    EXPECT_EQ(n.view().time(), zoomed);
-    EXPECT_EQ(n.view().value(), (Span{-2, 1}));
-    EXPECT_EQ(n.whole_time(), (Span{0, 20}));
+    EXPECT_EQ(n.view().time().span(), zoomed);
+    EXPECT_EQ(n.view().value().span(), (Span{-2, 1}));
+    EXPECT_EQ(n.whole(Dimension::time), (Span{0, 20}));
     n.show_whole_file();
-    EXPECT_TRUE(n.shows_whole_time() && n.shows_whole_value());
+    EXPECT_TRUE(n.shows_whole(Dimension::time) && n.shows_whole(Dimension::value));
     // A new size keeps the spans.
     n.resize(700, 300);
     EXPECT_EQ(n.view().width(), 700);
-    EXPECT_EQ(n.view().time(), (Span{0, 20}));
+    EXPECT_EQ(n.view().time().span(), (Span{0, 20}));
 }
 
 // Samples whose values are all missing (a table of times alone) have their
@@ -48,22 +48,22 @@ TEST(Navigator, ValuesAllMissingShowZeroToOne) {
     Navigator n(1024, 640);
     const float none = std::numeric_limits<float>::infinity(); // no extremes
     n.follow(data(2, 4, none, -none));
-    EXPECT_EQ(n.view().time(), (Span{2, 4}));
-    EXPECT_EQ(n.view().value(), (Span{0, 1}));
+    EXPECT_EQ(n.view().time().span(), (Span{2, 4}));
+    EXPECT_EQ(n.view().value().span(), (Span{0, 1}));
     EXPECT_TRUE(n.view().usable());
 }
 
 TEST(Navigator, TimeStaysInsideTheWholeFile) {
     Navigator n(1024, 640);
     n.follow(data(0, 10, -1, 1));
-    n.zoom_time(0, 2.0);
-    EXPECT_EQ(n.view().time(), n.whole_time()) << "no wider than the file";
-    n.zoom_time(100, 0.25);
+    n.zoom(Dimension::time, 0, 2.0);
+    EXPECT_EQ(n.view().time().span(), n.whole(Dimension::time)) << "no wider than the file";
+    n.zoom(Dimension::time, 100, 0.25);
     n.pan(n.view(), -1e6, 0); // far to the left
-    EXPECT_EQ(n.view().time().low, 0.0);
+    EXPECT_EQ(n.view().time().span().low, 0.0);
     n.pan(n.view(), 1e6, 0);
-    EXPECT_EQ(n.view().time().high, 10.0);
-    EXPECT_NEAR(n.view().time().high - n.view().time().low, 2.5, 1e-12);
+    EXPECT_EQ(n.view().time().span().high, 10.0);
+    EXPECT_NEAR(n.view().time().span().high - n.view().time().span().low, 2.5, 1e-12);
 }
 
 TEST(Navigator, EveryChangeStopsWhereSpansCanNoLongerBeShown) {
@@ -72,35 +72,35 @@ TEST(Navigator, EveryChangeStopsWhereSpansCanNoLongerBeShown) {
     Navigator n(1024, 640);
     n.follow(data(1.7e9, 1.7e9 + 40.0, 1e6f, 1e6f + 1.0f));
     int steps = 0;
-    for (Span before{}; before != n.view().time(); ++steps) {
-        before = n.view().time();
-        n.zoom_time(700, 0.5);
+    for (Span before{}; before != n.view().time().span(); ++steps) {
+        before = n.view().time().span();
+        n.zoom(Dimension::time, 700, 0.5);
         ASSERT_LT(steps, 100);
     }
-    const Span narrowest = n.view().time();
-    EXPECT_TRUE(showable_time(narrowest, 1024));
+    const Span narrowest = n.view().time().span();
+    EXPECT_TRUE(showable(Dimension::time, narrowest, 1024));
     EXPECT_LT(narrowest.high - narrowest.low, 2e-6) << "a few doubles apart at 1.7e9";
     EXPECT_GE(steps, 20);
     n.zoom_to_box(100, 100, 200, 200);
-    EXPECT_EQ(n.view().time(), narrowest) << "a box inside the narrowest is refused";
+    EXPECT_EQ(n.view().time().span(), narrowest) << "a box inside the narrowest is refused";
 
     // f shows the values given, widened where they are one; what it shows
     // pans like any other range.
     const float next = std::nextafter(1e6f, 2e6f);
-    n.fit_values(1e6f, next);
-    EXPECT_EQ(n.view().value(), (Span{1e6f, next}));
-    n.fit_values(1e6f, 1e6f);
-    EXPECT_EQ(n.view().value(), (Span{1e6f - 1e4f, 1e6f + 1e4f}));
-    const Span fitted = n.view().value();
+    n.fit_values({1e6f, next});
+    EXPECT_EQ(n.view().value().span(), (Span{1e6f, next}));
+    n.fit_values({1e6f, 1e6f});
+    EXPECT_EQ(n.view().value().span(), (Span{1e6f - 1e4f, 1e6f + 1e4f}));
+    const Span fitted = n.view().value().span();
     n.pan(n.view(), 0, 10);
-    EXPECT_NE(n.view().value(), fitted);
+    EXPECT_NE(n.view().value().span(), fitted);
 
     // Zooming the values out beyond the float range is refused.
     Navigator wide(1024, 640);
     wide.follow(data(0, 1, -0.6f * float(fmax), 0.6f * float(fmax)));
-    const Span whole = wide.view().value();
-    wide.zoom_value(0, 2.0);
-    EXPECT_EQ(wide.view().value(), whole);
+    const Span whole = wide.view().value().span();
+    wide.zoom(Dimension::value, 0, 2.0);
+    EXPECT_EQ(wide.view().value().span(), whole);
 }
 
 // Seconds since 1970 a microsecond apart: the wheel zooms in until single
@@ -109,28 +109,28 @@ TEST(Navigator, ZoomsToSingleSamplesOfEpochTimesAMicrosecondApart) {
     Navigator n(1024, 640);
     n.follow(data(1700000000.0, 1700000000.0 + 999e-6, 0, 1));
     const View first = n.view();
-    for (int i = 0; i < 200; ++i) n.zoom_time(300, 0.5);
-    const Span t = n.view().time();
+    for (int i = 0; i < 200; ++i) n.zoom(Dimension::time, 300, 0.5);
+    const Span t = n.view().time().span();
     EXPECT_LT(t.high - t.low, 2.5e-6) << "two or three samples in view";
     // Samples that lie in view fall on different columns.
     const double in_view = 1700000000.0 + std::ceil((t.low - 1700000000.0) / 1e-6) * 1e-6;
-    EXPECT_NE(n.view().column_of(in_view), n.view().column_of(in_view + 1e-6));
-    for (int i = 0; i < 200; ++i) n.zoom_time(300, 2.0);
-    EXPECT_EQ(n.view().time(), first.time());
+    EXPECT_NE(n.view().time().pixel_of(in_view), n.view().time().pixel_of(in_view + 1e-6));
+    for (int i = 0; i < 200; ++i) n.zoom(Dimension::time, 300, 2.0);
+    EXPECT_EQ(n.view().time().span(), first.time().span());
     n.zoom_to_box(10, 10, 200, 200);
     n.show_whole_file();
-    EXPECT_EQ(n.view().time(), first.time());
-    EXPECT_EQ(n.view().value(), first.value());
+    EXPECT_EQ(n.view().time().span(), first.time().span());
+    EXPECT_EQ(n.view().value().span(), first.value().span());
 }
 
 TEST(Navigator, TheBoxNeedsFourPixelsEachWayInAnyOrder) {
     Navigator n(1024, 640);
     n.follow(data(0, 1023, 0, 639)); // one unit a pixel
     n.zoom_to_box(10, 10, 12, 300);
-    EXPECT_TRUE(n.shows_whole_time()) << "three columns are no box";
+    EXPECT_TRUE(n.shows_whole(Dimension::time)) << "three columns are no box";
     n.zoom_to_box(300, 20, 10, 10); // drawn from its top right
-    EXPECT_EQ(n.view().time(), (Span{10.5, 300.5}));
-    EXPECT_EQ(n.view().value(), (Span{10.5, 20.5}));
+    EXPECT_EQ(n.view().time().span(), (Span{10.5, 300.5}));
+    EXPECT_EQ(n.view().value().span(), (Span{10.5, 20.5}));
 }
 
 } // namespace

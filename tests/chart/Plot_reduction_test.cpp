@@ -45,16 +45,15 @@ struct Data {
 // pixel where it lies inside.
 Surface plain_polyline(const Data& d, std::size_t n, const View& view, Uint32 color) {
     Surface s = make_surface(view.width(), view.height());
-    const Frame f = frame_of(view);
-    if (n == 0 || !f.usable()) return s;
-    Vertex p = sample_point(f, d.t[0], d.v[0]);
+    if (n == 0 || !view.usable()) return s;
+    Vertex p = sample_point(view, d.t[0], d.v[0]);
     if (n == 1) { // a lone sample is a square
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) put_pixel(s.get(), p.x + dx, p.y + dy, color);
         return s;
     }
     for (std::size_t i = 1; i < n; ++i) {
-        const Vertex q = sample_point(f, d.t[i], d.v[i]);
+        const Vertex q = sample_point(view, d.t[i], d.v[i]);
         draw_line(s.get(), p.x, p.y, q.x, q.y, color);
         p = q;
     }
@@ -256,11 +255,11 @@ std::vector<Case> cases() {
 void take_whole_spans(Data& d, int w, int h) {
     if (d.time.low == 0 && d.time.high == 0) {
         const auto [low, high] = std::minmax_element(d.t.begin(), d.t.end());
-        d.time = drawable_span(*low, *high, w);
+        d.time = drawable(Span{*low, *high}, w);
     }
     if (d.value.low == 0 && d.value.high == 0) {
         const auto [low, high] = std::minmax_element(d.v.begin(), d.v.end());
-        const Range r = drawable_range(*low, *high, h);
+        const Range r = drawable(Range{*low, *high}, h);
         d.value = {r.low, r.high};
     }
 }
@@ -269,12 +268,12 @@ void take_whole_spans(Data& d, int w, int h) {
 // `whole`.
 Span showable_near(Span span, int pixels, Span whole) {
     span = kept_inside(span, {-fmax, fmax});
-    for (int k = 0; k < 2000 && !showable(span, pixels); ++k) {
+    for (int k = 0; k < 2000 && !showable(Dimension::value, span, pixels); ++k) {
         const double middle = span.low / 2 + span.high / 2;
         const double half = std::max(span.high - span.low, std::fabs(middle) * 1e-15 + 1e-300);
         span = kept_inside({middle - half, middle + half}, {-fmax, fmax});
     }
-    return showable(span, pixels) ? span : whole;
+    return showable(Dimension::value, span, pixels) ? span : whole;
 }
 
 // A time span: the whole, wholly left or right of the data, a few samples
@@ -402,9 +401,9 @@ TEST(PlotReduction, SetsExactlyThePixelsOfThePlainPolyline) {
                 ASSERT_TRUE(view.usable());
                 SCOPED_TRACE(testing::Message()
                              << c.name << ", " << w << " x " << h << ", view " << k << ": "
-                             << std::setprecision(17) << view.time().low << " .. "
-                             << view.time().high << ", " << view.value().low << " .. "
-                             << view.value().high);
+                             << std::setprecision(17) << view.time().span().low << " .. "
+                             << view.time().span().high << ", " << view.value().span().low << " .. "
+                             << view.value().span().high);
                 const Surface want = reference(d, n, view, ink);
                 for (Plot* plot : plots) {
                     EXPECT_EQ(draw(*plot), "") << name(plot);
@@ -423,7 +422,7 @@ TEST(PlotReduction, SetsExactlyThePixelsOfThePlainPolyline) {
             }
 
             // Drawn anew for another view.
-            const bool was_whole = view.time() == d.time && view.value() == d.value;
+            const bool was_whole = view.time().span() == d.time && view.value().span() == d.value;
             const Span half{d.time.low, d.time.low / 2 + d.time.high / 2};
             view = View(w, h, was_whole ? half : d.time, d.value);
             const Surface whole = reference(d, n, view, ink);

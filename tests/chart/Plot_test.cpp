@@ -229,11 +229,11 @@ TEST(Plot, ClearsTheSurfaceBeforeEveryDraw) {
     Series series({{0, 0}, {9, 7}}, {0, 9}, {0, 7}, 10, 8);
     series.draw();
     ASSERT_FALSE(pixels_not(series.surface()).empty());
-    series.view = series.view.with_value({0, 0}); // no value range left
+    series.view = series.view.with(Dimension::value, {0, 0}); // no value range left
     EXPECT_EQ(series.draw(), "");
     EXPECT_TRUE(pixels_not(series.surface()).empty());
-    series.view = series.view.with_value({0, 7});
-    series.view = series.view.with_time({0, 18}); // half the width now
+    series.view = series.view.with(Dimension::value, {0, 7});
+    series.view = series.view.with(Dimension::time, {0, 18}); // half the width now
     series.draw();
     EXPECT_EQ(box_not(series.surface()).x1, 4);
 }
@@ -254,24 +254,24 @@ TEST(Plot, KeepsTheDrawingWhileNothingChanges) {
         scribble();
         EXPECT_EQ(series.draw(), "");
         EXPECT_EQ(pixel_at(series.surface(), 9, 7), mark) << "redrawn with nothing changed";
-        series.view = series.view.with_value({0, 7}); // set again, the same
+        series.view = series.view.with(Dimension::value, {0, 7}); // set again, the same
         series.draw();
         EXPECT_EQ(pixel_at(series.surface(), 9, 7), mark) << "redrawn for the same view";
 
         // Another time span.
-        series.view = series.view.with_time({0, 18});
+        series.view = series.view.with(Dimension::time, {0, 18});
         series.draw();
         EXPECT_EQ(pixels_not(series.surface()), (Pixels{{0, 0}, {1, 1}, {2, 2}}));
-        series.view = series.view.with_time({0, 9});
+        series.view = series.view.with(Dimension::time, {0, 9});
         series.draw();
         EXPECT_EQ(pixels_not(series.surface()), line);
 
         // Another value range.
         scribble();
-        series.view = series.view.with_value({0, 14});
+        series.view = series.view.with(Dimension::value, {0, 14});
         series.draw();
         EXPECT_EQ(pixels_not(series.surface()), (Pixels{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}));
-        series.view = series.view.with_value({0, 7});
+        series.view = series.view.with(Dimension::value, {0, 7});
         series.draw();
         EXPECT_EQ(pixels_not(series.surface()), line);
 
@@ -325,7 +325,7 @@ TEST(Plot, SampleAtTimeZeroOnItsColumn) {
         SCOPED_TRACE(name_of(path));
         Series series({{-1, 1}, {0, -1}, {1, 1}, {2, -1}}, {-1, 2}, {-1, 1}, 1024, 640, path);
         EXPECT_EQ(series.draw(), "");
-        ASSERT_EQ(series.view.column_of(0.0), 341);
+        ASSERT_EQ(series.view.time().pixel_of(0.0), 341);
         EXPECT_EQ(pixel_at(series.surface(), 341, 0), ink);
         int on_bottom_row = 0;
         for (int x = 0; x < 1024; ++x) on_bottom_row += pixel_at(series.surface(), x, 0) == ink;

@@ -22,16 +22,15 @@ const float missing = std::numeric_limits<float>::quiet_NaN();
 // samples that are both there, and the last sample of each unbroken line.
 Surface plain_lines(const std::vector<double>& t, const std::vector<float>& v, const View& view) {
     Surface s = make_surface(view.width(), view.height());
-    const Frame f = frame_of(view);
     std::size_t i = 0;
     while (i < t.size()) {
         if (v[i] != v[i]) {
             ++i;
             continue;
         }
-        Vertex p = sample_point(f, t[i], v[i]);
+        Vertex p = sample_point(view, t[i], v[i]);
         for (++i; i < t.size() && v[i] == v[i]; ++i) {
-            const Vertex q = sample_point(f, t[i], v[i]);
+            const Vertex q = sample_point(view, t[i], v[i]);
             draw_line(s.get(), p.x, p.y, q.x, q.y, ink);
             p = q;
         }
@@ -76,7 +75,7 @@ TEST(SeriesDrawing, MissingValuesBreakTheLineOnBothPaths) {
             round % 2 ? Span{t.front(), t.back()}
                       : Span{t.front() + real(0, 0.5) * span, t.front() + real(0.5, 1.0) * span};
         const int w = 20 + int(rng() % 300), h = 10 + int(rng() % 200);
-        const View view(w, h, drawable_span(time_span.low, time_span.high, w), {-12, 12});
+        const View view(w, h, drawable(time_span, w), {-12, 12});
         for (bool sorted : {true, false}) {
             Channel c{store.times(), store.first(), n, sorted, &store.first_index(), 1,
                       where.data(),  where.size()};

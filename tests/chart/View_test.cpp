@@ -27,18 +27,18 @@ TEST(View, MapsTheEndsOntoTheFirstAndLastPixels) {
     ASSERT_TRUE(v.usable());
     EXPECT_EQ(v.width(), 1024);
     EXPECT_EQ(v.height(), 640);
-    EXPECT_EQ(v.time_scale(), pixel_scale(1024, 0.0, 1.0));
-    EXPECT_EQ(v.value_scale(), pixel_scale(640, -1.25, 1.5));
-    EXPECT_EQ(v.column_of(0.0), 0);
-    EXPECT_EQ(v.column_of(0.5), 511);
-    EXPECT_EQ(v.column_of(1.0), 1023);
-    EXPECT_EQ(v.row_of(-1.25), 0);
-    EXPECT_EQ(v.row_of(0.0), 290);
-    EXPECT_EQ(v.row_of(1.5), 639);
+    EXPECT_EQ(v.time().scale(), pixel_scale(1024, 0.0, 1.0));
+    EXPECT_EQ(v.value().scale(), pixel_scale(640, -1.25, 1.5));
+    EXPECT_EQ(v.time().pixel_of(0.0), 0);
+    EXPECT_EQ(v.time().pixel_of(0.5), 511);
+    EXPECT_EQ(v.time().pixel_of(1.0), 1023);
+    EXPECT_EQ(v.value().pixel_of(-1.25), 0);
+    EXPECT_EQ(v.value().pixel_of(0.0), 290);
+    EXPECT_EQ(v.value().pixel_of(1.5), 639);
     // The middles of the first columns and rows.
-    EXPECT_DOUBLE_EQ(v.time_at(0), 0.5 / 1023);
-    EXPECT_DOUBLE_EQ(v.time_at(1023), 1023.5 / 1023);
-    EXPECT_DOUBLE_EQ(v.value_at(0), -1.25 + 0.5 / static_cast<double>(v.value_scale()));
+    EXPECT_DOUBLE_EQ(v.time().at(0), 0.5 / 1023);
+    EXPECT_DOUBLE_EQ(v.time().at(1023), 1023.5 / 1023);
+    EXPECT_DOUBLE_EQ(v.value().at(0), -1.25 + 0.5 / static_cast<double>(v.value().scale()));
 }
 
 // Where the zero lines of the chart fall: outside the chart, and clamped far out.
@@ -53,10 +53,10 @@ TEST(View, PositionsOutsideTheChartAndClamped) {
     };
     for (const auto& c : cases) {
         const View v(1024, 640, {0.0, 1.0}, c.value);
-        EXPECT_EQ(v.row_of(0.0), c.zero_row) << c.value.low << " .. " << c.value.high;
+        EXPECT_EQ(v.value().pixel_of(0.0), c.zero_row) << c.value.low << " .. " << c.value.high;
     }
     // Times -1 .. 2: time 0 on column 341.
-    EXPECT_EQ(View(1024, 640, {-1.0, 2.0}, {0.0, 1.0}).column_of(0.0), 341);
+    EXPECT_EQ(View(1024, 640, {-1.0, 2.0}, {0.0, 1.0}).time().pixel_of(0.0), 341);
 }
 
 TEST(View, UnusableWhenASpanIsEmptyOrTheChartTooSmall) {
@@ -81,20 +81,20 @@ TEST(View, UnusableWhenASpanIsEmptyOrTheChartTooSmall) {
 
 TEST(View, SettersAndResizeKeepTheScalesInStep) {
     View v(1024, 640, {0.0, 1.0}, {0.0, 1.0});
-    v = v.with_time({10.0, 20.0});
-    EXPECT_EQ(v.time(), (Span{10.0, 20.0}));
-    EXPECT_EQ(v.time_scale(), pixel_scale(1024, 10.0, 20.0));
-    v = v.with_value({-3.0, 3.0});
-    EXPECT_EQ(v.value(), (Span{-3.0, 3.0}));
-    EXPECT_EQ(v.value_scale(), pixel_scale(640, -3.0, 3.0));
+    v = v.with(Dimension::time, {10.0, 20.0});
+    EXPECT_EQ(v.time().span(), (Span{10.0, 20.0}));
+    EXPECT_EQ(v.time().scale(), pixel_scale(1024, 10.0, 20.0));
+    v = v.with(Dimension::value, {-3.0, 3.0});
+    EXPECT_EQ(v.value().span(), (Span{-3.0, 3.0}));
+    EXPECT_EQ(v.value().scale(), pixel_scale(640, -3.0, 3.0));
     v = v.resized(61, 47);
     EXPECT_EQ(v.width(), 61);
     EXPECT_EQ(v.height(), 47);
-    EXPECT_EQ(v.time(), (Span{10.0, 20.0}));
-    EXPECT_EQ(v.time_scale(), pixel_scale(61, 10.0, 20.0));
-    EXPECT_EQ(v.value_scale(), pixel_scale(47, -3.0, 3.0));
-    EXPECT_EQ(v.column_of(20.0), 60);
-    EXPECT_EQ(v.row_of(3.0), 46);
+    EXPECT_EQ(v.time().span(), (Span{10.0, 20.0}));
+    EXPECT_EQ(v.time().scale(), pixel_scale(61, 10.0, 20.0));
+    EXPECT_EQ(v.value().scale(), pixel_scale(47, -3.0, 3.0));
+    EXPECT_EQ(v.time().pixel_of(20.0), 60);
+    EXPECT_EQ(v.value().pixel_of(3.0), 46);
 }
 
 TEST(Showable, NeedsAUsableScaleFloatEndsAndRoomForRounding) {
@@ -117,7 +117,8 @@ TEST(Showable, NeedsAUsableScaleFloatEndsAndRoomForRounding) {
         {"two hundredths of a second at epoch seconds", {1.7e9, 1.7e9 + 0.02}, 1024, true},
         {"a microsecond near 0", {0.0, 1e-6}, 1024, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(showable(c.span, c.pixels), c.showable) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(showable(Dimension::value, c.span, c.pixels), c.showable) << c.name;
 }
 
 // A random showable span: centres near 0, at epoch seconds and across the
@@ -148,7 +149,7 @@ struct SpanMaker {
             }
             }
             const Span s{centre - width / 2, centre + width / 2};
-            if (showable(s, pixels)) return s;
+            if (showable(Dimension::value, s, pixels)) return s;
         }
     }
     double real(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
@@ -162,13 +163,14 @@ TEST(View, EveryColumnAndRowMiddleMapsBackOntoItself) {
         const View v(w, h, make(w), make(h));
         ASSERT_TRUE(v.usable());
         SCOPED_TRACE(testing::Message()
-                     << std::setprecision(17) << v.time().low << " .. " << v.time().high << " on "
-                     << w << "; " << v.value().low << " .. " << v.value().high << " on " << h);
-        for (int c = 0; c < w; ++c) ASSERT_EQ(v.column_of(v.time_at(c)), c);
-        for (int r = 0; r < h; ++r) ASSERT_EQ(v.row_of(v.value_at(r)), r);
+                     << std::setprecision(17) << v.time().span().low << " .. "
+                     << v.time().span().high << " on " << w << "; " << v.value().span().low
+                     << " .. " << v.value().span().high << " on " << h);
+        for (int c = 0; c < w; ++c) ASSERT_EQ(v.time().pixel_of(v.time().at(c)), c);
+        for (int r = 0; r < h; ++r) ASSERT_EQ(v.value().pixel_of(v.value().at(r)), r);
         // Right of the chart too. (Left of it, positions truncate toward 0:
         // the middle of column -3 by time_at lies on column -2.)
-        for (int c : {w, w + 5}) ASSERT_EQ(v.column_of(v.time_at(c)), c);
+        for (int c : {w, w + 5}) ASSERT_EQ(v.time().pixel_of(v.time().at(c)), c);
     }
 }
 
@@ -177,13 +179,13 @@ TEST(View, DataToPixelToDataLandsWithinHalfAPixel) {
     for (int n = 0; n < 2000; ++n) {
         const int w = make.integer(2, 2048);
         const View v(w, 640, make(w), {0.0, 1.0});
-        const Span t = v.time();
-        const double half = 0.5 / static_cast<double>(v.time_scale());
+        const Span t = v.time().span();
+        const double half = 0.5 / static_cast<double>(v.time().scale());
         // Allowance for the rounding of the sums, in doubles around the span.
         const double slack = 4 * ulp(std::max(std::fabs(t.low), std::fabs(t.high)));
         for (int k = 0; k < 200; ++k) {
             const double time = t.low + (t.high - t.low) * make.real(0.0, 1.0);
-            const double back = v.time_at(v.column_of(time));
+            const double back = v.time().at(v.time().pixel_of(time));
             ASSERT_LE(std::fabs(back - time), half + slack)
                 << std::setprecision(17) << time << " in " << t.low << " .. " << t.high << " on "
                 << w;
@@ -199,13 +201,13 @@ TEST(ZoomAbout, KeepsTheDataAtThePointersPixelInThatPixel) {
         const Span span = make(pixels);
         const int pixel = make.integer(0, pixels - 1);
         const View before(pixels, 2, span, {0.0, 1.0});
-        const double anchor = before.time_at(pixel);
+        const double anchor = before.time().at(pixel);
         for (double factor : {0.5, 2.0}) {
             const Span z = zoom_about(span, pixels, pixel, factor);
             SCOPED_TRACE(testing::Message()
                          << std::setprecision(17) << span.low << " .. " << span.high << " on "
                          << pixels << ", pixel " << pixel << ", factor " << factor);
-            if (z == span || !showable(z, pixels)) {
+            if (z == span || !showable(Dimension::value, z, pixels)) {
                 // Not to be shown: only where the result would be too narrow
                 // for the doubles there (allowing a factor 2 for where it
                 // lies), or reach beyond the float range.
@@ -218,11 +220,11 @@ TEST(ZoomAbout, KeepsTheDataAtThePointersPixelInThatPixel) {
             }
             ++zoomed;
             const View after(pixels, 2, z, {0.0, 1.0});
-            ASSERT_EQ(after.column_of(anchor), pixel);
+            ASSERT_EQ(after.time().pixel_of(anchor), pixel);
             // Not just in the pixel: at its middle, to a hundredth of a pixel
             // and the rounding of the doubles there.
             const double rounding = 4 * ulp(std::max(std::fabs(z.low), std::fabs(z.high)));
-            ASSERT_NEAR(after.time_at(pixel), anchor, 0.01 / after.time_scale() + rounding);
+            ASSERT_NEAR(after.time().at(pixel), anchor, 0.01 / after.time().scale() + rounding);
             ASSERT_NEAR(z.high - z.low, factor * (span.high - span.low), rounding);
         }
     }
@@ -234,7 +236,7 @@ TEST(ZoomAbout, GivesTheSpanItselfWhereNoScaleCanBeWorkedOut) {
     EXPECT_EQ(zoom_about({0.0, 1.0}, 1, 0, 0.5), (Span{0.0, 1.0}));
     // Zooming out beyond the float range is worked out; showing it is refused.
     const Span wide{-0.6 * fmax, 0.6 * fmax};
-    EXPECT_FALSE(showable(zoom_about(wide, 1024, 0, 2.0), 1024));
+    EXPECT_FALSE(showable(Dimension::value, zoom_about(wide, 1024, 0, 2.0), 1024));
 }
 
 TEST(Moved, ShiftsBothEnds) {
@@ -298,11 +300,11 @@ TEST(BetweenPixels, SpansTheMiddlesOfThePixels) {
         const View v(pixels, 2, make(pixels), {0.0, 1.0});
         const int from = make.integer(0, pixels - 2);
         const int to = make.integer(from + 1, pixels - 1);
-        const Span b = between_pixels(v.time(), pixels, from, to);
-        ASSERT_EQ(b, (Span{v.time_at(from), v.time_at(to)}));
+        const Span b = between_pixels(v.time().span(), pixels, from, to);
+        ASSERT_EQ(b, (Span{v.time().at(from), v.time().at(to)}));
         ASSERT_LT(b.low, b.high);
-        ASSERT_EQ(v.column_of(b.low), from);
-        ASSERT_EQ(v.column_of(b.high), to);
+        ASSERT_EQ(v.time().pixel_of(b.low), from);
+        ASSERT_EQ(v.time().pixel_of(b.high), to);
     }
 }
 

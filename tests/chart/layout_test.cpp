@@ -35,7 +35,7 @@ struct Drawn {
 TEST(Layout, AxesAreDrawnWhereTheGeometrySays) {
     const Drawn d;
     const View& view = d.chart.view();
-    const int zero_row = view.row_of(0.0), zero_column = view.column_of(0.0);
+    const int zero_row = view.value().pixel_of(0.0), zero_column = view.time().pixel_of(0.0);
     ASSERT_GT(zero_row, 100);
     ASSERT_GT(zero_column, 100);
 
@@ -47,7 +47,7 @@ TEST(Layout, AxesAreDrawnWhereTheGeometrySays) {
 
     const int time_tick = G::time_tick_top - G::axis_line;
     int time_ticks = 0;
-    for (const Tick& t : axis_ticks(view.time(), 1024, false, TickKind::times)) {
+    for (const Tick& t : axis_ticks(view.time().span(), 1024, false, Dimension::time)) {
         if (std::abs(t.position - zero_column) < 100 || t.position > 900) continue;
         for (int y = zero_row + 1; y < zero_row + time_tick; ++y)
             EXPECT_TRUE(d.white(t.position, y)) << "tick " << t.position << ", row " << y;
@@ -58,7 +58,7 @@ TEST(Layout, AxesAreDrawnWhereTheGeometrySays) {
 
     const int value_tick = G::value_tick_end - G::axis_line;
     int value_ticks = 0;
-    for (const Tick& t : axis_ticks(view.value(), 640, true, TickKind::values)) {
+    for (const Tick& t : axis_ticks(view.value().span(), 640, true, Dimension::value)) {
         if (std::abs(t.position - zero_row) < 30 || t.position > 580) continue;
         for (int x = zero_column + 1; x < zero_column + value_tick; ++x)
             EXPECT_TRUE(d.white(x, t.position)) << "tick " << t.position << ", column " << x;

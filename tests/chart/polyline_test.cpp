@@ -14,7 +14,7 @@
 namespace {
 
 TEST(SamplePoint, MapsTheEndsOntoTheFirstAndLastPixels) {
-    const Frame f = frame_of(View(1024, 640, {0.0, 1.0}, {-1.25, 1.5}));
+    const View f(1024, 640, {0.0, 1.0}, {-1.25, 1.5});
     ASSERT_TRUE(f.usable());
     EXPECT_EQ(sample_point(f, 0.0, 0.5f), (Vertex{0, 406}));
     EXPECT_EQ(sample_point(f, 0.5, 0.75f), (Vertex{511, 464}));
@@ -27,50 +27,27 @@ TEST(SamplePoint, MapsTheEndsOntoTheFirstAndLastPixels) {
 TEST(SamplePoint, AgreesWithTheViewAtEpochSeconds) {
     // Samples 10 s apart at 1.7e9 s: a float time could not tell them apart.
     const View v(1024, 640, {1.7e9, 1.7e9 + 1023.0}, {0.0, 639.0});
-    const Frame f = frame_of(v);
     for (int i = 0; i < 103; ++i) {
         const double t = 1.7e9 + i * 10.0;
-        const Vertex p = sample_point(f, t, static_cast<float>(i));
+        const Vertex p = sample_point(v, t, static_cast<float>(i));
         EXPECT_EQ(p, (Vertex{i * 10, i}));
-        EXPECT_EQ(p.x, v.column_of(t));
-        EXPECT_EQ(p.y, v.row_of(i));
+        EXPECT_EQ(p.x, v.time().pixel_of(t));
+        EXPECT_EQ(p.y, v.value().pixel_of(i));
     }
 }
 
-TEST(FrameOf, TakesTheViewsStartsAndScales) {
+// What a drawing is kept by: how its view maps samples, whatever the size.
+TEST(View, MapsLikeAnotherWithTheSameStartsAndScales) {
     const View v(61, 47, {1.7e9, 1.7e9 + 40.0}, {-3.0, 2.0});
-    const Frame f = frame_of(v);
-    EXPECT_EQ(f.t_start, 1.7e9);
-    EXPECT_EQ(f.x_scale, v.time_scale());
-    EXPECT_EQ(f.min, -3.0);
-    EXPECT_EQ(f.y_scale, v.value_scale());
-    EXPECT_EQ(f, frame_of(v));
-    View moved = v;
-    moved = moved.with_time({1.7e9 + 1.0, 1.7e9 + 41.0});
-    EXPECT_FALSE(frame_of(moved) == f);
-}
-
-TEST(FrameOf, UnusableWhenASpanIsEmptyOrTheSurfaceTooSmall) {
-    struct Case {
-        int w, h;
-        double t_start, t_end, min, max;
-    };
-    const Case cases[] = {
-        {1024, 640, 1.0, 1.0, 0.0, 1.0},   // no time span
-        {1024, 640, 0.0, 1.0, 2.0, 2.0},   // no value range
-        {1024, 640, 1.0, 0.0, 0.0, 1.0},   // reversed span
-        {1, 640, 0.0, 1.0, 0.0, 1.0},      // one column
-        {1024, 0, 0.0, 1.0, 0.0, 1.0},     // no rows
-        {1024, 640, 0.0, 1.0, 0.0, 1e-44}, // range too small to scale
-    };
-    for (const auto& c : cases)
-        EXPECT_FALSE(frame_of(View(c.w, c.h, {c.t_start, c.t_end}, {c.min, c.max})).usable())
-            << c.w << " x " << c.h << ", " << c.t_start << ".." << c.t_end << ", " << c.min << ".."
-            << c.max;
+    EXPECT_TRUE(v.maps_like(View(61, 47, {1.7e9, 1.7e9 + 40.0}, {-3.0, 2.0})));
+    EXPECT_TRUE(v.maps_like(View(121, 47, {1.7e9, 1.7e9 + 80.0}, {-3.0, 2.0})))
+        << "twice as wide over twice the time: the same scale";
+    EXPECT_FALSE(v.maps_like(v.with(Dimension::time, {1.7e9 + 1.0, 1.7e9 + 41.0})));
+    EXPECT_FALSE(v.maps_like(v.with(Dimension::value, {-3.0, 3.0})));
 }
 
 // Positions equal to the inputs: column = trunc(t), row = trunc(v).
-constexpr Frame unit{0.0, 1.0f, 0.0, 1.0f};
+const View unit(2, 2, {0.0, 1.0}, {0.0, 1.0});
 
 std::vector<Vertex> reduce(const std::vector<double>& t, const std::vector<float>& v) {
     std::vector<Vertex> out;

@@ -85,28 +85,28 @@ TEST(RoundLabel, TheDigitsOfTheStep) {
 // The value of a tick is the number its label writes, as a file's text of
 // it is read: doubles for times, floats for values.
 TEST(RoundTickValue, TheNumberTheLabelWrites) {
-    EXPECT_EQ(round_tick_value(3, {1, -1}, TickKind::times), 0.3);
+    EXPECT_EQ(round_tick_value(3, {1, -1}, Dimension::time), 0.3);
     EXPECT_NE(3 * 0.1, 0.3);
-    EXPECT_EQ(round_tick_value(3, {1, -1}, TickKind::values), static_cast<double>(0.3f));
-    EXPECT_EQ(round_tick_value(10000001, {1, -1}, TickKind::values), 1000000.125);
-    EXPECT_EQ(round_tick_value(-7, {5, 300}, TickKind::times), -3.5e301);
-    EXPECT_EQ(round_tick_value(7, {5, 300}, TickKind::values),
+    EXPECT_EQ(round_tick_value(3, {1, -1}, Dimension::value), static_cast<double>(0.3f));
+    EXPECT_EQ(round_tick_value(10000001, {1, -1}, Dimension::value), 1000000.125);
+    EXPECT_EQ(round_tick_value(-7, {5, 300}, Dimension::time), -3.5e301);
+    EXPECT_EQ(round_tick_value(7, {5, 300}, Dimension::value),
               std::numeric_limits<double>::infinity());
-    EXPECT_EQ(round_tick_value(0, {2, 5}, TickKind::values), 0.0);
+    EXPECT_EQ(round_tick_value(0, {2, 5}, Dimension::value), 0.0);
 }
 
 struct RoundCase {
     const char* name;
     Span span;
     int length;
-    TickKind kind;
+    Dimension kind;
     bool label_zero;
     RoundStep step;
     std::vector<std::string> labels;
 };
 
 TEST(RoundTicks, StepsAndLabels) {
-    const TickKind V = TickKind::values, T = TickKind::times;
+    const Dimension V = Dimension::value, T = Dimension::time;
     const RoundCase cases[] = {
         {"values 1.8 to 2.4",
          {1.8f, 2.4f},
@@ -252,10 +252,10 @@ TEST(RoundTicks, NoneWhereNothingCanBeDrawn) {
         {"axis shorter than 20 pixels", 0.0, 10.0, 19},
     };
     for (const auto& c : cases)
-        for (TickKind kind : {TickKind::values, TickKind::times})
+        for (Dimension kind : {Dimension::value, Dimension::time})
             EXPECT_TRUE(round_ticks({c.low, c.high}, c.length, true, kind, up).ticks.empty())
                 << c.name;
-    EXPECT_FALSE(round_ticks({0.0, 10.0}, 20, true, TickKind::values, up).ticks.empty());
+    EXPECT_FALSE(round_ticks({0.0, 10.0}, 20, true, Dimension::value, up).ticks.empty());
 }
 
 // Over arbitrary spans of both kinds: every tick lies where a sample written
@@ -268,15 +268,15 @@ TEST(RoundTicks, EveryTickReadsAsTheNumberItIsDrawnAt) {
     std::uniform_int_distribution<int> length(21, 2000);
     int spans = 0, with_two = 0;
     while (spans < 6000) {
-        const TickKind kind = spans % 2 ? TickKind::times : TickKind::values;
+        const Dimension kind = spans % 2 ? Dimension::time : Dimension::value;
         const int l = length(rng);
         const double centres[] = {unit(rng) * 2e3 - 1e3, -unit(rng) * 1e6, 1.7e9 + unit(rng) * 1e8,
                                   std::pow(10.0, unit(rng) * 30 - 10)};
         const double centre = centres[spans % 4];
         const double width = std::fabs(centre) * std::pow(10.0, -12 + unit(rng) * 14) + 1e-9;
         Span span{centre - width / 2, centre + width / 2};
-        if (kind == TickKind::values) span = {float(span.low), float(span.high)};
-        if (!(kind == TickKind::values ? showable(span, l) : showable_time(span, l))) continue;
+        if (kind == Dimension::value) span = {float(span.low), float(span.high)};
+        if (!showable(kind, span, l)) continue;
         ++spans;
         SCOPED_TRACE(testing::Message() << std::setprecision(17) << span.low << ".." << span.high
                                         << " on " << l << (spans % 2 ? " times" : " values"));
@@ -304,7 +304,7 @@ TEST(RoundTicks, EveryTickReadsAsTheNumberItIsDrawnAt) {
             EXPECT_LE(t.position, l - 1);
             // Read as a file's number is read, the label is the tick's value.
             const double read = std::strtod(t.label.c_str(), nullptr);
-            EXPECT_EQ(kind == TickKind::values ? double(float(read)) : read, t.value) << t.label;
+            EXPECT_EQ(kind == Dimension::value ? double(float(read)) : read, t.value) << t.label;
             exponents = exponents || t.label.find('e') != std::string::npos;
             too_wide = too_wide || seven_per_character(
                                        round_label(t.index, r.step, Notation::plain)) > room.widest;

@@ -99,7 +99,7 @@ TEST(DrawableRange, WidensOnlyWhatCannotBeDrawn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high);
-        const Range r = drawable_range(c.low, c.high, 640);
+        const Range r = drawable(Range{c.low, c.high}, 640);
         EXPECT_FLOAT_EQ(r.low, c.want_low);
         EXPECT_FLOAT_EQ(r.high, c.want_high);
         EXPECT_GT(pixel_scale(640, r.low, r.high), 0.0f);
@@ -123,7 +123,7 @@ TEST(DrawableSpan, WidensOnlyWhatCannotBeDrawnAndKeepsDoubleEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high);
-        const Span s = drawable_span(c.low, c.high, 1024);
+        const Span s = drawable(Span{c.low, c.high}, 1024);
         EXPECT_DOUBLE_EQ(s.low, c.want_low);
         EXPECT_DOUBLE_EQ(s.high, c.want_high);
         EXPECT_GT(pixel_scale(1024, s.low, s.high), 0.0f);

@@ -176,7 +176,7 @@ TEST(AxisTicks, PositionsAndLabels) {
     for (const auto& c : tick_cases) {
         SCOPED_TRACE(c.name);
         const std::vector<Tick> ticks =
-            axis_ticks({c.min, c.max}, c.length, c.label_zero, TickKind::values);
+            axis_ticks({c.min, c.max}, c.length, c.label_zero, Dimension::value);
         ASSERT_FALSE(ticks.empty());
         EXPECT_EQ(ticks.front().index, c.first_index);
         std::vector<int> positions;
@@ -206,11 +206,11 @@ TEST(AxisTicks, NoneWhereNothingCanBeDrawn) {
         {"step below the smallest float", 0.0f, 1e-45f * 8, 640},
     };
     for (const auto& c : cases)
-        for (TickKind kind : {TickKind::values, TickKind::times})
+        for (Dimension kind : {Dimension::value, Dimension::time})
             EXPECT_TRUE(axis_ticks({c.min, c.max}, c.length, true, kind).empty()) << c.name;
     // The shortest axis with ticks.
-    EXPECT_FALSE(axis_ticks({0.0, 10.0}, 20, true, TickKind::values).empty());
-    EXPECT_FALSE(axis_ticks({0.0, 10.0}, 20, true, TickKind::times).empty());
+    EXPECT_FALSE(axis_ticks({0.0, 10.0}, 20, true, Dimension::value).empty());
+    EXPECT_FALSE(axis_ticks({0.0, 10.0}, 20, true, Dimension::time).empty());
 }
 
 // Over arbitrary ranges: every tick lies where a sample of its value is drawn,
@@ -226,7 +226,7 @@ TEST(AxisTicks, ExactlyTheTicksThatFitTheAxis) {
         if (!(max > min)) continue; // narrower than the floats there
         const int l = length(rng);
         SCOPED_TRACE(testing::Message() << min << ".." << max << " on " << l);
-        const std::vector<Tick> ticks = axis_ticks({min, max}, l, true, TickKind::values);
+        const std::vector<Tick> ticks = axis_ticks({min, max}, l, true, Dimension::value);
         ASSERT_FALSE(ticks.empty());
         // 21 within the range, and at most one each side less than a pixel beyond it.
         ASSERT_LE(ticks.size(), 23u);
@@ -257,7 +257,7 @@ TEST(AxisTicks, ExactlyTheTicksThatFitTheAxis) {
 
 // Seconds since 1970: ticks every 2 s read as whole seconds.
 TEST(AxisTicks, EpochSecondsReadInFull) {
-    const std::vector<Tick> ticks = axis_ticks({1.7e9, 1.7e9 + 40.0}, 1024, false, TickKind::times);
+    const std::vector<Tick> ticks = axis_ticks({1.7e9, 1.7e9 + 40.0}, 1024, false, Dimension::time);
     ASSERT_EQ(ticks.size(), 21u);
     std::vector<int> positions;
     for (std::size_t k = 0; k < ticks.size(); ++k) {
@@ -295,7 +295,7 @@ TEST(AxisTicks, NarrowTimeSpansAtEpochSecondsToldApart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Tick> ticks = axis_ticks(c.span, c.length, true, TickKind::times);
+        const std::vector<Tick> ticks = axis_ticks(c.span, c.length, true, Dimension::time);
         ASSERT_GE(ticks.size(), c.first_labels.size());
         for (std::size_t k = 0; k < c.first_labels.size(); ++k)
             EXPECT_EQ(ticks[k].label, c.first_labels[k]);
@@ -307,8 +307,8 @@ TEST(AxisTicks, NarrowTimeSpansAtEpochSecondsToldApart) {
 TEST(AxisTicks, TimesCountInDoubleWhereValuesCountInFloat) {
     // A step of 1/20 s is no float: the value axis rounds its ticks to floats,
     // the time axis keeps the double.
-    const std::vector<Tick> values = axis_ticks({0.0, 1.0}, 1024, true, TickKind::values);
-    const std::vector<Tick> times = axis_ticks({0.0, 1.0}, 1024, true, TickKind::times);
+    const std::vector<Tick> values = axis_ticks({0.0, 1.0}, 1024, true, Dimension::value);
+    const std::vector<Tick> times = axis_ticks({0.0, 1.0}, 1024, true, Dimension::time);
     ASSERT_EQ(values.size(), times.size());
     EXPECT_EQ(values[3].value, static_cast<double>(static_cast<float>(3 * 0.05f)));
     EXPECT_EQ(times[3].value, 3 * 0.05);
@@ -333,11 +333,11 @@ TEST(AxisTicks, ExactlyTheTimeTicksThatFitTheAxis) {
         const double centre = centres[spans % 3];
         const double width = std::fabs(centre) * std::pow(10.0, -16 + unit(rng) * 16) + 1e-12;
         const Span span{centre - width / 2, centre + width / 2};
-        if (!showable(span, l)) continue;
+        if (!showable(Dimension::value, span, l)) continue;
         ++spans;
         SCOPED_TRACE(testing::Message()
                      << std::setprecision(17) << span.low << ".." << span.high << " on " << l);
-        const std::vector<Tick> ticks = axis_ticks(span, l, true, TickKind::times);
+        const std::vector<Tick> ticks = axis_ticks(span, l, true, Dimension::time);
         ASSERT_GE(ticks.size(), 20u);
         ASSERT_LE(ticks.size(), 23u);
 

@@ -153,7 +153,7 @@ TEST(Biosignal, ReadsWhatEdflibWroteInEdfAndBdf) {
         expect_samples(store, 2560, c.signals, 0, 1);
         EXPECT_EQ(r.bytes, file_start(path, 1 << 20).size());
         EXPECT_TRUE(store.summary().times_sorted);
-        EXPECT_EQ(store.summary().time_high, 2559.0 / 256.0);
+        EXPECT_EQ(store.summary().times.high, 2559.0 / 256.0);
 
         // The slow signal alone, and the fast ones the other way round.
         Samples slow(1 << 16);
@@ -340,8 +340,8 @@ TEST(Biosignal, TwoThreadsReadWhatOneReads) {
     EXPECT_EQ(std::memcmp(stores[0].times(), stores[1].times(), n * sizeof(double)), 0);
     EXPECT_EQ(std::memcmp(stores[0].first(), stores[1].first(), n * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(stores[0].second(), stores[1].second(), n * sizeof(float)), 0);
-    EXPECT_EQ(stores[0].summary().value_low, stores[1].summary().value_low);
-    EXPECT_EQ(stores[0].summary().value_high, stores[1].summary().value_high);
+    EXPECT_EQ(stores[0].summary().values.low, stores[1].summary().values.low);
+    EXPECT_EQ(stores[0].summary().values.high, stores[1].summary().values.high);
 }
 
 } // namespace

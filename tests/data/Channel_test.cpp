@@ -36,7 +36,8 @@ TEST(Channel, NearestSample) {
     EXPECT_EQ(Channel{}.nearest(1.0), 0u);
 }
 
-// Both ways agree with a plain look at every sample.
+// Both ways agree with a plain look at every sample, missing values (now
+// and then all of them) left out.
 TEST(Channel, ExtremesWithinATimeSpanAgreeWithAPlainScan) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> time(0, 100);
@@ -45,19 +46,20 @@ TEST(Channel, ExtremesWithinATimeSpanAgreeWithAPlainScan) {
         std::vector<double> t(1 + rng() % 2000);
         std::vector<float> v(t.size());
         for (auto& x : t) x = std::floor(time(rng));
-        for (auto& x : v) x = value(rng);
+        const unsigned missing = round % 5 == 0 ? 100 : round % 3 == 0 ? 30 : 0; // in 100
+        for (auto& x : v) x = rng() % 100 < missing ? std::nanf("") : value(rng);
         if (round % 2) std::sort(t.begin(), t.end());
         const double low = time(rng), high = low + time(rng) / 4;
-        std::optional<Extremes> want;
+        std::optional<Range> want;
         for (std::size_t i = 0; i < t.size(); ++i)
-            if (t[i] >= low && t[i] <= high)
-                want = want ? Extremes{std::min(want->low, v[i]), std::max(want->high, v[i])}
-                            : Extremes{v[i], v[i]};
-        const auto got = channel_of(t, v).extremes_within(low, high);
-        ASSERT_EQ(got.has_value(), want.has_value()) << round;
+            if (t[i] >= low && t[i] <= high && v[i] == v[i])
+                want = want ? Range{std::min(want->low, v[i]), std::max(want->high, v[i])}
+                            : Range{v[i], v[i]};
+        const Range got = channel_of(t, v).extremes_within({low, high});
+        ASSERT_EQ(!got.empty(), want.has_value()) << round;
         if (!want) continue;
-        ASSERT_EQ(got->low, want->low) << round;
-        ASSERT_EQ(got->high, want->high) << round;
+        ASSERT_EQ(got.low, want->low) << round;
+        ASSERT_EQ(got.high, want->high) << round;
     }
 }
 

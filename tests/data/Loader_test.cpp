@@ -83,6 +83,7 @@ TEST_F(Loading, AppendsJoinAFirstLoadOrARestartThatWasNotTakenYet) {
     EXPECT_EQ(u.data.size(), 3u);
     EXPECT_FALSE(loader.has_update());
     const std::uint64_t first = u.data.generation();
+    const std::shared_ptr<const TableLayout> laid_out = u.layout;
 
     write("3 4 5\n", std::ios::app);
     ASSERT_TRUE(published(3));
@@ -90,6 +91,7 @@ TEST_F(Loading, AppendsJoinAFirstLoadOrARestartThatWasNotTakenYet) {
     EXPECT_EQ(u.kind, Kind::grown);
     EXPECT_EQ(u.data.size(), 4u);
     EXPECT_EQ(u.data.generation(), first) << "the same store, grown";
+    EXPECT_EQ(u.layout, laid_out) << "the same layout, handed over as it was";
 
     // Appended to, then replaced, before anything was taken: a restart.
     write("4 5 6\n", std::ios::app);
@@ -102,16 +104,18 @@ TEST_F(Loading, AppendsJoinAFirstLoadOrARestartThatWasNotTakenYet) {
     const std::uint64_t second = u.data.generation();
     EXPECT_NE(second, first) << "read again into a new store";
 
-    // Replaced, then appended to: still the restart, with both.
-    replace("t a b\n20 1 1\n");
+    // Replaced, then appended to: still the restart, with both, and the
+    // layout of the new text.
+    replace("t,x,y\n20,1,1\n");
     ASSERT_TRUE(published(6));
-    write("21 2 2\n", std::ios::app);
+    write("21,2,2\n", std::ios::app);
     ASSERT_TRUE(published(7));
     u = loader.take();
     EXPECT_EQ(u.kind, Kind::restarted);
     EXPECT_EQ(u.data.size(), 2u);
     EXPECT_NE(u.data.generation(), second);
     EXPECT_EQ(u.data.channel(0).times[1], 21.0);
+    EXPECT_EQ(u.layout->names, (std::vector<std::string>{"t", "x", "y"}));
 }
 
 TEST_F(Loading, AStopIsNewOnceAndTheFailureToReadIsAnUpdate) {
@@ -143,7 +147,7 @@ TEST_F(Loading, ATableHandsOverItsLayoutAndAChoiceThatDoesNotFitFails) {
     const Loader::Update u = loader.take();
     EXPECT_EQ(u.kind, Kind::loaded);
     EXPECT_EQ(u.data.size(), 1u);
-    EXPECT_EQ(u.layout.names, (std::vector<std::string>{"time", "CH1", "CH2"}));
+    EXPECT_EQ(u.layout->names, (std::vector<std::string>{"time", "CH1", "CH2"}));
     EXPECT_EQ(u.skipped_rows, 1u);
     EXPECT_EQ(u.say_stop.line, 4);
     EXPECT_EQ(u.say_stop.column, 2);
@@ -159,7 +163,7 @@ TEST_F(Loading, ATableHandsOverItsLayoutAndAChoiceThatDoesNotFitFails) {
     EXPECT_EQ(failed.kind, Kind::failed);
     ASSERT_TRUE(failed.column_error);
     EXPECT_EQ(failed.column_error->asked, "CH3");
-    EXPECT_EQ(failed.layout.column_labels(),
+    EXPECT_EQ(failed.layout->column_labels(),
               (std::vector<std::string>{"1 time", "2 CH1", "3 CH2"}));
 }
 

@@ -1,6 +1,6 @@
 #include "data/LongNumber.h"
 
-#include "data/TextParser.h"
+#include "data/OriginalParser.h"
 #include "data/read_float.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ Outcome parse_whole(const std::string& text) {
     std::vector<float> a(most), b(most);
     SampleOutput out{t.data(), a.data(), b.data(), most, 0};
     ParseState state;
-    const ParseResult r = parse_text(text.data(), text.data() + text.size(), true, state, out);
+    const ParseResult r = parse_original(text.data(), text.data() + text.size(), true, state, out);
     Outcome o{{}, {}, {}, r.stop, r.stop_line};
     for (std::size_t i = 0; i < out.size; ++i) {
         std::uint64_t tb;

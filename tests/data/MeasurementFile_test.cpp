@@ -421,7 +421,7 @@ Read plain_read(const std::string& text) {
     std::vector<float> a(most), b(most);
     SampleOutput out{t.data(), a.data(), b.data(), most, 0};
     ParseState state;
-    const ParseResult r = parse_text(text.data(), text.data() + text.size(), true, state, out);
+    const ParseResult r = parse_original(text.data(), text.data() + text.size(), true, state, out);
     Read read{true, {}, {}};
     for (std::size_t i = 0; i < out.size; ++i) read.samples.push_back({t[i], a[i], b[i]});
     const Reason reasons[] = {Reason::none, Reason::not_a_number, Reason::out_of_range,

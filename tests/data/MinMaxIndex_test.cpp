@@ -10,7 +10,7 @@
 
 namespace {
 
-Extremes brute(const std::vector<float>& v, std::size_t i, std::size_t j) {
+Range brute(const std::vector<float>& v, std::size_t i, std::size_t j) {
     const auto [lo, hi] = std::minmax_element(v.begin() + i, v.begin() + j);
     return {*lo, *hi};
 }
@@ -41,8 +41,8 @@ TEST(MinMaxIndex, RangesEqualAPlainScanWhileGrowing) {
             const std::size_t length = std::min(span, taken);
             const std::size_t i =
                 std::uniform_int_distribution<std::size_t>(0, taken - length)(rng);
-            const Extremes got = index.range(v.data(), i, i + length);
-            const Extremes want = brute(v, i, i + length);
+            const Range got = index.range(v.data(), i, i + length);
+            const Range want = brute(v, i, i + length);
             ASSERT_EQ(got.low, want.low) << i << "+" << length << " of " << taken;
             ASSERT_EQ(got.high, want.high) << i << "+" << length << " of " << taken;
         }
@@ -50,8 +50,8 @@ TEST(MinMaxIndex, RangesEqualAPlainScanWhileGrowing) {
     // Runs that start and end exactly on entry edges of every level.
     for (std::size_t edge : {std::size_t{64}, std::size_t{1024}, std::size_t{16384}}) {
         for (std::size_t i = 0; i + 3 * edge <= n; i += 5 * edge) {
-            const Extremes got = index.range(v.data(), i, i + 3 * edge);
-            const Extremes want = brute(v, i, i + 3 * edge);
+            const Range got = index.range(v.data(), i, i + 3 * edge);
+            const Range want = brute(v, i, i + 3 * edge);
             EXPECT_EQ(got.low, want.low);
             EXPECT_EQ(got.high, want.high);
         }
@@ -59,8 +59,8 @@ TEST(MinMaxIndex, RangesEqualAPlainScanWhileGrowing) {
 }
 
 // Present values only, as a plain scan that passes NaN over finds them.
-Extremes brute_present(const std::vector<float>& v, std::size_t i, std::size_t j) {
-    Extremes r = no_extremes;
+Range brute_present(const std::vector<float>& v, std::size_t i, std::size_t j) {
+    Range r = Range::nothing();
     for (std::size_t k = i; k < j; ++k) {
         if (std::isnan(v[k])) continue;
         r.low = std::min(r.low, v[k]);
@@ -96,8 +96,8 @@ TEST(MinMaxIndex, MissingValuesAreNoExtremes) {
         const std::size_t longest = q % 2 ? 300 : n - i;
         const std::size_t j =
             i + std::uniform_int_distribution<std::size_t>(1, std::min(longest, n - i))(rng);
-        const Extremes got = index.range(v.data(), i, j);
-        const Extremes want = brute_present(v, i, j);
+        const Range got = index.range(v.data(), i, j);
+        const Range want = brute_present(v, i, j);
         ASSERT_EQ(got.low, want.low) << i << ".." << j;
         ASSERT_EQ(got.high, want.high) << i << ".." << j;
         ASSERT_EQ(got.empty(), want.low > want.high) << i << ".." << j;

@@ -42,10 +42,10 @@ TEST(Samples, SummaryFollowsEveryPieceTakenIn) {
         const SampleSummary& got = s.summary();
         EXPECT_EQ(got.size, step.want.size);
         EXPECT_EQ(got.times_sorted, step.want.times_sorted);
-        EXPECT_EQ(got.time_low, step.want.time_low);
-        EXPECT_EQ(got.time_high, step.want.time_high);
-        EXPECT_EQ(got.value_low, step.want.value_low);
-        EXPECT_EQ(got.value_high, step.want.value_high);
+        EXPECT_EQ(got.times.low, step.want.times.low);
+        EXPECT_EQ(got.times.high, step.want.times.high);
+        EXPECT_EQ(got.values.low, step.want.values.low);
+        EXPECT_EQ(got.values.high, step.want.values.high);
     }
     EXPECT_EQ(s.times()[4], 3.5);
     EXPECT_EQ(s.second()[4], 9.0f);
@@ -77,10 +77,10 @@ TEST(Samples, ValueRangeIsMadeOfPresentValues) {
             const PieceSummary summary = summary_of(p.t.data(), p.a.data(), p.b.data(), p.t.size());
             ASSERT_TRUE(s.append(p.t.data(), p.a.data(), p.b.data(), p.t.size(),
                                  known ? &summary : nullptr));
-            EXPECT_EQ(s.summary().value_low, step.low);
-            EXPECT_EQ(s.summary().value_high, step.high);
+            EXPECT_EQ(s.summary().values.low, step.low);
+            EXPECT_EQ(s.summary().values.high, step.high);
         }
-        EXPECT_EQ(s.summary().time_high, 7.0);
+        EXPECT_EQ(s.summary().times.high, 7.0);
         EXPECT_TRUE(s.first_index().range(s.first(), 0, 2).empty());
         EXPECT_EQ(s.second_index().range(s.second(), 0, s.size()).high, 7.0f);
     }

@@ -23,8 +23,8 @@ TEST(Snapshot, HoldsWhatWasThereWhenMadeWhileTheStoreGrows) {
     ASSERT_TRUE(store->append(t, v, v, 2));
     EXPECT_EQ(before.size(), 3u);
     EXPECT_EQ(before.channel(0).size, 3u);
-    EXPECT_EQ(before.summary().time_high, 2.0);
-    EXPECT_EQ(before.summary().value_high, 6.0f);
+    EXPECT_EQ(before.summary().times.high, 2.0);
+    EXPECT_EQ(before.summary().values.high, 6.0f);
     EXPECT_EQ(Snapshot::of(store).size(), 5u);
     EXPECT_EQ(before.generation(), Snapshot::of(store).generation()) << "appended, not read again";
     // Both channels share the times; each has its values and its index.
@@ -74,8 +74,8 @@ TEST(Snapshot, KnowsWhereValuesAreMissing) {
     EXPECT_TRUE(after.channel(0).missing_within(4, 6));
     EXPECT_FALSE(after.channel(1).missing_within(1, 6));
     // The value range is made of present values.
-    EXPECT_EQ(after.summary().value_low, 1.0f);
-    EXPECT_EQ(after.summary().value_high, 7.0f);
+    EXPECT_EQ(after.summary().values.low, 1.0f);
+    EXPECT_EQ(after.summary().values.high, 7.0f);
 }
 
 } // namespace

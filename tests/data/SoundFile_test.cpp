@@ -162,10 +162,10 @@ TEST(SoundFile, ReadsEveryEncodingAndChannelChoiceAsLibsndfileScalesIt) {
             summary_of(store.times(), store.first(), store.second(), store.size());
         const SampleSummary& sum = store.summary();
         EXPECT_TRUE(sum.times_sorted);
-        EXPECT_EQ(sum.time_low, 0.0);
-        EXPECT_EQ(sum.time_high, static_cast<double>(frames - 1) / c.rate);
-        EXPECT_EQ(sum.value_low, std::min(all.first.low, all.second.low));
-        EXPECT_EQ(sum.value_high, std::max(all.first.high, all.second.high));
+        EXPECT_EQ(sum.times.low, 0.0);
+        EXPECT_EQ(sum.times.high, static_cast<double>(frames - 1) / c.rate);
+        EXPECT_EQ(sum.values.low, std::min(all.first.low, all.second.low));
+        EXPECT_EQ(sum.values.high, std::max(all.first.high, all.second.high));
         EXPECT_EQ(sum.missing_first + sum.missing_second, 0u);
     }
 }
@@ -243,8 +243,8 @@ TEST(SoundFile, FloatFilesKeepLargeValuesAndMissNonFiniteOnes) {
     EXPECT_EQ(store.second()[2], 0.25f);
     EXPECT_EQ(store.summary().missing_first, 1u);
     EXPECT_EQ(store.summary().missing_second, 2u);
-    EXPECT_EQ(store.summary().value_low, -7.0f);
-    EXPECT_EQ(store.summary().value_high, 2.5f);
+    EXPECT_EQ(store.summary().values.low, -7.0f);
+    EXPECT_EQ(store.summary().values.high, 2.5f);
 }
 
 // Every format that libsndfile writes and that has a mark of its own is
@@ -470,16 +470,16 @@ TEST(SoundFile, TwoThreadsReadWhatOneReads) {
         EXPECT_EQ(std::memcmp(stores[0].first(), stores[1].first(), n * sizeof(float)), 0);
         EXPECT_EQ(std::memcmp(stores[0].second(), stores[1].second(), n * sizeof(float)), 0);
         const SampleSummary &a = stores[0].summary(), &b = stores[1].summary();
-        EXPECT_EQ(a.time_high, b.time_high);
-        EXPECT_EQ(a.value_low, b.value_low);
-        EXPECT_EQ(a.value_high, b.value_high);
+        EXPECT_EQ(a.times.high, b.times.high);
+        EXPECT_EQ(a.values.low, b.values.low);
+        EXPECT_EQ(a.values.high, b.values.high);
         EXPECT_TRUE(b.times_sorted);
         // The index agrees with the values over stretches across the pieces.
         for (std::size_t from : {0u, 60'000u, 65'535u, 100'000u})
             for (std::size_t to : {n, from + 70'000})
                 if (to <= n) {
-                    const Extremes e = stores[1].first_index().range(stores[1].first(), from, to);
-                    const Extremes plain = extremes_of(stores[1].first() + from, to - from);
+                    const Range e = stores[1].first_index().range(stores[1].first(), from, to);
+                    const Range plain = extremes_of(stores[1].first() + from, to - from);
                     EXPECT_EQ(e.low, plain.low);
                     EXPECT_EQ(e.high, plain.high);
                 }

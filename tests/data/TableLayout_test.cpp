@@ -1,7 +1,7 @@
 #include "data/TableLayout.h"
 
+#include "data/OriginalParser.h"
 #include "data/TableParser.h"
-#include "data/TextParser.h"
 #include "support/fixtures.h"
 #include "support/measurement_reference.h"
 
@@ -39,7 +39,7 @@ ReferenceRead read_as(const std::string& text, const TableLayout& layout) {
     const char* const last = text.data() + text.size();
     if (layout.format == original) {
         ParseState state;
-        const ParseResult p = parse_text(text.data(), last, true, state, out);
+        const ParseResult p = parse_original(text.data(), last, true, state, out);
         r.stop = p.stop;
         r.stop_line = p.stop_line;
         r.skipped = state.skipped;

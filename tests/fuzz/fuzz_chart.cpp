@@ -44,7 +44,8 @@ void require(bool ok, const char* what) {
 // Every present sample of the series lies inside the chart and is drawn there, and
 // the whole file's spans can be drawn.
 void check_series(const Chart& chart, const Plot& plot) {
-    const Span t = chart.navigator().whole_time(), v = chart.navigator().whole_value();
+    const Span t = chart.navigator().whole(Dimension::time),
+               v = chart.navigator().whole(Dimension::value);
     require(std::isfinite(t.low) && std::isfinite(t.high) && t.low < t.high, "time span");
     require(std::isfinite(v.low) && std::isfinite(v.high) && v.low < v.high, "value range");
     const View& view = chart.view();
@@ -55,8 +56,8 @@ void check_series(const Chart& chart, const Plot& plot) {
     const Channel& c = plot.get_channel();
     for (std::size_t i = 0; i < c.size; ++i) {
         if (std::isnan(c.values[i])) continue; // a missing value: a gap, nothing drawn
-        const int x = view.column_of(c.times[i]);
-        const int y = view.row_of(c.values[i]);
+        const int x = view.time().pixel_of(c.times[i]);
+        const int y = view.value().pixel_of(c.values[i]);
         require(x >= 0 && x < width && y >= 0 && y < height, "sample inside the surface");
         const auto* row = static_cast<const Uint8*>(s->pixels) + (s->h - 1 - y) * s->pitch;
         require(reinterpret_cast<const Uint32*>(row)[x] == plot.get_color(), "sample drawn");
@@ -98,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_series(chart, chart.get_plot_b());
         require(chart.get_plot_a().get_count() == chart.get_plot_b().get_count(), "equal counts");
         // A zoomed-in view of the middle, drawn as the window would.
-        chart.navigator().zoom_time(width / 2, 0.25);
-        chart.navigator().zoom_value(height / 3, 0.5);
+        chart.navigator().zoom(Dimension::time, width / 2, 0.25);
+        chart.navigator().zoom(Dimension::value, height / 3, 0.5);
         chart.draw();
     }
 

@@ -2,7 +2,7 @@
 // read exactly what a float stream reads by the same rules, stop where the
 // stream stops and name the same line, whether it gets the text whole or in
 // two pieces with little room for samples.
-#include "data/TextParser.h"
+#include "data/OriginalParser.h"
 #include "support/measurement_reference.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace {
 
 // Parses `text` in two pieces cut at `cut` (the whole text when cut is its
 // size), each in a buffer of its own, with room for `room` (> 0) more samples
-// at each call, as a file reader calls parse_text.
+// at each call, as a file reader calls parse_original.
 ReferenceRead parse(const std::string& text, std::size_t cut, std::size_t room) {
     const std::size_t most = text.size() / 2 + 2;
     ReferenceRead r{std::vector<double>(most), std::vector<float>(most), std::vector<float>(most),
@@ -33,7 +33,7 @@ ReferenceRead parse(const std::string& text, std::size_t cut, std::size_t room) 
         const std::unique_ptr<char[]> piece(new char[length]);
         std::memcpy(piece.get(), text.data() + begin, length);
         out.capacity = std::min(most, out.size + room);
-        const ParseResult result = parse_text(piece.get(), piece.get() + length, final, state, out);
+        const ParseResult result = parse_original(piece.get(), piece.get() + length, final, state, out);
         r.stop = result.stop;
         r.stop_line = result.stop_line;
         if (result.stop != ParseStop::none) break;

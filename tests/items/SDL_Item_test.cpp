@@ -9,27 +9,23 @@ namespace {
 
 struct Item : SDL_Item {};
 
-TEST(SdlItem, SurfaceIs32BitColourKeyedBlackWhateverTheTarget) {
-    for (int target_depth : {32, 16}) {
-        SCOPED_TRACE(target_depth);
-        Surface screen =
-            Surface::owned(SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, target_depth, 0, 0, 0, 0));
-        Item item;
-        item.set_rect({0, 0, 1024, 640});
-        item.set_target(screen.get());
-        item.draw();
-        SDL_Surface* s = item.get_surface();
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->w, 1024);
-        EXPECT_EQ(s->h, 640);
-        EXPECT_EQ(s->format->BitsPerPixel, 32);
-        EXPECT_EQ(s->format->Rmask, 0xFF0000u);
-        EXPECT_EQ(s->format->Gmask, 0x00FF00u);
-        EXPECT_EQ(s->format->Bmask, 0x0000FFu);
-        EXPECT_EQ(s->format->Amask, 0u);
-        EXPECT_TRUE(s->flags & SDL_SRCCOLORKEY);
-        EXPECT_EQ(s->format->colorkey, 0u);
-    }
+// The surface is 0x00RRGGBB, keyed black, of the item's size; the target's
+// format plays no part (colours are written as raw pixel values).
+TEST(SdlItem, SurfaceIs32BitColourKeyedBlack) {
+    Item item;
+    item.set_rect({0, 0, 1024, 640});
+    item.draw();
+    SDL_Surface* s = item.get_surface();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 1024);
+    EXPECT_EQ(s->h, 640);
+    EXPECT_EQ(s->format->BitsPerPixel, 32);
+    EXPECT_EQ(s->format->Rmask, 0xFF0000u);
+    EXPECT_EQ(s->format->Gmask, 0x00FF00u);
+    EXPECT_EQ(s->format->Bmask, 0x0000FFu);
+    EXPECT_EQ(s->format->Amask, 0u);
+    EXPECT_TRUE(s->flags & SDL_SRCCOLORKEY);
+    EXPECT_EQ(s->format->colorkey, 0u);
 }
 
 TEST(SdlItem, SurfaceIsMadeOnceAndKept) {

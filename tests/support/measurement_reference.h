@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/TableLayout.h"
-#include "data/TextParser.h"
+#include "data/OriginalParser.h"
 
 #include <cstdint>
 #include <cstring>

@@ -228,13 +228,13 @@ TEST_F(TavoRun, LoadsBothChannelsOnOneScale) {
         EXPECT_EQ(chart.data().size(), c.samples);
         EXPECT_EQ(chart.get_plot_a().get_count(), static_cast<int>(c.samples));
         EXPECT_EQ(chart.get_plot_b().get_count(), static_cast<int>(c.samples));
-        EXPECT_FLOAT_EQ(static_cast<float>(whole.whole_value().low),
+        EXPECT_FLOAT_EQ(static_cast<float>(whole.whole(Dimension::value).low),
                         static_cast<float>(c.values.low));
-        EXPECT_FLOAT_EQ(static_cast<float>(whole.whole_value().high),
+        EXPECT_FLOAT_EQ(static_cast<float>(whole.whole(Dimension::value).high),
                         static_cast<float>(c.values.high));
-        EXPECT_DOUBLE_EQ(whole.whole_time().low, c.times.low);
-        EXPECT_DOUBLE_EQ(whole.whole_time().high, c.times.high);
-        EXPECT_TRUE(whole.shows_whole_time() && whole.shows_whole_value());
+        EXPECT_DOUBLE_EQ(whole.whole(Dimension::time).low, c.times.low);
+        EXPECT_DOUBLE_EQ(whole.whole(Dimension::time).high, c.times.high);
+        EXPECT_TRUE(whole.shows_whole(Dimension::time) && whole.shows_whole(Dimension::value));
         EXPECT_EQ(chart.notice_text(), named(c.notice));
         EXPECT_EQ(chart.get_plot_a().get_name(), "V1");
         EXPECT_EQ(chart.get_plot_b().get_name(), "V2");
@@ -287,28 +287,28 @@ TEST_F(TavoRun, WheelZoomsTimeAboutThePointerAndShiftWheelTheValues) {
     const View& view = w.tavo.get_chart().view();
     const Navigator& navigator = w.tavo.get_chart().navigator();
     const int column = 300, row = 400; // chart coordinates
-    const double t = view.time_at(column), v = view.value_at(row);
-    const double width = view.time().high - view.time().low;
+    const double t = view.time().at(column), v = view.value().at(row);
+    const double width = view.time().span().high - view.time().span().low;
 
     queue_button(SDL_BUTTON_WHEELUP, true, column, 639 - row);
     step(w.tavo);
-    EXPECT_DOUBLE_EQ(view.time().high - view.time().low, width / 2);
-    EXPECT_EQ(view.column_of(t), column);
-    EXPECT_EQ(navigator.whole_value().low, view.value().low); // values untouched
+    EXPECT_DOUBLE_EQ(view.time().span().high - view.time().span().low, width / 2);
+    EXPECT_EQ(view.time().pixel_of(t), column);
+    EXPECT_EQ(navigator.whole(Dimension::value).low, view.value().span().low); // values untouched
 
     queue_key(SDLK_LSHIFT);
     queue_button(SDL_BUTTON_WHEELUP, true, column, 639 - row);
     queue_key(SDLK_LSHIFT, SDL_KEYUP);
-    const double height = view.value().high - view.value().low;
+    const double height = view.value().span().high - view.value().span().low;
     step(w.tavo);
-    EXPECT_DOUBLE_EQ(view.value().high - view.value().low, height / 2);
-    EXPECT_EQ(view.row_of(v), row);
-    EXPECT_DOUBLE_EQ(view.time().high - view.time().low, width / 2); // time untouched
+    EXPECT_DOUBLE_EQ(view.value().span().high - view.value().span().low, height / 2);
+    EXPECT_EQ(view.value().pixel_of(v), row);
+    EXPECT_DOUBLE_EQ(view.time().span().high - view.time().span().low, width / 2); // time untouched
 
     // Zooming out never goes past the whole file, and stays inside it.
     for (int i = 0; i < 3; ++i) queue_button(SDL_BUTTON_WHEELDOWN, true, 5, 100);
     step(w.tavo);
-    EXPECT_EQ(view.time(), navigator.whole_time());
+    EXPECT_EQ(view.time().span(), navigator.whole(Dimension::time));
 }
 
 TEST_F(TavoRun, DragsPanAndTheBoxZooms) {
@@ -319,9 +319,9 @@ TEST_F(TavoRun, DragsPanAndTheBoxZooms) {
     // Half the file, in the middle: room to pan both ways.
     queue_key(SDLK_PLUS);
     step(w.tavo);
-    const Span time = view.time(), value = view.value();
-    const double t = view.time_at(500);
-    const double time_scale = view.time_scale(), value_scale = view.value_scale();
+    const Span time = view.time().span(), value = view.value().span();
+    const double t = view.time().at(500);
+    const double time_scale = view.time().scale(), value_scale = view.value().scale();
 
     // A drag of 100 columns to the left moves the data left with the pointer.
     queue_button(SDL_BUTTON_LEFT, true, 500, 300);
@@ -329,42 +329,42 @@ TEST_F(TavoRun, DragsPanAndTheBoxZooms) {
     queue_motion(400, 290);
     queue_button(SDL_BUTTON_LEFT, false, 400, 290);
     step(w.tavo);
-    EXPECT_DOUBLE_EQ(view.time().low, time.low + 100 / time_scale);
-    EXPECT_EQ(view.column_of(t), 400);
-    EXPECT_DOUBLE_EQ(view.value().low, value.low - 10 / value_scale);
+    EXPECT_DOUBLE_EQ(view.time().span().low, time.low + 100 / time_scale);
+    EXPECT_EQ(view.time().pixel_of(t), 400);
+    EXPECT_DOUBLE_EQ(view.value().span().low, value.low - 10 / value_scale);
 
     // Panning stops at the whole file's ends.
     queue_button(SDL_BUTTON_LEFT, true, 10, 300);
     queue_motion(1000, 300);
     queue_button(SDL_BUTTON_LEFT, false, 1000, 300);
     step(w.tavo);
-    EXPECT_EQ(view.time().low, w.tavo.get_chart().navigator().whole_time().low);
+    EXPECT_EQ(view.time().span().low, w.tavo.get_chart().navigator().whole(Dimension::time).low);
 
     // A box from the middle of its left column to that of its right one, and
     // from its bottom row to its top row.
-    const double t0 = view.time_at(200), t1 = view.time_at(600);
-    const double v0 = view.value_at(639 - 500), v1 = view.value_at(639 - 100);
+    const double t0 = view.time().at(200), t1 = view.time().at(600);
+    const double v0 = view.value().at(639 - 500), v1 = view.value().at(639 - 100);
     queue_button(SDL_BUTTON_RIGHT, true, 200, 100);
     queue_motion(600, 500);
     queue_button(SDL_BUTTON_RIGHT, false, 600, 500);
     step(w.tavo);
-    EXPECT_NEAR(view.time().low, t0, 1e-12);
-    EXPECT_NEAR(view.time().high, t1, 1e-12);
-    EXPECT_NEAR(view.value().low, v0, 1e-6);
-    EXPECT_NEAR(view.value().high, v1, 1e-6);
+    EXPECT_NEAR(view.time().span().low, t0, 1e-12);
+    EXPECT_NEAR(view.time().span().high, t1, 1e-12);
+    EXPECT_NEAR(view.value().span().low, v0, 1e-6);
+    EXPECT_NEAR(view.value().span().high, v1, 1e-6);
 
     // A box narrower than 4 pixels is no zoom.
-    const Span after_t = view.time();
+    const Span after_t = view.time().span();
     queue_button(SDL_BUTTON_RIGHT, true, 200, 100);
     queue_motion(202, 500);
     queue_button(SDL_BUTTON_RIGHT, false, 202, 500);
     step(w.tavo);
-    EXPECT_EQ(view.time(), after_t);
+    EXPECT_EQ(view.time().span(), after_t);
 }
 
 // f: the lowest and highest value over the samples in view, of the graphs shown.
 std::pair<float, float> values_in_view(const Chart& chart, std::vector<int> channels) {
-    const Span t = chart.view().time();
+    const Span t = chart.view().time().span();
     float low = 1e30f, high = -1e30f;
     for (int c : channels) {
         const Channel ch = chart.data().channel(c);
@@ -388,34 +388,34 @@ TEST_F(TavoRun, KeysPanZoomFitAndResetToTheFirstPicture) {
 
     queue_key(SDLK_EQUALS); // zoom in about the middle
     step(w.tavo);
-    const Span half = view.time();
+    const Span half = view.time().span();
     EXPECT_DOUBLE_EQ(half.high - half.low, 0.5);
     queue_key(SDLK_RIGHT);
     step(w.tavo);
-    EXPECT_NEAR(view.time().low, half.low + 0.05, 1e-9);
+    EXPECT_NEAR(view.time().span().low, half.low + 0.05, 1e-9);
     queue_key(SDLK_UP);
-    const Span v = view.value();
+    const Span v = view.value().span();
     step(w.tavo);
-    EXPECT_NEAR(view.value().low, v.low + (v.high - v.low) / 10, 1e-6);
+    EXPECT_NEAR(view.value().span().low, v.low + (v.high - v.low) / 10, 1e-6);
 
     queue_key(SDLK_f);
     step(w.tavo);
     const auto both = values_in_view(chart, {0, 1});
-    EXPECT_EQ(view.value().low, both.first);
-    EXPECT_EQ(view.value().high, both.second);
+    EXPECT_EQ(view.value().span().low, both.first);
+    EXPECT_EQ(view.value().span().high, both.second);
     // Only the graphs shown count.
     queue_key(SDLK_a);
     queue_key(SDLK_f);
     step(w.tavo);
     const auto b_only = values_in_view(chart, {1});
     EXPECT_NE(b_only, both);
-    EXPECT_EQ(view.value().low, b_only.first);
-    EXPECT_EQ(view.value().high, b_only.second);
+    EXPECT_EQ(view.value().span().low, b_only.first);
+    EXPECT_EQ(view.value().span().high, b_only.second);
     // With none shown there is nothing to fit to.
     queue_key(SDLK_b);
     queue_key(SDLK_f);
     step(w.tavo);
-    EXPECT_EQ(view.value().low, b_only.first);
+    EXPECT_EQ(view.value().span().low, b_only.first);
     queue_key(SDLK_b);
     queue_key(SDLK_a);
 
@@ -482,7 +482,7 @@ TEST_F(TavoRun, ResizeLaysTheChartOutForTheNewSizeWithTheSameView) {
     load(w.tavo);
     queue_key(SDLK_PLUS);
     step(w.tavo);
-    const Span time = w.tavo.get_chart().view().time();
+    const Span time = w.tavo.get_chart().view().time().span();
     SDL_Event e{};
     e.type = SDL_VIDEORESIZE;
     e.resize.w = 700;
@@ -492,7 +492,7 @@ TEST_F(TavoRun, ResizeLaysTheChartOutForTheNewSizeWithTheSameView) {
     const View& view = w.tavo.get_chart().view();
     EXPECT_EQ(view.width(), 700);
     EXPECT_EQ(view.height(), Geometry::min_height);
-    EXPECT_EQ(view.time(), time);
+    EXPECT_EQ(view.time().span(), time);
     SDL_Surface* now = SDL_GetVideoSurface();
     EXPECT_EQ(now->w, 700);
     EXPECT_EQ(now->h, Geometry::min_height);
@@ -545,7 +545,8 @@ TEST_F(TavoRun, LongDrawingsRunBesideTheWindow) {
     auto until_drawn = [&] {
         while (std::chrono::steady_clock::now() < deadline) {
             step(w.tavo);
-            if (w.tavo.get_chart().picture_view().time() == w.tavo.get_chart().view().time() &&
+            if (w.tavo.get_chart().picture_view().time().span() ==
+                    w.tavo.get_chart().view().time().span() &&
                 !w.tavo.painting_now())
                 return true;
             SDL_Delay(1);
@@ -558,7 +559,8 @@ TEST_F(TavoRun, LongDrawingsRunBesideTheWindow) {
     queue_key(SDLK_PLUS);
     step(w.tavo); // starts the drawing and returns
     EXPECT_TRUE(w.tavo.painting_now());
-    EXPECT_NE(w.tavo.get_chart().picture_view().time(), w.tavo.get_chart().view().time())
+    EXPECT_NE(w.tavo.get_chart().picture_view().time().span(),
+              w.tavo.get_chart().view().time().span())
         << "the picture shown is the last one";
     // The mark, in grey at the top in the middle.
     const std::vector<Uint32> marked = screen_pixels();
@@ -576,7 +578,8 @@ TEST_F(TavoRun, LongDrawingsRunBesideTheWindow) {
     step(w.tavo);
     queue_key(SDLK_MINUS);
     ASSERT_TRUE(until_drawn());
-    EXPECT_EQ(w.tavo.get_chart().picture_view().time(), w.tavo.get_chart().view().time());
+    EXPECT_EQ(w.tavo.get_chart().picture_view().time().span(),
+              w.tavo.get_chart().view().time().span());
 
     // q while drawing ends the window.
     queue_key(SDLK_PLUS);
@@ -597,9 +600,10 @@ TEST_F(TavoRun, FollowsTheFileAsItGrows) {
     while (chart.data().size() < 4 && std::chrono::steady_clock::now() < deadline)
         if (w.tavo.step() == Tavo::Step::idle) SDL_Delay(1);
     EXPECT_EQ(chart.data().size(), 4u);
-    EXPECT_EQ(chart.navigator().whole_time(), (Span{0, 3}));
-    EXPECT_EQ(chart.navigator().whole_value(), (Span{0, 6}));
-    EXPECT_TRUE(chart.navigator().shows_whole_time() && chart.navigator().shows_whole_value());
+    EXPECT_EQ(chart.navigator().whole(Dimension::time), (Span{0, 3}));
+    EXPECT_EQ(chart.navigator().whole(Dimension::value), (Span{0, 6}));
+    EXPECT_TRUE(chart.navigator().shows_whole(Dimension::time) &&
+                chart.navigator().shows_whole(Dimension::value));
     EXPECT_EQ(run(w.tavo), std::pair(Tavo::Ending::quit, std::string()));
 }
 

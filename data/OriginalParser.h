@@ -50,7 +50,7 @@ struct SampleOutput {
 
 struct ParseResult {
     // Where parsing stopped: last when the piece is taken whole; otherwise
-    // where the next call starts (see parse_text), or the offending token
+    // where the next call starts (see parse_original), or the offending token
     // after a not_a_number or out_of_range stop.
     const char* end;
     ParseStop stop;
@@ -75,5 +75,5 @@ struct ParseResult {
 // end at their line feed, so a piece that starts after a line feed, at a
 // sample's start, can still be parsed on its own from a state with
 // in_header false (lines and skipped samples then count from there).
-[[nodiscard]] ParseResult parse_text(const char* first, const char* last, bool final,
-                                     ParseState& state, SampleOutput& out);
+[[nodiscard]] ParseResult parse_original(const char* first, const char* last, bool final,
+                                         ParseState& state, SampleOutput& out);

@@ -1,4 +1,4 @@
-#include "data/TextParser.h"
+#include "data/OriginalParser.h"
 
 #include "data/read_float.h"
 #include "support/measurement_reference.h"
@@ -32,7 +32,7 @@ std::string str(const char* text, std::size_t length) {
 }
 
 // A parse of a whole text, with every call's way out checked against the
-// rules of parse_text; `calls_broke_rules` describes the first breach.
+// rules of parse_original; `calls_broke_rules` describes the first breach.
 struct Parsed {
     ReferenceRead read;
     std::string calls_broke_rules;
@@ -75,7 +75,7 @@ Parsed parse_in_pieces(const std::string& text, std::vector<std::size_t> cuts, R
         std::size_t added = room();
         if (filled && added == 0) added = 1;
         out.capacity = std::min(most, out.size + added);
-        result = parse_text(piece.get(), piece.get() + length, final, state, out);
+        result = parse_original(piece.get(), piece.get() + length, final, state, out);
 
         const std::string at = "call " + std::to_string(parsed.calls) + " on [" +
                                std::to_string(begin) + ", " + std::to_string(end_of_piece) + "): ";
@@ -197,7 +197,7 @@ constexpr ParseStop none = ParseStop::none, not_a_number = ParseStop::not_a_numb
                     out_of_range = ParseStop::out_of_range,
                     incomplete = ParseStop::incomplete_sample;
 
-TEST(TextParser, ReadsHeaderLinesAndSamples) {
+TEST(OriginalParser, ReadsHeaderLinesAndSamples) {
     expect_cases({
         {"", {}, none, 0},
         {"t V1 V2", {}, none, 0},
@@ -244,7 +244,7 @@ constexpr double gap = std::numeric_limits<double>::quiet_NaN();
 // After the header, comment lines are passed over wherever they come, also
 // inside a sample; "nan", "NaN" and "NA" are missing values, and a sample
 // without a time is skipped and counted. Stops keep their lines.
-TEST(TextParser, SkipsCommentLinesAndReadsMissingValues) {
+TEST(OriginalParser, SkipsCommentLinesAndReadsMissingValues) {
     expect_cases({
         {"# the header, whatever it holds\n1 2 3\n", {{1, 2, 3}}, none, 0},
         {"t\n# a comment\n1 2 3\n% another\n4 5 6\n", {{1, 2, 3}, {4, 5, 6}}, none, 0},
@@ -273,7 +273,7 @@ TEST(TextParser, SkipsCommentLinesAndReadsMissingValues) {
 }
 
 // Times are float tokens in float range, kept as the double they spell.
-TEST(TextParser, KeepsTimesAsDoubles) {
+TEST(OriginalParser, KeepsTimesAsDoubles) {
     expect_cases({
         {"t\n1700000000.5 1 2\n1700000010.25 3 4\n",
          {{1700000000.5, 1, 2}, {1700000010.25, 3, 4}},
@@ -291,7 +291,7 @@ TEST(TextParser, KeepsTimesAsDoubles) {
 
 // A number ends at white space or at the end of the text; anything else
 // right after it makes the token not a number, whatever it would read as.
-TEST(TextParser, NumbersEndAtWhiteSpace) {
+TEST(OriginalParser, NumbersEndAtWhiteSpace) {
     expect_cases({
         {"t\n2024-01-05 1 2\n", {}, not_a_number, 2},
         {"t\n1 2 3\n1.2.3 4 5\n", {{1, 2, 3}}, not_a_number, 3},
@@ -311,28 +311,28 @@ TEST(TextParser, NumbersEndAtWhiteSpace) {
     });
 }
 
-// The output fills: parse_text returns just after the sample that filled it
+// The output fills: parse_original returns just after the sample that filled it
 // and goes on from there with more room, with nothing lost or doubled.
-TEST(TextParser, ResumesWhenTheOutputIsFull) {
+TEST(OriginalParser, ResumesWhenTheOutputIsFull) {
     const std::string text = "t\n1 2 3\n4 5 6\n7 8 9 10 11 12\n13 14";
     double times[4];
     float first[4], second[4];
     SampleOutput out{times, first, second, 2, 0};
     ParseState state;
     const char* const last = text.data() + text.size();
-    ParseResult r = parse_text(text.data(), last, true, state, out);
+    ParseResult r = parse_original(text.data(), last, true, state, out);
     EXPECT_EQ(r.stop, none);
     EXPECT_EQ(r.end, text.data() + text.find("\n7"));
     EXPECT_EQ(out.size, 2u);
     out.capacity = 3;
-    r = parse_text(r.end, last, true, state, out);
+    r = parse_original(r.end, last, true, state, out);
     EXPECT_EQ(r.end, text.data() + text.find(" 10"));
     EXPECT_EQ(state.line, 4);
     out.capacity = 4;
-    r = parse_text(r.end, last, true, state, out);
+    r = parse_original(r.end, last, true, state, out);
     EXPECT_EQ(r.stop, none);
     EXPECT_EQ(r.end, text.data() + text.find("\n13"));
-    r = parse_text(r.end, last, true, state, out); // no room, none needed
+    r = parse_original(r.end, last, true, state, out); // no room, none needed
     EXPECT_EQ(r.stop, incomplete);
     EXPECT_EQ(r.stop_line, 5);
     EXPECT_EQ(out.size, 4u);
@@ -342,7 +342,7 @@ TEST(TextParser, ResumesWhenTheOutputIsFull) {
 
 // Tokens that readers get wrong, in every place of a sample, between other
 // numbers and at the end.
-TEST(TextParser, AgreesWithTheStreamOnTrickyTokens) {
+TEST(OriginalParser, AgreesWithTheStreamOnTrickyTokens) {
     const std::vector<std::string> tokens = {
         "0", "-0", "+0", "+5", "-5", "++5", "+-5", "-", "+", "00012.5000", "16777216", "16777217",
         "1677.7216", "1677.7217", "0.16777217", "1234567890", "9.99999999", "0.0000000001", "0.3",
@@ -466,7 +466,7 @@ std::string random_number(std::mt19937_64& rng) {
 
 // Many rows of numbers as files hold them, parsed whole (the quick ways
 // through the parser), each number against the exact conversion of its text.
-TEST(TextParser, ConvertsEveryNumberExactly) {
+TEST(OriginalParser, ConvertsEveryNumberExactly) {
     std::mt19937_64 rng(5);
     for (int block = 0; block < 20; ++block) {
         std::vector<std::string> tokens;
@@ -502,7 +502,7 @@ TEST(TextParser, ConvertsEveryNumberExactly) {
 
 // Random texts of numbers, refused tokens and odd white space, cut into
 // random pieces with random room for samples.
-TEST(TextParser, AgreesWithTheStreamOnRandomTexts) {
+TEST(OriginalParser, AgreesWithTheStreamOnRandomTexts) {
     const std::vector<std::string> odd = {"x",
                                           "1e",
                                           "1e+",
@@ -588,7 +588,7 @@ TEST(TextParser, AgreesWithTheStreamOnRandomTexts) {
 // samples: each column in one printf format, with an odd token here and
 // there, layouts that change, other separators; in random pieces with random
 // room for samples.
-TEST(TextParser, AgreesWithTheStreamOnLongRegularTexts) {
+TEST(OriginalParser, AgreesWithTheStreamOnLongRegularTexts) {
     const std::vector<const char*> formats = {"%.4f", "%.5f", "%.0f",  "%.1f", "%.7f",  "%.8f",
                                               "%.3f", "%g",   "%.10f", "%f",   "%+.5f", "%+.2f"};
     const std::vector<std::string> odd = {

@@ -1,4 +1,4 @@
-#include "data/TextParser.h"
+#include "data/OriginalParser.h"
 
 #include "data/quick_number.h"
 #include "data/read_float.h"
@@ -278,7 +278,7 @@ ParseResult parse(const char* first, const char* last, bool final, ParseState& s
 
 } // namespace
 
-ParseResult parse_text(const char* first, const char* last, bool final, ParseState& state,
-                       SampleOutput& out) {
+ParseResult parse_original(const char* first, const char* last, bool final, ParseState& state,
+                           SampleOutput& out) {
     return parse(first, last, final, state, out);
 }
