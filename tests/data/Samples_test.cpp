@@ -27,12 +27,14 @@ TEST(Samples, SummaryFollowsEveryPieceTakenIn) {
         SampleSummary want;
     };
     const Step steps[] = {
-        {"first piece", {{0.0, 1.0, 2.0}, {1, 5, 2}, {-1, 0, 3}}, {3, true, 0.0, 2.0, -1, 5}},
-        {"empty piece", {{}, {}, {}}, {3, true, 0.0, 2.0, -1, 5}},
-        {"equal time is still in order", {{2.0, 3.5}, {0, 0}, {0, 9}}, {5, true, 0.0, 3.5, -1, 9}},
-        {"a time going back", {{1.0, 7.0}, {-3, 0}, {0, 0}}, {7, false, 0.0, 7.0, -3, 9}},
-        {"later pieces in order stay unsorted", {{8.0}, {0}, {0}}, {8, false, 0.0, 8.0, -3, 9}},
-        {"earliest time comes late", {{-2.0}, {0}, {0}}, {9, false, -2.0, 8.0, -3, 9}},
+        {"first piece", {{0.0, 1.0, 2.0}, {1, 5, 2}, {-1, 0, 3}}, {3, true, {0.0, 2.0}, {-1, 5}}},
+        {"empty piece", {{}, {}, {}}, {3, true, {0.0, 2.0}, {-1, 5}}},
+        {"equal time is still in order",
+         {{2.0, 3.5}, {0, 0}, {0, 9}},
+         {5, true, {0.0, 3.5}, {-1, 9}}},
+        {"a time going back", {{1.0, 7.0}, {-3, 0}, {0, 0}}, {7, false, {0.0, 7.0}, {-3, 9}}},
+        {"later pieces in order stay unsorted", {{8.0}, {0}, {0}}, {8, false, {0.0, 8.0}, {-3, 9}}},
+        {"earliest time comes late", {{-2.0}, {0}, {0}}, {9, false, {-2.0, 8.0}, {-3, 9}}},
     };
     Samples s(100);
     for (const auto& step : steps) {
