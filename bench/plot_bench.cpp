@@ -18,6 +18,7 @@ namespace {
 // order or jumping across the span at every sample.
 struct Series {
     Samples samples;
+    View whole_file; // the first view, which each benchmark starts from
     View view;
     ColumnSpans columns;
     Plot plot;
@@ -35,7 +36,8 @@ struct Series {
         }
         if (!samples.add(static_cast<std::size_t>(n))) std::abort();
         const SampleSummary& s = samples.summary();
-        view = View(1024, 640, s.times, {s.values.low, s.values.high});
+        whole_file = View(1024, 640, s.times, {s.values.low, s.values.high});
+        view = whole_file;
         plot.set_channel({samples.times(), samples.first(), s.size, s.times_sorted,
                           &samples.first_index(), samples.generation()});
         plot.set_view(&view, &columns);
@@ -56,13 +58,18 @@ Series& series(long long n, bool back_and_forth) {
     return *kept;
 }
 
+// A count of draws that goes on from one repetition to the next: a
+// repetition that began with the view the last one ended with would find
+// its drawing kept.
+long draws = 0;
+
 // Every iteration another time span (a tenth of the file moved along), so
 // nothing drawn before serves.
 void BM_plot_view_change(benchmark::State& state) {
     Series& s = series(state.range(0), false);
-    const Span whole = s.view.time().span();
+    const Span whole = s.whole_file.time().span();
     const double tenth = (whole.high - whole.low) / 10;
-    long i = 0;
+    long& i = draws;
     for (auto _ : state) {
         const double low = whole.low + (i++ % 9) * tenth;
         // The whole file, or a hundredth of a tenth more at its start: a
@@ -82,8 +89,8 @@ BENCHMARK(BM_plot_view_change)
 // Every join crosses the window: the plain path over every sample.
 void BM_plot_back_and_forth(benchmark::State& state) {
     Series& s = series(state.range(0), true);
-    long i = 0;
-    const Span whole = s.view.value().span();
+    long& i = draws;
+    const Span whole = s.whole_file.value().span();
     for (auto _ : state) {
         s.view = s.view.with(Dimension::value, {whole.low, whole.high + (i++ % 2) * 1e-3});
         s.plot.draw();

@@ -54,7 +54,13 @@ Tavo& window_on(const std::string& file) {
         window.reset();
         window = std::make_unique<Window>(file);
         window->tavo.wait_for_data();
+        // The first picture, also where it is drawn beside (times back and
+        // forth): what the benchmarks change is a picture on the screen.
         window->tavo.step();
+        while (window->tavo.painting_now()) {
+            SDL_Delay(1);
+            window->tavo.step();
+        }
         shown = file;
     }
     return window->tavo;

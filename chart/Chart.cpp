@@ -43,6 +43,7 @@ void Chart::set_text(const ChartText& text) {
     for (Axis* axis : {&time_axis, &value_axis}) axis->set_round_ticks(text.round_ticks);
     if (!text.second_channel) plot_b.set_visible(false);
     texts_ready = false;
+    dirty.legend = dirty.axes = true;
     for (Text* line : {&legend_a, &legend_b})
         [[maybe_unused]] const Surface old = line->take_surface();
 }
@@ -78,19 +79,24 @@ void Chart::resize(int width, int height) {
 }
 
 void Chart::set_data(Snapshot data) {
+    if (data.generation() != samples.generation() || data.size() != samples.size())
+        dirty.series = true;
     samples = std::move(data);
-    plot_a.set_channel(samples.channel(0));
-    plot_b.set_channel(samples.channel(1));
+    plot_a.set_channel(samples.channel(0), samples);
+    plot_b.set_channel(samples.channel(1), samples);
     navigation.follow(samples.summary());
 }
 
 void Chart::set_notice(const std::string& text) {
     if (text == notice.get_text()) return;
+    dirty.notice = true;
     notice.set_text(text);
-    if (text.empty()) [[maybe_unused]]
-        const Surface dropped = notice.take_surface();
-    else
-        notice.draw();
+    if (text.empty()) {
+        [[maybe_unused]] const Surface dropped = notice.take_surface();
+        return;
+    }
+    notice.draw();
+    ++counts.notices;
 }
 
 Legend Chart::legend_lines() const {
@@ -117,6 +123,7 @@ void Chart::prepare_texts() {
     texts_ready = true;
     if (!legend_a.get_surface()) legend_a.draw();
     if (!legend_b.get_surface()) legend_b.draw();
+    ++counts.legends;
     for (Axis* axis : {&time_axis, &value_axis}) [[maybe_unused]] const Box b = axis->title_box();
 }
 
@@ -130,34 +137,44 @@ void Chart::draw() {
     compose();
 }
 
-bool Chart::draw_with(Painter& painter) {
+bool Chart::draw_with(BackgroundWork& work) {
     // The readout of many samples whose times go back needs their order.
-    ordering.want(samples, painter);
-    if (static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) > quick_area)
-        return draw_picture_with(painter);
+    ordering.want(samples, work);
+    // Drawings for the other way of making the picture no longer serve.
+    if (static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) > quick_area) {
+        plot_a.stop_drawing();
+        plot_b.stop_drawing();
+        return draw_picture_with(work);
+    }
+    large.stop();
     const SDL_Rect whole{0, 0, static_cast<Uint16>(width()), static_cast<Uint16>(height())};
     bool ready = true;
     for (Plot* plot : {&plot_a, &plot_b}) {
         if (!plot->is_visible()) continue;
         plot->set_rect(whole);
-        ready = plot->draw_with(painter) && ready;
+        ready = plot->draw_with(work) && ready;
     }
     if (ready) compose();
     return ready;
 }
 
-bool Chart::draw_picture_with(Painter& painter) {
+bool Chart::draw_picture_with(BackgroundWork& work) {
     // A picture this large takes long even to clear: its series go straight
-    // into it on the painter's thread, and only the texts are added here.
+    // into it beside, and only the texts are added here. They are part of
+    // the picture, so that any change draws the series again.
+    const Dirty changed = dirty_now(true);
+    if (!changed.any()) return true;
     LargePicture::Wanted wanted{view(), samples, {}};
     if (plot_a.is_visible()) wanted.series.push_back({0, Palette::plot_a});
     if (plot_b.is_visible()) wanted.series.push_back({1, Palette::plot_b});
-    if (large.shows(wanted)) return true;
-    std::optional<Surface> picture = large.take(wanted, painter);
+    std::optional<Surface> picture = large.take(wanted, work);
     if (!picture) return false;
     if (!*picture) return true; // no memory for it: the last picture stays
     surface = std::move(*picture);
-    add_texts(surface.get());
+    ++counts.pictures;
+    if (changed.texts()) lay_out_texts();
+    put_texts(surface.get());
+    composed_now(true);
     return true;
 }
 
@@ -168,7 +185,7 @@ void Chart::stop_drawing() {
     large.stop();
 }
 
-void Chart::take_painted() {
+void Chart::take_finished() {
     ordering.take_finished();
 }
 
@@ -176,21 +193,55 @@ const TimeOrder* Chart::time_order() const {
     return ordering.of(samples);
 }
 
+Chart::Dirty Chart::dirty_now(bool large_picture) const {
+    if (!composed) return {};
+    Dirty d = dirty;
+    const View& v = view();
+    const View& was = composed->view;
+    // The axes' ticks and places follow the spans themselves, not only how
+    // they map samples.
+    const bool moved = !(v.time().span() == was.time().span()) ||
+                       !(v.value().span() == was.value().span()) || v.width() != was.width() ||
+                       v.height() != was.height();
+    d.axes = d.axes || moved;
+    d.series = d.series || moved || large_picture != composed->large;
+    const Plot* plots[] = {&plot_a, &plot_b};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const bool visible = plots[i]->is_visible();
+        d.series = d.series || visible != composed->visible[i] ||
+                   (visible && plots[i]->drawings() != composed->drawings[i]);
+    }
+    return d;
+}
+
+void Chart::composed_now(bool large_picture) {
+    shown = view();
+    composed = Composed{view(),
+                        {plot_a.is_visible(), plot_b.is_visible()},
+                        {plot_a.drawings(), plot_b.drawings()},
+                        large_picture};
+    dirty = {false, false, false, false};
+}
+
 void Chart::compose() {
+    const Dirty changed = dirty_now(false);
     fit_surface();
     SDL_Surface* s = surface.get();
     if (!s) return;
-    large.forget();
+    if (!changed.any()) return; // the picture is intact
+    ++counts.pictures;
     SDL_SetColorKey(s, 0, 0); // the picture is opaque
     SDL_FillRect(s, nullptr, color);
     // Series cover the whole chart; only those shown are composed, b over a.
     for (Plot* plot : {&plot_a, &plot_b})
         if (plot->is_visible()) blit_surface(0, 0, plot->get_surface(), s);
-    add_texts(s);
+    if (changed.texts()) lay_out_texts();
+    put_texts(s);
+    composed_now(false);
 }
 
-void Chart::add_texts(SDL_Surface* s) {
-    shown = view();
+void Chart::lay_out_texts() {
+    ++counts.axes;
     prepare_texts();
     const Box legend = legend_box();
 
@@ -209,7 +260,7 @@ void Chart::add_texts(SDL_Surface* s) {
     // The notice goes where it covers no number or title, nor the time axis's
     // line and ticks; where there is no such place, at the bottom, and the
     // titles and numbers keep clear of it.
-    Box notice_at;
+    notice_at = {};
     if (const SDL_Surface* n = notice.get_surface()) {
         std::vector<Box> taken = texts;
         const int line = time_axis.get_rect().y + Geometry::axis_line;
@@ -225,6 +276,9 @@ void Chart::add_texts(SDL_Surface* s) {
         texts.push_back(notice_at.grown(Geometry::notice_padding));
     }
     readout_clear = {legend, time_axis.title_box(), value_axis.title_box()};
+}
+
+void Chart::put_texts(SDL_Surface* s) {
     // The value axis goes on top where the two cross, the titles over both.
     for (Axis* axis : {&time_axis, &value_axis})
         blit_surface(axis->get_rect().x, axis->get_rect().y, axis->get_surface(), s);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "chart/Axis.h"
+#include "chart/BackgroundWork.h"
 #include "chart/ColumnSpans.h"
 #include "chart/LargePicture.h"
 #include "chart/Navigator.h"
-#include "chart/Painter.h"
 #include "chart/Plot.h"
 #include "chart/TimeOrdering.h"
 #include "chart/layout.h"
@@ -16,9 +16,9 @@
 #include "items/Text.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,23 +103,34 @@ public:
     // Renders the texts that every picture has (and so opens the fonts).
     void prepare_texts();
 
-    // Composes the picture into the chart's surface. Series are redrawn only
-    // when the view, the size or the samples changed, and only while shown.
+    // Composes the picture into the chart's surface, as uPlot's commit does:
+    // only what changed since the last picture is drawn again, one concern
+    // at a time (the series, the axes, the legend, the notice), and an intact
+    // picture is left as it is. Series are redrawn only when the view, the
+    // size or the samples changed, and only while shown.
     void draw() override;
     // The same, but series that would take long to draw are drawn on
-    // `painter`'s thread: while they are, the picture stays as it was and
-    // false is returned; call again when the painter has woken the window.
-    bool draw_with(Painter& painter);
-    // Stops drawing on the painter.
+    // `work`'s thread: while they are, the picture stays as it was and false
+    // is returned; call again when `work` has woken the window.
+    bool draw_with(BackgroundWork& work);
+    // Stops drawing beside.
     void stop_drawing();
-    // Takes in what the painter finished besides drawings: the order of
-    // samples whose times go back, which draw_with() has it work out.
-    void take_painted();
+    // Takes in what was worked out beside besides drawings: the order of
+    // samples whose times go back, which draw_with() has worked out.
+    void take_finished();
     // That order, for the samples now shown; null until it is there.
     const TimeOrder* time_order() const;
     // What the picture now in the surface shows (the view may have moved on
-    // while the painter draws).
+    // while a drawing beside is on its way).
     const View& picture_view() const { return shown; }
+    // How often each concern was drawn since the chart was made.
+    struct DrawCounts {
+        std::uint64_t pictures = 0; // pictures composed: the series put down, the texts over them
+        std::uint64_t axes = 0;     // the axes drawn, the titles and the notice placed
+        std::uint64_t legends = 0;  // the legend's lines rendered
+        std::uint64_t notices = 0;  // the notice rendered
+    };
+    const DrawCounts& draw_counts() const { return counts; }
     // Where the last draw put texts: the legend, the time axis's title, the
     // value axis's title (empty boxes for titles left out), the numbers and
     // the notice with its box; for what is drawn over the chart to keep
@@ -140,12 +151,27 @@ public:
     [[nodiscard]] std::string readout(int column) const;
 
 private:
-    // The picture from the series' drawings, which are there.
+    // What changed since the picture in the surface was composed, a flag a
+    // concern: the setters raise them, and so do a new view and the series'
+    // drawings (compared with what the picture was composed from).
+    struct Dirty {
+        bool series = true, axes = true, legend = true, notice = true;
+        bool any() const { return series || axes || legend || notice; }
+        bool texts() const { return axes || legend || notice; }
+    };
+    // `large_picture`: for the picture of a chart too large to compose here.
+    Dirty dirty_now(bool large_picture) const;
+    // The picture from the series' drawings, which are there: what changed.
     void compose();
-    // Axes, legend and notice onto the series in `s`.
-    void add_texts(SDL_Surface* s);
+    // The picture is composed: nothing is dirty.
+    void composed_now(bool large_picture);
+    // Places and draws the axes, the titles and the notice, clear of the
+    // legend and each other.
+    void lay_out_texts();
+    // Axes, legend and notice onto the series in `s`, as last laid out.
+    void put_texts(SDL_Surface* s);
     // draw_with() for a chart too large to compose at screen rate.
-    bool draw_picture_with(Painter& painter);
+    bool draw_picture_with(BackgroundWork& work);
     Legend legend_lines() const;
     Box legend_box() const;
     // Places both titles clear of the legend and the notice (chart/layout.h).
@@ -174,7 +200,20 @@ private:
     bool described_epoch = false;
     std::vector<Box> texts;
     std::vector<Box> readout_clear;
-    View shown; // of the picture in the surface
+    Box notice_at; // where the last layout put the notice; empty for none
+    View shown;    // of the picture in the surface
+
+    // What the picture in the surface was composed from, and what has
+    // changed since.
+    struct Composed {
+        View view;
+        std::array<bool, 2> visible{};
+        std::array<std::uint64_t, 2> drawings{}; // Plot::drawings() of each series
+        bool large = false;                      // the series came from `large`
+    };
+    std::optional<Composed> composed;
+    Dirty dirty;
+    DrawCounts counts;
 
     TimeOrdering ordering; // of samples whose times go back, for the readout
 

@@ -9,22 +9,30 @@ void Coverage::reset(int width, int height) {
     any = false;
 }
 
-void Coverage::learn(const SDL_Surface* s, Uint32 color) {
+bool Coverage::learn(const SDL_Surface* s, Uint32 color, const std::atomic<bool>* stop) {
     w = s->w;
     h = s->h;
-    // Level 0: each column's longest run; none as start > end.
-    std::vector<int> start(static_cast<std::size_t>(w), 1), end(static_cast<std::size_t>(w), 0);
+    any = false;
+    // Level 0: each column's longest run; none as start > end. Rows from the
+    // bottom, the last in memory, each in the order of its pixels; per
+    // column the run so far and the longest, which a later run replaces only
+    // when it is longer.
+    const auto columns = static_cast<std::size_t>(w);
+    std::vector<int> start(columns, 1), end(columns, 0), run(columns, 0), best(columns, 0);
     const auto* pixels = static_cast<const Uint8*>(s->pixels);
-    for (int x = 0; x < w; ++x) {
-        int best = 0, run = 0;
-        // Rows from the bottom: the bottom row is the last in memory.
-        const Uint8* at = pixels + static_cast<std::ptrdiff_t>(h - 1) * s->pitch + x * 4;
-        for (int y = 0; y < h; ++y, at -= s->pitch) {
-            run = *reinterpret_cast<const Uint32*>(at) == color ? run + 1 : 0;
-            if (run > best) {
-                best = run;
-                start[static_cast<std::size_t>(x)] = y - run + 1;
-                end[static_cast<std::size_t>(x)] = y;
+    // Rows between two looks at the stop flag: about a million pixels.
+    const int band = std::max(1, (1 << 20) / std::max(1, w));
+    for (int y = 0; y < h; ++y) {
+        if (y % band == 0 && stop && stop->load(std::memory_order_relaxed)) return false;
+        const auto* row = reinterpret_cast<const Uint32*>(
+            pixels + static_cast<std::ptrdiff_t>(h - 1 - y) * s->pitch);
+        for (std::size_t x = 0; x < columns; ++x) {
+            const int r = row[x] == color ? run[x] + 1 : 0;
+            run[x] = r;
+            if (r > best[x]) {
+                best[x] = r;
+                start[x] = y - r + 1;
+                end[x] = y;
             }
         }
     }
@@ -44,6 +52,7 @@ void Coverage::learn(const SDL_Surface* s, Uint32 color) {
         ends.push_back(std::move(e_level));
     }
     any = true;
+    return true;
 }
 
 bool Coverage::covers(int x0, int y0, int x1, int y1) const {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <vector>
 
 // Where a series' surface is already set solid: in each column, one run of
@@ -16,8 +17,11 @@ public:
     // A surface w × h that was just cleared.
     void reset(int w, int h);
     // Learns the longest run of pixels of `color` (a raw pixel value) of
-    // every column.
-    void learn(const SDL_Surface* s, Uint32 color);
+    // every column, the lowest of runs as long. Row by row, looking at
+    // `stop` (where given) after each band of rows: false when it was true,
+    // and then nothing is covered until the next learn().
+    [[nodiscard]] bool learn(const SDL_Surface* s, Uint32 color,
+                             const std::atomic<bool>* stop = nullptr);
     // Whether every pixel of the box from column x0 to x1 and row y0 to y1
     // (inclusive, in any order) that lies on the surface is set. A box wholly
     // off the surface is covered: nothing of it can be drawn.

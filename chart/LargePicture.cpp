@@ -2,59 +2,37 @@
 
 #include "chart/SeriesDrawing.h"
 
-#include <new>
-
 LargePicture::Key LargePicture::key_of(const Wanted& w) {
     return {w.view.time().span(), w.view.value().span(), w.view.width(), w.view.height(),
             w.data.generation(),  w.data.size(),         w.series};
 }
 
-bool LargePicture::shows(const Wanted& wanted) const {
-    return shown && *shown == key_of(wanted);
-}
-
-std::optional<Surface> LargePicture::take(const Wanted& wanted, Painter& painter) {
-    const Key key = key_of(wanted);
-    if (job) {
-        if (!job->done.load(std::memory_order_acquire)) {
-            if (!(job->key == key)) job->stop = true;
-            return std::nullopt;
-        }
-        std::shared_ptr<Job> ended = std::move(job);
-        // Taken when whole; also when memory ran out, which no new try mends.
-        if (ended->key == key && (ended->finished || !ended->stop)) {
-            shown = key;
-            return std::move(ended->target);
-        }
+std::optional<Surface> LargePicture::take(const Wanted& wanted, BackgroundWork& work) {
+    Key key = key_of(wanted);
+    if (auto ended = beside.take(); ended && ended->key == key) {
+        if (ended->result) return std::move(*ended->result);
+        if (ended->failed) failed = key;
     }
-    auto next = std::make_shared<Job>();
-    next->key = key;
-    next->view = wanted.view;
+    if (failed && *failed == key) return Surface{};
+    if (beside.running_for(key)) return std::nullopt;
+    Surface target = Surface::drawing_area(wanted.view.width(), wanted.view.height());
+    if (!target) return Surface{}; // no memory for it
+    SDL_SetColorKey(target.get(), 0, 0);
+    std::vector<std::pair<Channel, Uint32>> series;
     for (const auto& [channel, ink] : wanted.series)
-        next->series.push_back({wanted.data.channel(channel), ink});
-    next->target = Surface::drawing_area(wanted.view.width(), wanted.view.height());
-    if (!next->target) return Surface{}; // no memory for it
-    SDL_SetColorKey(next->target.get(), 0, 0);
-    job = next;
-    painter.run([next] {
-        try {
-            bool whole = true;
-            bool clear = true;
-            for (const auto& [channel, ink] : next->series) {
-                SeriesDrawing drawing;
-                whole = whole && drawing.draw(next->target.get(), channel, next->view, ink, nullptr,
-                                              &next->stop, clear);
-                clear = false;
+        series.push_back({wanted.data.channel(channel), ink});
+    // A drawing that no longer serves is stopped by this one.
+    beside.start(
+        work, std::move(key),
+        [target = std::move(target), series = std::move(series), view = wanted.view,
+         data = wanted.data](const std::atomic<bool>& stop) mutable -> std::optional<Surface> {
+            SeriesDrawing drawing;
+            for (const auto& [channel, ink] : series) {
+                // A new drawing area is black already: nothing to clear.
+                if (!drawing.draw(target.get(), channel, view, ink, nullptr, &stop, false))
+                    return std::nullopt;
             }
-            next->finished = whole;
-        } catch (const std::bad_alloc&) {
-            next->finished = false;
-        }
-        next->done.store(true, std::memory_order_release);
-    });
+            return std::move(target);
+        });
     return std::nullopt;
-}
-
-void LargePicture::stop() {
-    if (job) job->stop = true;
 }

@@ -1,30 +1,35 @@
 #pragma once
 
+#include "chart/BackgroundWork.h"
 #include "chart/ColumnSpans.h"
-#include "chart/Painter.h"
 #include "chart/SeriesDrawing.h"
+#include "chart/Task.h"
 #include "chart/View.h"
 #include "chart/polyline.h"
 #include "data/Channel.h"
+#include "data/Snapshot.h"
 #include "items/SDL_Item.h"
 
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+
+// Pictures of more pixels than this are drawn on the BackgroundWork's
+// thread, whatever they show: clearing and composing them alone takes longer
+// than a frame.
+inline constexpr std::size_t quick_area = std::size_t{4096} * 2160;
 
 // One data series: the samples of one channel, drawn through the chart's View
 // into the series' own surface, which covers the view's width × height pixels
 // (chart/SeriesDrawing.h says how). The drawing is kept, and drawing again
 // does nothing, while the samples, the view, the size and the colour stay the
-// same. Drawing that would take long can be left to a Painter's thread, while
+// same. Drawing that would take long can be left to a BackgroundWork, while
 // the surface keeps the last drawing.
 class Plot final : public SDL_Item {
 public:
     Plot() = default;
-    // Stops its drawing on a painter.
-    ~Plot();
     Plot(const Plot&) = delete;
     Plot& operator=(const Plot&) = delete;
 
@@ -32,8 +37,14 @@ public:
     std::string get_name() const { return name; }
 
     // What to draw and through which view; `view` and `columns` (shared with
-    // the other series of the chart) must outlive the series.
-    void set_channel(const Channel& c) { channel = c; }
+    // the other series of the chart) must outlive the series. `owner` keeps
+    // the channel's arrays for a drawing beside that outlasts the caller's
+    // hold on them (a file read again); without one they must outlive the
+    // series.
+    void set_channel(const Channel& c, Snapshot owner = {}) {
+        channel = c;
+        samples = std::move(owner);
+    }
     const Channel& get_channel() const { return channel; }
     void set_view(const View* v, ColumnSpans* shared_columns) {
         view = v;
@@ -44,13 +55,16 @@ public:
     // Draws what the series shows now, here and now.
     void draw() override;
     // The same, but where that would take long (many samples whose times go
-    // back, or a large surface) on `painter`'s thread: true when the surface
-    // shows what the series is to show now; false while that is being drawn,
-    // the surface keeping the last drawing: ask again when the painter has
-    // woken the window. A newer request stops an older drawing.
-    bool draw_with(Painter& painter);
-    // Stops a drawing on the painter; what the surface shows stays.
-    void stop_drawing();
+    // back, or a large surface) on `work`'s thread: true when the surface
+    // shows what the series is to show now (or, where memory for it ran
+    // short, the last drawing); false while that is being drawn, the surface
+    // keeping the last drawing: ask again when `work` has woken the window.
+    // A newer request stops an older drawing.
+    bool draw_with(BackgroundWork& work);
+    // Stops a drawing beside; what the surface shows stays.
+    void stop_drawing() { beside.stop(); }
+    // How many drawings the surface has shown: another number, another picture.
+    std::uint64_t drawings() const { return drawn_count; }
 
 private:
     // What a drawing shows: the samples are known by their generation and
@@ -70,28 +84,19 @@ private:
     Key key_now() const;
     // Whether drawing `key` here keeps the window answering at screen rate.
     bool quick(const Key& key) const;
-
-    // A drawing on the painter's thread: it alone writes `target` until
-    // `done`.
-    struct Job {
-        Key key;
-        Channel channel;
-        View view;
-        Surface target;
-        SeriesDrawing drawing;
-        std::atomic<bool> stop{false};
-        std::atomic<bool> done{false};
-        bool finished = false; // whole, not stopped early; read once done
-    };
+    void shows(const Key& key);
 
     std::string name;
     Channel channel;
+    Snapshot samples;
     const View* view = nullptr;
     ColumnSpans* columns = nullptr;
 
     SeriesDrawing drawing; // for drawing here
     Key drawn;             // what the surface shows
     bool has_drawing = false;
-    std::shared_ptr<Job> job; // on the painter, or done and not taken yet
-    Surface spare;            // the surface a taken drawing replaced, for the next job
+    std::uint64_t drawn_count = 0;
+    Task<Key, Surface> beside; // a drawing on the BackgroundWork's thread
+    std::optional<Key> failed; // memory ran short drawing it beside: the last drawing stays
+    Surface spare;             // the surface a drawing beside replaced, for the next one
 };

@@ -10,21 +10,12 @@
 
 namespace {
 
-// Joins consecutive vertices, clipped to the surface; each join leaves out
-// its end point.
-void draw_joins(SDL_Surface* s, const std::vector<Vertex>& v, Uint32 color) {
-    for (std::size_t i = 1; i < v.size(); ++i)
-        draw_line(s, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, color);
-}
-
 void set_if_inside(SDL_Surface* s, Vertex p, Uint32 color) {
     if (p.x >= 0 && p.x < s->w && p.y >= 0 && p.y < s->h) put_pixel(s, p.x, p.y, color);
 }
 
-// Clears the whole surface, padding included, without SDL.
-void clear(SDL_Surface* s) {
-    std::memset(s->pixels, 0, static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h));
-}
+// Bytes cleared between two looks at the stop flag: a millisecond or so.
+constexpr std::size_t clear_band = std::size_t{4} << 20;
 
 // A repeated vertex is a join of length zero: it sets no pixel.
 void emit(std::vector<Vertex>& out, Vertex p) {
@@ -40,7 +31,7 @@ bool SeriesDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32
     color = ink;
     columns = shared ? shared : &own_columns;
     stop = stop_flag;
-    if (cleared) clear(s);
+    if (cleared && !clear_surface(s)) return false;
     if (channel.size == 0 || !view.usable()) return true;
     SurfaceLock lock(s);
     if (channel.size == 1) {
@@ -52,14 +43,30 @@ bool SeriesDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32
             for (int dx = -1; dx <= 1; ++dx) set_if_inside(s, {p.x + dx, p.y + dy}, color);
         return true;
     }
-    if (channel.times_sorted) {
-        draw_by_columns(s);
-        return true;
-    }
+    if (channel.times_sorted) return draw_by_columns(s);
     return draw_every_sample(s);
 }
 
-void SeriesDrawing::draw_by_columns(SDL_Surface* s) {
+bool SeriesDrawing::clear_surface(SDL_Surface* s) const {
+    auto* bytes = static_cast<Uint8*>(s->pixels);
+    const std::size_t all = static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h);
+    for (std::size_t at = 0; at < all; at += clear_band) {
+        if (stopped()) return false;
+        std::memset(bytes + at, 0, std::min(clear_band, all - at));
+    }
+    return true;
+}
+
+bool SeriesDrawing::draw_joins(SDL_Surface* s) const {
+    // A join may cross the whole surface: the stop flag after each.
+    for (std::size_t i = 1; i < vertices.size(); ++i) {
+        draw_line(s, vertices[i - 1].x, vertices[i - 1].y, vertices[i].x, vertices[i].y, color);
+        if (stopped()) return false;
+    }
+    return true;
+}
+
+bool SeriesDrawing::draw_by_columns(SDL_Surface* s) {
     const std::size_t n = channel.size;
     const double* t = channel.times;
     const float* v = channel.values;
@@ -69,9 +76,10 @@ void SeriesDrawing::draw_by_columns(SDL_Surface* s) {
     // A missing value breaks the line: what came before is drawn, with its
     // last sample's own pixel, and a new line begins after it.
     auto end_line = [&] {
-        draw_joins(s, vertices, color);
+        if (!draw_joins(s)) return false;
         if (!vertices.empty()) set_if_inside(s, vertices.back(), color);
         vertices.clear();
+        return true;
     };
 
     // Samples left or right of the surface draw nothing but the joins that
@@ -87,11 +95,12 @@ void SeriesDrawing::draw_by_columns(SDL_Surface* s) {
         if (channel.missing_within(first, end)) {
             // Joins within the column only between samples that are there:
             // the samples one by one.
+            if (stopped()) return false;
             for (std::size_t i = first; i < end; ++i) {
                 if (present(i))
                     emit(vertices, {c, row(v[i])});
-                else
-                    end_line();
+                else if (!end_line())
+                    return false;
             }
             continue;
         }
@@ -110,7 +119,7 @@ void SeriesDrawing::draw_by_columns(SDL_Surface* s) {
     const std::size_t after = columns->begin(w);
     if (after < n && present(after)) emit(vertices, sample_point(view, t[after], v[after]));
     // The line's last sample: its pixel where it lies inside.
-    end_line();
+    return end_line();
 }
 
 bool SeriesDrawing::draw_every_sample(SDL_Surface* s) {
@@ -122,40 +131,50 @@ bool SeriesDrawing::draw_every_sample(SDL_Surface* s) {
     vertices.clear();
     coverage.reset(s->w, s->h);
     std::size_t drawn = 0, learn_at = learn_after;
+    // Covered joins cost a few lookups: the stop flag is looked at after so
+    // many of them, and after every join drawn, which may cross the surface.
+    constexpr std::size_t covered_between_looks = 1024;
+    std::size_t covered = 0;
     auto draw_uncovered = [&] {
         for (std::size_t i = 1; i < vertices.size(); ++i) {
             const Vertex a = vertices[i - 1], b = vertices[i];
-            if (coverage.covers(a.x, a.y, b.x, b.y)) continue;
+            if (coverage.covers(a.x, a.y, b.x, b.y)) {
+                if (++covered % covered_between_looks == 0 && stopped()) return false;
+                continue;
+            }
             draw_join_in_pieces(s, a, b);
+            if (stopped()) return false;
             // What is solid now, learnt again as often as drawing costs more.
             if (++drawn == learn_at) {
-                coverage.learn(s, color);
+                if (!coverage.learn(s, color, stop)) return false;
                 learn_at += std::max(learn_after, drawn / 4);
             }
         }
+        return true;
     };
     ColumnReducer reducer(view);
     // The line so far, with its last sample's own pixel; a missing value
     // breaks it, and a new line begins after it.
     auto end_line = [&] {
         reducer.finish(vertices);
-        draw_uncovered();
+        if (!draw_uncovered()) return false;
         if (!vertices.empty()) set_if_inside(s, vertices.back(), color);
         vertices.clear();
         reducer = ColumnReducer(view);
+        return true;
     };
     const double* t = channel.times;
     const float* v = channel.values;
     const std::size_t n = channel.size;
     for (std::size_t i = 0; i < n; i += piece) {
-        if (stop && stop->load(std::memory_order_relaxed)) return false;
+        if (stopped()) return false;
         const std::size_t end = std::min(i + piece, n);
         if (channel.missing_within(i, end)) {
             std::size_t from = i;
             for (std::size_t k = i; k < end; ++k) {
                 if (v[k] == v[k]) continue;
                 reducer.add(t + from, v + from, k - from, vertices);
-                end_line();
+                if (!end_line()) return false;
                 from = k + 1;
             }
             reducer.add(t + from, v + from, end - from, vertices);
@@ -164,13 +183,12 @@ bool SeriesDrawing::draw_every_sample(SDL_Surface* s) {
         }
         if (vertices.size() > keep_limit) {
             // Draw what is finished; the last vertex starts the next join.
-            draw_uncovered();
+            if (!draw_uncovered()) return false;
             vertices.front() = vertices.back();
             vertices.resize(1);
         }
     }
-    end_line();
-    return true;
+    return end_line();
 }
 
 void SeriesDrawing::draw_join_in_pieces(SDL_Surface* s, Vertex a, Vertex b) {

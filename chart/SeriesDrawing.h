@@ -31,15 +31,23 @@ public:
     // Clears `s` (unless `clear` is false: then the series goes over what
     // is there) and draws `channel` through `view` in the raw pixel value
     // `color`. `columns`, where given, is shared with other series of the same
-    // samples (same thread only); `stop`, where given, is looked at often on
-    // the plain path: once it is true the drawing ends unfinished, and false
-    // is returned.
+    // samples (same thread only); `stop`, where given, is looked at in every
+    // loop that may run long (per band of rows cleared or learnt, per piece of
+    // samples, per join drawn), so that the drawing ends within milliseconds
+    // of it becoming true, at any size: it then ends unfinished, and false is
+    // returned.
     bool draw(SDL_Surface* s, const Channel& channel, const View& view, Uint32 color,
               ColumnSpans* columns = nullptr, const std::atomic<bool>* stop = nullptr,
               bool clear = true);
 
 private:
-    void draw_by_columns(SDL_Surface* s);
+    bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
+    // Clears the whole surface, padding included, a band of rows at a time.
+    bool clear_surface(SDL_Surface* s) const;
+    // Joins consecutive vertices, clipped to the surface; each join leaves
+    // out its end point.
+    bool draw_joins(SDL_Surface* s) const;
+    bool draw_by_columns(SDL_Surface* s);
     bool draw_every_sample(SDL_Surface* s);
     // The join from a to b, but for what is covered already.
     void draw_join_in_pieces(SDL_Surface* s, Vertex a, Vertex b);

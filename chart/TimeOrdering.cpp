@@ -2,29 +2,29 @@
 
 #include "chart/readout.h"
 
-namespace {
-bool same_samples(const Snapshot& data, const Channel& times) {
-    return data.generation() == times.generation && data.size() == times.size;
-}
-} // namespace
-
-void TimeOrdering::want(const Snapshot& data, Painter& painter) {
+void TimeOrdering::want(const Snapshot& data, BackgroundWork& work) {
+    take_finished();
     const Channel times = data.channel(0);
-    if (times.times_sorted || times.size <= readout_scan_limit || of(data)) return;
-    if (job && same_samples(job->data, times)) return;
-    stop();
-    job = std::make_shared<Job>();
-    job->data = data;
-    painter.run([running = job] {
-        running->order = TimeOrder::of(running->data.channel(0), &running->stop);
-        running->done.store(true, std::memory_order_release);
-    });
+    if (times.times_sorted || times.size <= readout_scan_limit) {
+        beside.stop(); // one for other samples no longer serves
+        return;
+    }
+    const Key key = key_of(data);
+    if ((made_for && *made_for == key) || beside.running_for(key)) return;
+    beside.start(
+        work, key,
+        [data](const std::atomic<bool>& stop) -> std::optional<std::shared_ptr<const TimeOrder>> {
+            std::shared_ptr<const TimeOrder> order = TimeOrder::of(data.channel(0), &stop);
+            if (!order && stop.load(std::memory_order_relaxed)) return std::nullopt;
+            return order;
+        });
 }
 
 void TimeOrdering::take_finished() {
-    if (!job || !job->done.load(std::memory_order_acquire)) return;
-    if (job->order) order = job->order;
-    job.reset();
+    auto ended = beside.take();
+    if (!ended || !ended->result) return;
+    order = std::move(*ended->result);
+    made_for = ended->key;
 }
 
 const TimeOrder* TimeOrdering::of(const Snapshot& data) const {
@@ -32,8 +32,4 @@ const TimeOrder* TimeOrdering::of(const Snapshot& data) const {
     if (order && order->generation() == times.generation && order->size() == times.size)
         return order.get();
     return nullptr;
-}
-
-void TimeOrdering::stop() {
-    if (job) job->stop = true;
 }

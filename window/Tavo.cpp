@@ -13,7 +13,7 @@
 
 Tavo::Tavo(Screen s, Loader& l, Reports& r, std::string f, bool dates)
     : screen(s), loader(l), reports(r), file(std::move(f)), epoch(dates),
-      chart(s.width(), s.height()), input(s.height()), progress(SDL_GetTicks()), painter([] {
+      chart(s.width(), s.height()), input(s.height()), progress(SDL_GetTicks()), background([] {
           SDL_Event e{};
           e.type = SDL_USEREVENT;
           e.user.code = Input::painted_event_code;
@@ -34,8 +34,6 @@ Tavo::Tavo(Screen s, Loader& l, Reports& r, std::string f, bool dates)
 
 Tavo::~Tavo() {
     loader.set_wake(nullptr);
-    // The painter waits for its drawing: have it end at once.
-    chart.stop_drawing();
 }
 
 Tavo::Ending Tavo::run() {
@@ -139,7 +137,7 @@ bool Tavo::carry_out(const Command& c) {
         take_update();
         chart_change = false; // take_update says what changed
     } else if (std::holds_alternative<command::Painted>(c)) {
-        chart.take_painted();
+        chart.take_finished();
         chart_change = painting; // the picture waits for it
     }
     // Redraw: the chart is drawn again, as after any change.
@@ -198,7 +196,7 @@ void Tavo::present() {
     }
     if (chart_changed) {
         chart_changed = false;
-        painting = !chart.draw_with(painter);
+        painting = !chart.draw_with(background);
         if (!painting) {
             overlays_changed = false;
             if (static_cast<std::size_t>(screen.width()) * screen.height() <= quick_area) {
@@ -250,8 +248,11 @@ void Tavo::show_strip() {
 
 void Tavo::draw() {
     showing_from = -1;
-    SDL_FillRect(target, nullptr, color);
-    blit_surface(0, 0, chart.get_surface(), target);
+    // The chart's picture is opaque and covers the screen: one blit shows it.
+    SDL_Surface* picture = chart.get_surface();
+    if (!picture || picture->w != target->w || picture->h != target->h)
+        SDL_FillRect(target, nullptr, color);
+    blit_surface(0, 0, picture, target);
     overlays.forget();
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),

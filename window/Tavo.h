@@ -21,10 +21,11 @@
 // The window puts the pieces together: Input turns events into commands,
 // the chart's Navigator changes the view, Chart composes the picture,
 // Overlays put the pointer's readout and a box being drawn on top, and
-// Screen shows what changed. Series that take long to draw are drawn by a
-// Painter's thread: the window keeps answering, the last picture stays up with
-// a small "drawing..." mark, and a newer view stops the older drawing. Everything on screen is in
-// chart coordinates: origin at the bottom-left, y up, columns and rows from 0.
+// Screen shows what changed. Series that take long to draw are drawn on a
+// BackgroundWork's thread: the window keeps answering, the last picture stays
+// up with a small "drawing..." mark, and a newer view stops the older
+// drawing. Everything on screen is in chart coordinates: origin at the
+// bottom-left, y up, columns and rows from 0.
 class Tavo : public SDL_Item {
 public:
     // Why the window closed.
@@ -67,7 +68,7 @@ public:
     void draw() override;
 
     const Chart& get_chart() const { return chart; }
-    // Whether the picture shown waits for a drawing on the painter's thread.
+    // Whether the picture shown waits for a drawing beside.
     bool painting_now() const { return painting; }
 
 private:
@@ -99,7 +100,7 @@ private:
     // What present() has to do.
     bool chart_changed = true;
     bool overlays_changed = false;
-    bool painting = false; // the picture shown waits for the painter's drawing
+    bool painting = false; // the picture shown waits for a drawing beside
     // A large picture is shown a strip at a time: the next row from the top,
     // -1 when it is all shown.
     int showing_from = -1;
@@ -109,5 +110,7 @@ private:
     static constexpr Uint32 message_ms = 2000;
     static constexpr std::size_t strip_pixels = std::size_t{2} << 20;
 
-    Painter painter; // last: stopped and joined before the rest goes
+    // Last: its work is stopped and its thread joined (within 50 ms) before
+    // the chart whose drawings it makes goes.
+    BackgroundWork background;
 };

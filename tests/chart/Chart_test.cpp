@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -204,7 +207,7 @@ TEST(Chart, TheValueAxisOfDatesStandsAtTheLeftEdge) {
 namespace {
 
 // A chart too large to compose at screen rate: its series are drawn on the
-// painter's thread into one picture, which is the picture composed here, to
+// BackgroundWork's thread into one picture, which is the picture composed here, to
 // the pixel; a newer view stops the older drawing.
 TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
     std::vector<double> t;
@@ -221,7 +224,7 @@ TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
     std::mutex m;
     std::condition_variable woken;
     int wakes = 0;
-    Painter painter([&] {
+    BackgroundWork work([&] {
         std::lock_guard<std::mutex> lock(m);
         ++wakes;
         woken.notify_all();
@@ -230,14 +233,18 @@ TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
     for (Chart* c : {&beside, &here}) c->set_data(data);
     auto until_drawn = [&] {
         for (int round = 0; round < 100; ++round) {
-            if (beside.draw_with(painter)) return true;
+            int before;
+            {
+                std::lock_guard<std::mutex> lock(m);
+                before = wakes; // a wake-up from here on is one for this call
+            }
+            if (beside.draw_with(work)) return true;
             std::unique_lock<std::mutex> lock(m);
-            const int before = wakes;
             woken.wait_for(lock, std::chrono::seconds(30), [&] { return wakes > before; });
         }
         return false;
     };
-    EXPECT_FALSE(beside.draw_with(painter)) << "drawn beside, not here";
+    EXPECT_FALSE(beside.draw_with(work)) << "drawn beside, not here";
     beside.navigator().zoom(Dimension::time, w / 3, 0.5); // a newer view while it draws
     here.navigator().zoom(Dimension::time, w / 3, 0.5);
     ASSERT_TRUE(until_drawn());
@@ -253,6 +260,171 @@ TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
     EXPECT_EQ(rows_that_differ, 0);
     EXPECT_EQ(beside.picture_view().time().span(), beside.view().time().span());
     beside.stop_drawing();
+}
+
+} // namespace
+
+namespace {
+
+// What a chart has drawn so far: its own counts and its series' drawings.
+struct Drawn {
+    std::uint64_t pictures, axes, legends, notices, a, b;
+    bool operator==(const Drawn& o) const {
+        return pictures == o.pictures && axes == o.axes && legends == o.legends &&
+               notices == o.notices && a == o.a && b == o.b;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Drawn& d) {
+    return out << "pictures " << d.pictures << ", axes " << d.axes << ", legends " << d.legends
+               << ", notices " << d.notices << ", series a " << d.a << ", b " << d.b;
+}
+Drawn drawn(const Chart& chart) {
+    const Chart::DrawCounts& c = chart.draw_counts();
+    return {c.pictures,
+            c.axes,
+            c.legends,
+            c.notices,
+            chart.get_plot_a().drawings(),
+            chart.get_plot_b().drawings()};
+}
+Drawn operator-(const Drawn& x, const Drawn& y) {
+    return {x.pictures - y.pictures, x.axes - y.axes, x.legends - y.legends,
+            x.notices - y.notices,   x.a - y.a,       x.b - y.b};
+}
+
+// The same chart as `chart` shows, drawn from nothing: the same picture, to the byte.
+void expect_as_drawn_anew(const Chart& chart, const std::function<void(Chart&)>& make) {
+    Chart anew(chart.width(), chart.height());
+    make(anew);
+    anew.draw();
+    const SDL_Surface* x = chart.get_surface();
+    const SDL_Surface* y = anew.get_surface();
+    ASSERT_EQ(x->h, y->h);
+    int rows_that_differ = 0;
+    for (int row = 0; row < y->h; ++row)
+        rows_that_differ += std::memcmp(static_cast<const Uint8*>(x->pixels) + row * x->pitch,
+                                        static_cast<const Uint8*>(y->pixels) + row * y->pitch,
+                                        std::size_t(y->w) * 4) != 0;
+    EXPECT_EQ(rows_that_differ, 0);
+}
+
+// Nothing is drawn twice without a cause: each change draws again what it
+// concerns (one series, both, the axes, the legend, the notice) and nothing
+// else, and what is not drawn again is what the chart would draw anew.
+TEST(Chart, DrawsOnlyWhatAChangeConcerns) {
+    const Snapshot first = samples({0, 1, 2, 3}, {1, 3, 2, 4}, {2, 1, 3, 0});
+    // Other samples over the same spans: a new generation, the same view.
+    const Snapshot again = samples({0, 1, 2, 3}, {1, 2, 3, 4}, {4, 3, 1, 0});
+    ChartText other;
+    other.names = {"A", "B"};
+    // What each change must draw: pictures, axes, legends, notices, series a, b.
+    const struct {
+        const char* name;
+        std::function<void(Chart&)> change;
+        Drawn expected;
+    } cases[] = {
+        {"nothing: an intact picture stays", [](Chart&) {}, {0, 0, 0, 0, 0, 0}},
+        {"a hidden", [](Chart& c) { c.get_plot_a().toggle_visible(); }, {1, 0, 0, 0, 0, 0}},
+        {"a shown again, its drawing kept",
+         [](Chart& c) { c.get_plot_a().toggle_visible(); },
+         {1, 0, 0, 0, 0, 0}},
+        {"a zoom",
+         [](Chart& c) { c.navigator().zoom(Dimension::time, 300, 0.5); },
+         {1, 1, 0, 0, 1, 1}},
+        {"the whole file", [](Chart& c) { c.navigator().show_whole_file(); }, {1, 1, 0, 0, 1, 1}},
+        {"a notice",
+         [](Chart& c) { c.set_notice("Stopped reading x at line 3"); },
+         {1, 1, 0, 1, 0, 0}},
+        {"the same notice",
+         [](Chart& c) { c.set_notice("Stopped reading x at line 3"); },
+         {0, 0, 0, 0, 0, 0}},
+        {"other names", [&](Chart& c) { c.set_text(other); }, {1, 1, 1, 0, 0, 0}},
+        {"the same samples", [&](Chart& c) { c.set_data(first); }, {0, 0, 0, 0, 0, 0}},
+        {"other samples in the same view",
+         [&](Chart& c) { c.set_data(again); },
+         {1, 0, 0, 0, 1, 1}},
+        {"another size", [](Chart& c) { c.resize(900, 500); }, {1, 1, 0, 0, 1, 1}},
+        {"b hidden", [](Chart& c) { c.get_plot_b().toggle_visible(); }, {1, 0, 0, 0, 0, 0}},
+        {"a zoom with b hidden",
+         [](Chart& c) { c.navigator().zoom(Dimension::value, 100, 0.5); },
+         {1, 1, 0, 0, 1, 0}},
+    };
+    Chart chart(1024, 640);
+    chart.set_data(first);
+    chart.draw();
+    std::vector<std::function<void(Chart&)>> done = {[&](Chart& c) { c.set_data(first); }};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawn before = drawn(chart);
+        c.change(chart);
+        done.push_back(c.change);
+        chart.draw();
+        EXPECT_EQ(drawn(chart) - before, c.expected);
+        // Drawing again draws nothing.
+        const Drawn after = drawn(chart);
+        chart.draw();
+        EXPECT_EQ(drawn(chart), after);
+        expect_as_drawn_anew(chart, [&](Chart& anew) {
+            for (const auto& step : done) step(anew);
+        });
+    }
+}
+
+// Beside the window the same: a chart whose series are ready composes
+// nothing when asked again (as for an expose, or a wake-up for something
+// else); series drawn beside are composed once they come, and once only.
+TEST(Chart, DrawingWithBackgroundWorkComposesOnlyWhatChanged) {
+    std::vector<double> t;
+    std::vector<float> a, b;
+    for (int i = 0; i < 30000; ++i) {
+        const int row = i % 2 ? 29999 - i / 2 : i / 2; // times back and forth: drawn beside
+        t.push_back(row);
+        a.push_back(float(std::sin(row * 0.01)));
+        b.push_back(float(std::cos(row * 0.013)));
+    }
+    std::mutex m;
+    std::condition_variable woken;
+    int wakes = 0;
+    BackgroundWork work([&] {
+        std::lock_guard<std::mutex> lock(m);
+        ++wakes;
+        woken.notify_all();
+    });
+    // Until the chart is drawn; false when it hangs.
+    auto until_drawn = [&](Chart& chart) {
+        for (int round = 0; round < 100; ++round) {
+            int before;
+            {
+                std::lock_guard<std::mutex> lock(m);
+                before = wakes;
+            }
+            if (chart.draw_with(work)) return true;
+            std::unique_lock<std::mutex> lock(m);
+            woken.wait_for(lock, std::chrono::seconds(30), [&] { return wakes > before; });
+        }
+        return false;
+    };
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "too large to compose here" : "composed here");
+        Chart chart(large ? 4200 : 1024, large ? 2200 : 640);
+        chart.set_data(samples(t, a, b));
+        ASSERT_TRUE(until_drawn(chart));
+        const Drawn first = drawn(chart);
+        EXPECT_EQ(first.pictures, 1u);
+        for (int expose = 0; expose < 3; ++expose) EXPECT_TRUE(chart.draw_with(work));
+        EXPECT_EQ(drawn(chart), first) << "an intact picture stays";
+
+        chart.navigator().zoom(Dimension::time, 100, 0.5);
+        EXPECT_FALSE(chart.draw_with(work)) << "drawn beside";
+        EXPECT_EQ(drawn(chart), first) << "the last picture stays meanwhile";
+        ASSERT_TRUE(until_drawn(chart));
+        const Drawn zoomed = drawn(chart) - first;
+        EXPECT_EQ(zoomed.pictures, 1u);
+        EXPECT_EQ(zoomed.axes, 1u);
+        const Drawn after = drawn(chart);
+        EXPECT_TRUE(chart.draw_with(work));
+        EXPECT_EQ(drawn(chart), after);
+    }
 }
 
 } // namespace

@@ -17,11 +17,11 @@ namespace {
 
 TEST(Coverage, CoversBoxesWithinTheLongestSetRunOfEveryColumn) {
     Surface s = make_surface(6, 10);
-    // Columns 0..5: rows set 2..7, 0..9, 3..5 and 8..9, none, 0..9, 1..8.
-    // Column 3 is all set in another colour.
+    // Columns 0..5: rows set 2..7, 0..9, 3..5 and 7..9 (as long: the lower
+    // counts), none, 0..9, 1..8. Column 3 is all set in another colour.
     const struct {
         int x, from, to;
-    } runs[] = {{0, 2, 7}, {1, 0, 9}, {2, 3, 5}, {2, 8, 9}, {4, 0, 9}, {5, 1, 8}};
+    } runs[] = {{0, 2, 7}, {1, 0, 9}, {2, 3, 5}, {2, 7, 9}, {4, 0, 9}, {5, 1, 8}};
     for (const auto& r : runs)
         for (int y = r.from; y <= r.to; ++y) put_pixel(s.get(), r.x, y, 0x123456);
     // Another series' colour is not this one's drawing.
@@ -30,13 +30,16 @@ TEST(Coverage, CoversBoxesWithinTheLongestSetRunOfEveryColumn) {
     c.reset(6, 10);
     EXPECT_FALSE(c.covers(1, 1, 1, 1)) << "nothing is known before learning";
     EXPECT_TRUE(c.covers(-5, -5, -1, 20)) << "a box off the surface is covered";
-    c.learn(s.get(), 0x123456);
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(c.learn(s.get(), 0x123456, &stop)) << "stopped";
+    EXPECT_FALSE(c.covers(1, 0, 1, 9)) << "nothing is known after a stopped learning";
+    ASSERT_TRUE(c.learn(s.get(), 0x123456));
     const struct {
         int x0, y0, x1, y1;
         bool covered;
     } cases[] = {
         {1, 0, 1, 9, true},   {0, 2, 1, 7, true},  {1, 7, 0, 2, true},  // any order
-        {0, 1, 1, 7, false},  {2, 3, 2, 5, true},  {2, 8, 2, 9, false}, // the longest run only
+        {0, 1, 1, 7, false},  {2, 3, 2, 5, true},  {2, 7, 2, 9, false}, // the longest run only
         {0, 3, 2, 5, true},   {0, 3, 3, 5, false}, {4, 0, 5, 8, false}, {4, 1, 5, 8, true},
         {4, -3, 5, 8, false}, {4, 1, 9, 8, true}, // off the right edge: only what is on it counts
         {1, -3, 1, 40, true}, {3, 0, 3, 0, false},

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -85,6 +86,56 @@ TEST(SeriesDrawing, MissingValuesBreakTheLineOnBothPaths) {
             ASSERT_EQ(pixels_not(got.get()), pixels_not(want.get()))
                 << "round " << round << (sorted ? ", by columns" : ", every sample");
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A stop ends a drawing on every path at the next look at the flag, however
+// much is left, and says that it is unfinished: before a piece of samples
+// or a band of rows to clear, after each join.
+TEST(SeriesDrawing, AStopEndsEveryPathUnfinished) {
+    // A zigzag over the whole surface: 200 joins, each across it.
+    const std::size_t n = 201;
+    std::vector<double> t(n);
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        t[i] = double(i);
+        v[i] = i % 2 ? 1.0f : -1.0f;
+    }
+    Samples store(n);
+    ASSERT_TRUE(store.append(t.data(), v.data(), v.data(), n));
+    const View view(400, 300, {0, 200}, {-1, 1});
+    constexpr Uint32 before = 0x010203;
+    const struct {
+        const char* name;
+        bool sorted, clear;
+        std::size_t most_set; // pixels of ink at most, after the stop
+    } cases[] = {
+        {"clearing: nothing cleared", true, true, 0},
+        {"by columns: one join drawn", true, false, 300},
+        {"every sample: no piece begun", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Channel channel{store.times(), store.first(), n, c.sorted, &store.first_index(), 1};
+        Surface whole = make_surface(400, 300, before);
+        SeriesDrawing drawing;
+        ASSERT_TRUE(drawing.draw(whole.get(), channel, view, ink, nullptr, nullptr, c.clear));
+        Surface stopped = make_surface(400, 300, before);
+        const std::atomic<bool> stop{true};
+        EXPECT_FALSE(drawing.draw(stopped.get(), channel, view, ink, nullptr, &stop, c.clear));
+        std::size_t set = 0, other = 0;
+        for (const auto& [x, y] : pixels_not(stopped.get(), before)) {
+            set += pixel_at(stopped.get(), x, y) == ink;
+            other += pixel_at(stopped.get(), x, y) != ink;
+            EXPECT_EQ(pixel_at(whole.get(), x, y), ink) << "a pixel of the whole drawing";
+        }
+        EXPECT_LE(set, c.most_set);
+        EXPECT_EQ(other, 0u);
+        EXPECT_GT(pixels_not(whole.get(), before).size(), 10 * (c.most_set + 1));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,37 @@ TEST(Faults, ClosingTheWindowAtAnyMoment) {
         for (const char* k = c.keys; *k; ++k) tavo.key(std::string(1, *k));
         tavo.close_window();
         EXPECT_EQ(tavo.wait_exit(seconds), 0);
+        EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
+        EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
+    }
+}
+
+// q and SIGTERM end the program at once while a drawing that would take
+// minutes runs beside the window: times that jump back and forth at every
+// sample, on the largest window, where every join crosses 16383 pixels.
+TEST(Faults, QuitWhileADrawingOfMinutesRunsBeside) {
+    const struct {
+        const char* name;
+        std::function<void(TavoRun&)> quit;
+    } cases[] = {
+        {"q", [](TavoRun& t) { t.key("q"); }},
+        {"SIGTERM", [](TavoRun& t) { t.signal(SIGTERM); }},
+    };
+    XServer x;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavoRun tavo(x, std::nullopt,
+                     {.args = {"--size", "16383x16383"}, .prepare = [](const std::string& folder) {
+                          ASSERT_EQ(run(make_measurement_binary() + " 2000000 " + folder +
+                                        "/TAVO.DAT 1 back-and-forth"),
+                                    0);
+                      }});
+        ASSERT_NE(tavo.wait_for_window(seconds), 0u);
+        // Read in a fraction of that: the drawing is on its way.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        c.quit(tavo);
+        // Far less than the drawing would take.
+        EXPECT_EQ(tavo.wait_exit(15), 0);
         EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
         EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
     }

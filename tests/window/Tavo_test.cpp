@@ -2,6 +2,7 @@
 
 #include "app/Console.h"
 #include "chart/geometry.h"
+#include "items/raster.h"
 #include "support/surfaces.h"
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -497,8 +499,33 @@ TEST_F(TavoRun, ResizeLaysTheChartOutForTheNewSizeWithTheSameView) {
     EXPECT_EQ(w.tavo.get_chart().get_surface()->w, 700);
 }
 
+// An expose of an intact picture shows the chart's picture again as it is:
+// nothing of it is drawn again, and the screen is that picture (a mark made
+// on the chart's own picture shows), with the overlays over it.
+TEST_F(TavoRun, AnExposeShowsTheIntactPictureAsItIs) {
+    write(sine_file());
+    Window w(path);
+    load(w.tavo);
+    step(w.tavo);
+    const std::vector<Uint32> first = screen_pixels();
+    const Chart& chart = w.tavo.get_chart();
+    const Chart::DrawCounts before = chart.draw_counts();
+    const std::uint64_t series_a = chart.get_plot_a().drawings();
+    constexpr Uint32 mark = 0x00FF00;
+    put_pixel(chart.get_surface(), 600, 300, mark);
+    queue(SDL_VIDEOEXPOSE);
+    step(w.tavo);
+    const Chart::DrawCounts& after = chart.draw_counts();
+    EXPECT_EQ(after.pictures, before.pictures) << "composed again";
+    EXPECT_EQ(after.axes, before.axes);
+    EXPECT_EQ(chart.get_plot_a().drawings(), series_a);
+    std::vector<Uint32> expected = first;
+    expected[std::size_t(300) * 1024 + 600] = mark;
+    EXPECT_TRUE(screen_pixels() == expected) << "the picture shown as it is";
+}
+
 // Times that jump across the span at every sample: the drawing goes to the
-// painter's thread. The window answers meanwhile, shows the last picture
+// thread beside. The window answers meanwhile, shows the last picture
 // with a mark, and takes the drawing when it is done; q ends it at once.
 TEST_F(TavoRun, LongDrawingsRunBesideTheWindow) {
     std::string text = "t V1 V2\n";
@@ -513,7 +540,7 @@ TEST_F(TavoRun, LongDrawingsRunBesideTheWindow) {
     write(text);
     Window w(path);
     load(w.tavo);
-    // The first picture comes from the painter: steps until it is there.
+    // The first picture comes from beside: steps until it is there.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto until_drawn = [&] {
         while (std::chrono::steady_clock::now() < deadline) {
