@@ -69,6 +69,7 @@ int Tavo::timeout_ms() const {
         timeout = timeout < 0 ? m : std::min(timeout, m);
     };
     if (!has_data) within(progress.next_in(now));
+    if (const int show = screen.show_in(now); show >= 0) within(static_cast<Uint32>(show));
     if (message_until != 0)
         within(static_cast<Uint32>(std::max<Sint32>(0, static_cast<Sint32>(message_until - now))));
     return timeout;
@@ -278,7 +279,7 @@ void Tavo::show_strip() {
                   static_cast<Uint16>(to - showing_from)};
     SDL_Rect at = from;
     SDL_BlitSurface(chart.get_surface(), &from, target, &at);
-    SDL_UpdateRect(target, 0, showing_from, screen.width(), to - showing_from);
+    screen.update({Box{0, screen.height() - to, screen.width(), to - showing_from}});
     showing_from = to;
     if (showing_from < screen.height()) return;
     showing_from = -1;

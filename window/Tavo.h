@@ -22,7 +22,8 @@
 // The loop sleeps in one poll on the display's connection and the window's
 // wake-up descriptor, which the loader's and the painter's threads (and
 // ask_to_quit) write to; it wakes before then only for something timed: the
-// progress screen's next frame, the end of a message.
+// progress screen's next frame, the end of a message, an update of parts of
+// the screen that SDL 1.2's compatibility layer holds back (Screen::show_in).
 //
 // The window puts the pieces together: Input turns events into commands,
 // the chart's Navigator changes the view, Chart composes the picture,

@@ -591,9 +591,14 @@ TEST_F(TavoRun, TheLoopWakesOnlyForWhatIsTimed) {
     EXPECT_EQ(w.tavo.timeout_ms(), -1) << "nothing timed: sleep until input comes";
     queue_key(SDLK_b);
     step(w.tavo);
+    // The message is an update of a part of the screen, which SDL 1.2's
+    // compatibility layer shows at a pump a few frames later at most.
+    EXPECT_LE(w.tavo.timeout_ms(), 2000);
+    SDL_Delay(60);
+    step(w.tavo);
     const int message = w.tavo.timeout_ms();
     EXPECT_GT(message, 1000);
-    EXPECT_LE(message, 2000);
+    EXPECT_LE(message, 2000 - 60);
     EXPECT_EQ(run(w.tavo), std::pair(Tavo::Ending::quit, std::string()));
 }
 
