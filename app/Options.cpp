@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "window/key_table.h"
+
 #include <getopt.h>
 
 #include <algorithm>
@@ -100,6 +102,38 @@ Options failed(std::string message) {
     return only(Options::Action::error, std::move(message));
 }
 
+// What the options are; their descriptions start in column `help_column`.
+constexpr const char* options_usage =
+    "Usage: tavo [OPTIONS] [FILE]\n"
+    "Shows the two channels of a measurement file as line graphs.\n"
+    "FILE defaults to TAVO.DAT in the current folder.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       show this help and exit\n"
+    "      --version    show the version and exit\n"
+    "      --size WxH   window or picture size in pixels (default 1024x640,\n"
+    "                   at least 320x200, at most 16383x16383)\n"
+    "      --png OUT    write the chart of the whole file to the PNG file OUT and exit,\n"
+    "                   without opening a window\n"
+    "      --columns T,A[,B]\n"
+    "                   the columns of a table to show: the time (0: the row\n"
+    "                   numbers), the first channel and the second, each by\n"
+    "                   number (1 is the first) or by name\n"
+    "      --epoch      times are seconds since 1970: the time axis shows dates\n";
+constexpr std::size_t help_column = 19;
+
+// The lines of a table of the window's bindings, their descriptions from
+// column `column` on.
+std::string binding_lines(const std::vector<HelpLine>& lines, std::size_t column) {
+    std::string text;
+    for (const HelpLine& line : lines) {
+        std::string names = "  " + line.names;
+        names.resize(column, ' ');
+        text += names + line.description + "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 std::string version_line() {
@@ -112,22 +146,18 @@ std::string package_version_line() {
 }
 
 const char* usage_text() {
-    return "Usage: tavo [OPTIONS] [FILE]\n"
-           "Shows the two channels of a measurement file as line graphs.\n"
-           "FILE defaults to TAVO.DAT in the current folder.\n"
-           "\n"
-           "Options:\n"
-           "  -h, --help       show this help and exit\n"
-           "      --version    show the version and exit\n"
-           "      --size WxH   window or picture size in pixels (default 1024x640,\n"
-           "                   at least 320x200, at most 16383x16383)\n"
-           "      --png OUT    write the chart of the whole file to the PNG file OUT and exit,\n"
-           "                   without opening a window\n"
-           "      --columns T,A[,B]\n"
-           "                   the columns of a table to show: the time (0: the row\n"
-           "                   numbers), the first channel and the second, each by\n"
-           "                   number (1 is the first) or by name\n"
-           "      --epoch      times are seconds since 1970: the time axis shows dates\n";
+    return options_usage;
+}
+
+std::string help_text() {
+    // The keys and the mouse from the window's table, aligned with the
+    // options, or two spaces after the longest names where they are longer.
+    const std::vector<HelpLine> keys = key_help(), mouse = mouse_help();
+    std::size_t column = help_column;
+    for (const auto* lines : {&keys, &mouse})
+        for (const HelpLine& line : *lines) column = std::max(column, line.names.size() + 4);
+    return options_usage + std::string("\nKeys:\n") + binding_lines(keys, column) + "\nMouse:\n" +
+           binding_lines(mouse, column);
 }
 
 Options parse_options(int argc, char** argv) {

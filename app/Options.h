@@ -20,9 +20,12 @@ inline constexpr const char* command_name = "tavo";
 // and the manual page carry, CMake's PROJECT_VERSION.
 [[nodiscard]] std::string package_version_line();
 
-// The text that -h prints on standard output, and errors on standard error
-// after their one line. Ends with a line feed.
+// The usage that errors print on standard error after their one line: the
+// command and its options. Ends with a line feed.
 [[nodiscard]] const char* usage_text();
+// What -h prints on standard output: the usage, then the window's keys and
+// mouse actions from its table (window/key_table.h). Ends with a line feed.
+[[nodiscard]] std::string help_text();
 
 // What the command line asks for: `tavo [OPTIONS] [FILE]`.
 struct Options {

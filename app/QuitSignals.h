@@ -4,10 +4,10 @@
 #include <thread>
 
 // SIGINT and SIGTERM as a request to end: a thread of its own takes them and
-// calls the function it was given. The window's puts a quit event into SDL's
-// queue, so that the window ends the program as usual ("Goodbye!", exit code
-// 0), also while the file is still being read; --png's removes the picture's
-// temporary file and ends the program by the signal.
+// calls the function it was given. The window's asks the window to quit, so
+// that it ends the program as usual ("Goodbye!", exit code 0), also while the
+// file is still being read; --png's removes the picture's temporary file and
+// ends the program by the signal.
 class QuitSignals {
 public:
     // Blocks both signals in the calling thread and in every thread it starts

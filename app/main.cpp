@@ -73,12 +73,6 @@ int show_window(const Options& options, Console& console) {
         return 1;
     }
     Input::select_events();
-    // Signals become quit events while SDL is there to take them.
-    const QuitSignals signals([](int) {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    });
 
     // Finding and opening the fonts takes a while: done while the file is read.
     const TrueType text;
@@ -95,6 +89,9 @@ int show_window(const Options& options, Console& console) {
     Refusal refusal;
     {
         Tavo window(*screen, loader, console, name, options.epoch);
+        // Signals end the window as q does; until it is there they wait (they
+        // were blocked at the start), and once it is gone they wait again.
+        const QuitSignals signals([&window](int) { window.ask_to_quit(); });
         ending = window.run();
         refusal = window.refusal();
         if (ending == Tavo::Ending::bad_columns) {
@@ -133,7 +130,7 @@ int main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
     switch (options.action) {
     case Options::Action::help:
-        std::cout << usage_text();
+        std::cout << help_text();
         return 0;
     case Options::Action::version:
         std::cout << package_version_line() << std::endl;

@@ -22,7 +22,8 @@
 //
 // Each time there is something to take, the loader calls the wake-up given to
 // set_wake, from its own thread; while a wake-up is on its way (it returned
-// true) no other is sent until take().
+// true) no other is sent until take(), so that a file written to at a high
+// rate cannot flood the taker.
 class Loader {
 public:
     explicit Loader(std::string path, ReadOptions options = {});
@@ -63,7 +64,7 @@ public:
     // are the latest, and a line due for a state that passed before the take
     // is dropped.
     [[nodiscard]] Update take();
-    // Whether there is something to take (its wake-up may have been lost).
+    // Whether there is something to take (also when no wake-up could be sent).
     bool has_update() const { return waiting_flag.load(); }
 
     // Bytes read and the file's size (0 when unknown), for a progress bar.
@@ -72,7 +73,9 @@ public:
 
     // From now on, wakes the taking thread with `wake` (nothing when empty),
     // at once when an update waits. `wake` returns whether the wake-up is on
-    // its way.
+    // its way; it is called with a lock held, so it only signals (writes to a
+    // descriptor) and never calls the loader. Once set_wake returns, the
+    // wake-up given before is not called any more.
     void set_wake(std::function<bool()> wake);
     // Cancels reading and following and waits for the thread; no wake-up is
     // sent after it. Safe to call more than once.

@@ -1,14 +1,14 @@
 #include "window/Input.h"
 
 #include <algorithm>
+#include <type_traits>
 
 void Input::select_events() {
     for (int type = 0; type < SDL_NUMEVENTS; ++type) {
         const bool used = type == SDL_KEYDOWN || type == SDL_KEYUP || type == SDL_QUIT ||
                           type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONDOWN ||
                           type == SDL_MOUSEBUTTONUP || type == SDL_ACTIVEEVENT ||
-                          type == SDL_VIDEORESIZE || type == SDL_VIDEOEXPOSE ||
-                          type >= SDL_USEREVENT;
+                          type == SDL_VIDEORESIZE || type == SDL_VIDEOEXPOSE;
         SDL_EventState(static_cast<Uint8>(type), used ? SDL_ENABLE : SDL_IGNORE);
     }
     // Runs as events are queued, in their order.
@@ -38,7 +38,7 @@ Command Input::react(const SDL_Event& e, const View* view) {
         const bool has_moved = now.known && (x != now.x || y != now.y);
         now = {x, y, true, now.moved || has_moved, true};
         // The data follows the pointer: the view moves the other way.
-        if (drag == Drag::pan && view)
+        if (drag == MouseCommand::pan && view)
             return command::Pan{drag_view, double(drag_x - x), double(drag_y - y)};
         return command::PointerChanged{};
     }
@@ -53,67 +53,71 @@ Command Input::react(const SDL_Event& e, const View* view) {
         return command::Resize{e.resize.w, e.resize.h};
     case SDL_VIDEOEXPOSE:
         return command::Redraw{};
-    case SDL_USEREVENT:
-        if (e.user.code == data_event_code) return command::DataWaiting{};
-        if (e.user.code == painted_event_code) return command::Painted{};
-        return {};
     default:
         return {};
     }
 }
 
 Command Input::react_to_key(SDLKey key, const View* view) {
-    switch (key) {
-    case SDLK_a:
-        return command::Toggle{0};
-    case SDLK_b:
-        return command::Toggle{1};
-    case SDLK_q:
-        return command::Quit{};
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
+    if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) {
         shift = true;
         return {};
-    default:
-        break;
     }
-    if (!view) return {};
-    switch (key) {
-    case SDLK_LEFT:
-    case SDLK_RIGHT:
-        return command::Pan{*view, (key == SDLK_RIGHT ? 0.1 : -0.1) * (view->width() - 1), 0.0};
-    case SDLK_UP:
-    case SDLK_DOWN:
-        return command::Pan{*view, 0.0, (key == SDLK_UP ? 0.1 : -0.1) * (view->height() - 1)};
-    case SDLK_PLUS:
-    case SDLK_EQUALS:
-    case SDLK_KP_PLUS:
-        return command::ZoomTime{view->width() / 2, 0.5};
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS:
-        return command::ZoomTime{view->width() / 2, 2.0};
-    case SDLK_f:
-        return command::Fit{};
-    case SDLK_r:
-    case SDLK_HOME:
-        return command::ShowWholeFile{};
-    case SDLK_s:
-        return command::Save{};
-    default:
-        return {};
-    }
+    const KeyBinding* binding = key_binding(key, held());
+    if (!binding) return {};
+    return std::visit(
+        [view](const auto& c) -> Command {
+            using C = std::decay_t<decltype(c)>;
+            // Quitting and toggling also while there is nothing to navigate.
+            if constexpr (std::is_same_v<C, command::Quit> || std::is_same_v<C, command::Toggle>)
+                return c;
+            else if (!view)
+                return {};
+            else if constexpr (std::is_same_v<C, key_command::PanBy>)
+                return command::Pan{*view, c.columns * (view->width() - 1),
+                                    c.rows * (view->height() - 1)};
+            else if constexpr (std::is_same_v<C, key_command::ZoomTimeAtMiddle>)
+                return command::ZoomTime{view->width() / 2, c.factor};
+            else
+                return c;
+        },
+        binding->command);
 }
 
 Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const View* view) {
     if (!view) return {};
     const int x = b.x, y = row_of_mouse(b.y);
-    if (down && (b.button == SDL_BUTTON_WHEELUP || b.button == SDL_BUTTON_WHEELDOWN)) {
-        const double factor = b.button == SDL_BUTTON_WHEELUP ? 0.5 : 2.0;
-        if (shift) return command::ZoomValue{y, factor};
-        return command::ZoomTime{x, factor};
+    if (!down) {
+        if (!drag || b.button != drag_button) return {};
+        const MouseCommand ended = *drag;
+        drag.reset();
+        if (ended == MouseCommand::zoom_to_box) return command::ZoomToBox{drag_x, drag_y, x, y};
+        return {};
     }
-    if (down && (b.button == SDL_BUTTON_LEFT || b.button == SDL_BUTTON_RIGHT)) {
-        drag = b.button == SDL_BUTTON_LEFT ? Drag::pan : Drag::box;
+    const bool wheel = b.button == SDL_BUTTON_WHEELUP || b.button == SDL_BUTTON_WHEELDOWN;
+    MouseInput input;
+    if (wheel)
+        input = MouseInput::wheel;
+    else if (b.button == SDL_BUTTON_LEFT)
+        input = MouseInput::left_drag;
+    else if (b.button == SDL_BUTTON_RIGHT)
+        input = MouseInput::right_drag;
+    else
+        return {};
+    const MouseBinding* binding = mouse_binding(input, held());
+    if (!binding) return {};
+    const double factor = b.button == SDL_BUTTON_WHEELUP ? 0.5 : 2.0;
+    switch (binding->command) {
+    case MouseCommand::zoom_time:
+        return command::ZoomTime{x, factor};
+    case MouseCommand::zoom_value:
+        return command::ZoomValue{y, factor};
+    case MouseCommand::pan:
+    case MouseCommand::zoom_to_box:
+        // A wheel has no release to end a drag. A press starts a drag anew.
+        if (wheel) return {};
+        drag = binding->command;
+        drag_button = b.button;
         drag_x = x;
         drag_y = y;
         drag_view = *view;
@@ -121,16 +125,11 @@ Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const V
         now.y = y;
         return {};
     }
-    if (!down && b.button == SDL_BUTTON_LEFT && drag == Drag::pan) drag = Drag::none;
-    if (!down && b.button == SDL_BUTTON_RIGHT && drag == Drag::box) {
-        drag = Drag::none;
-        return command::ZoomToBox{drag_x, drag_y, x, y};
-    }
     return {};
 }
 
 std::optional<Box> Input::drawn_box() const {
-    if (drag != Drag::box) return std::nullopt;
+    if (drag != MouseCommand::zoom_to_box) return std::nullopt;
     const int x0 = std::min(drag_x, now.x), x1 = std::max(drag_x, now.x);
     const int y0 = std::min(drag_y, now.y), y1 = std::max(drag_y, now.y);
     return Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};

@@ -30,6 +30,14 @@ void ProgressScreen::tick(Screen& screen, Uint32 now, const std::string& file, s
     drawn = now;
 }
 
+Uint32 ProgressScreen::next_in(Uint32 now) const {
+    // Ticks wrap after 49 days: differences stay right across it.
+    const Uint32 since_start = now - started, since_drawn = now - drawn;
+    const Uint32 to_start = since_start < after_ms ? after_ms - since_start : 0;
+    const Uint32 to_frame = since_drawn < every_ms ? every_ms - since_drawn : 0;
+    return std::max(to_start, to_frame);
+}
+
 void ProgressScreen::draw(Screen& screen, const std::string& file, std::uint64_t done,
                           std::uint64_t size) {
     const int width = screen.width(), height = screen.height();

@@ -24,6 +24,8 @@ public:
     // `size` (0 when unknown) of `file`.
     void tick(Screen& screen, Uint32 now, const std::string& file, std::uint64_t done,
               std::uint64_t size);
+    // Milliseconds from tick `now` until the next drawing is due (0: it is).
+    [[nodiscard]] Uint32 next_in(Uint32 now) const;
     // The screen is new: clear it at the next drawing.
     void screen_changed() { shown = false; }
 

@@ -13,6 +13,11 @@
 // display whole or in parts. Boxes are in the screen's chart coordinates:
 // origin at the bottom-left corner, y up. The surface is SDL's (SDL_Quit
 // frees it); SDL keeps one screen, so there is one Screen at a time.
+//
+// SDL 1.2's compatibility layer on SDL 2 (1.2.50 and up) shows an update of
+// parts of the screen at once only where a frame's time has passed since it
+// last showed the screen; else at its next update or SDL_PumpEvents after
+// that time. A loop that sleeps pumps events again when show_in() says.
 class Screen {
 public:
     // The window, width × height pixels; none when SDL cannot open it
@@ -38,7 +43,15 @@ public:
     void update_all();
     void update(const std::vector<Box>& boxes);
 
+    // Milliseconds from SDL tick `now` until SDL_PumpEvents may show an
+    // update of parts that SDL holds back; -1 when none can be waiting.
+    [[nodiscard]] int show_in(Uint32 now) const;
+
 private:
-    explicit Screen(SDL_Surface* s) : screen(s) {}
+    explicit Screen(SDL_Surface* s);
     SDL_Surface* screen;
+    bool holds_parts_back; // the compatibility layer's way
+    // The tick of the last update of parts since the last whole one, if any.
+    bool parts_updated = false;
+    Uint32 parts_updated_at = 0;
 };

@@ -6,59 +6,81 @@
 #include "window/save_picture.h"
 
 #include <algorithm>
-
-#include <poll.h>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
+#include <poll.h>
+
 Tavo::Tavo(Screen s, Loader& l, Reports& r, std::string f, bool dates)
     : screen(s), loader(l), reports(r), file(std::move(f)), epoch(dates),
-      chart(s.width(), s.height()), input(s.height()), progress(SDL_GetTicks()), background([] {
-          SDL_Event e{};
-          e.type = SDL_USEREVENT;
-          e.user.code = Input::painted_event_code;
-          SDL_PushEvent(&e);
+      chart(s.width(), s.height()), input(s.height()), progress(SDL_GetTicks()), background([this] {
+          painted = true;
+          wake.wake();
       }) {
     surface = Surface::borrowed(screen.surface());
     target = screen.surface();
     color = Palette::background;
     chart.prepare_texts();
-    // From the reading thread, as SDL allows; the window takes it in its loop.
-    loader.set_wake([] {
-        SDL_Event e{};
-        e.type = SDL_USEREVENT;
-        e.user.code = Input::data_event_code;
-        return SDL_PushEvent(&e) == 0;
-    });
+    // From the reading thread; the window takes the update in its loop.
+    loader.set_wake([this] { return wake.wake(); });
 }
 
 Tavo::~Tavo() {
     loader.set_wake(nullptr);
 }
 
+void Tavo::ask_to_quit() {
+    quit_asked = true;
+    wake.wake();
+}
+
 Tavo::Ending Tavo::run() {
-    const int input = screen.input_fd();
     for (;;) {
         const Step s = step();
         if (s == Step::ended) return end;
         if (s == Step::busy) continue;
-        // Nothing to do: wait for input on the display's connection, at once
-        // woken by it. Wake-ups of the reading and drawing threads, and the
-        // progress screen, come through SDL's own queue: looked at every few
-        // milliseconds. Where the driver gives no connection, short naps.
-        SDL_PumpEvents(); // what a screen update read from the display meanwhile
+        // SDL 1.2 also reads the display's events while it updates the
+        // screen: those wait in its queue, and the connection is not readable
+        // for them. Read what came meanwhile, and look before sleeping.
+        SDL_PumpEvents();
         SDL_Event waiting;
         if (SDL_PeepEvents(&waiting, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) continue;
-        if (input < 0) {
-            SDL_Delay(2);
-            continue;
-        }
-        pollfd fd{input, POLLIN, 0};
-        poll(&fd, 1, has_data ? 10 : 5);
+        sleep();
     }
 }
 
+void Tavo::sleep() {
+    const int display = screen.input_fd();
+    int timeout = timeout_ms();
+    if (display < 0 || wake.fd() < 0) timeout = timeout < 0 ? nap_ms : std::min(timeout, nap_ms);
+    // poll passes over a descriptor of -1.
+    pollfd fds[2] = {{wake.fd(), POLLIN, 0}, {display, POLLIN, 0}};
+    poll(fds, 2, timeout);
+}
+
+int Tavo::timeout_ms() const {
+    const Uint32 now = SDL_GetTicks();
+    int timeout = -1;
+    auto within = [&timeout](Uint32 ms) {
+        const int m = static_cast<int>(std::min<Uint32>(ms, std::numeric_limits<int>::max()));
+        timeout = timeout < 0 ? m : std::min(timeout, m);
+    };
+    if (!has_data) within(progress.next_in(now));
+    if (const int show = screen.show_in(now); show >= 0) within(static_cast<Uint32>(show));
+    if (message_until != 0)
+        within(static_cast<Uint32>(std::max<Sint32>(0, static_cast<Sint32>(message_until - now))));
+    return timeout;
+}
+
 Tavo::Step Tavo::step() {
+    // Read empty before what the wake-ups announce is looked at, so that one
+    // that comes meanwhile wakes the next sleep.
+    wake.take();
+    if (quit_asked.exchange(false)) {
+        end = Ending::quit;
+        ended = true;
+    }
     // Every event already waiting is taken before one redraw, so that a burst
     // of keys typed during a redraw is not lost, and the pointer is drawn only
     // where it is now.
@@ -68,9 +90,13 @@ Tavo::Step Tavo::step() {
         any = true;
         if (!carry_out(input.react(event, has_data ? &chart.view() : nullptr))) ended = true;
     }
-    // An update whose wake-up was lost when SDL's queue was full.
-    if (!ended && !any && loader.has_update()) {
+    if (!ended && loader.has_update()) {
         take_update();
+        any = true;
+    }
+    if (!ended && painted.exchange(false)) {
+        chart.take_finished();
+        chart_changed = chart_changed || painting; // the picture waits for it
         any = true;
     }
     if (ended) {
@@ -83,10 +109,13 @@ Tavo::Step Tavo::step() {
 
 void Tavo::wait_for_data() {
     while (!has_data && !ended) {
-        if (loader.has_update())
+        wake.take();
+        if (loader.has_update()) {
             take_update();
-        else
-            SDL_Delay(1);
+            continue;
+        }
+        pollfd fd{wake.fd(), POLLIN, 0};
+        poll(&fd, 1, wake.fd() < 0 ? nap_ms : -1);
     }
 }
 
@@ -100,13 +129,13 @@ bool Tavo::carry_out(const Command& c) {
         end = Ending::quit;
         return false;
     } else if (const auto* t = std::get_if<command::Toggle>(&c)) {
-        if (t->series == 1 && !chart.get_text().second_channel) {
+        if (t->series == Series::b && !chart.get_text().second_channel) {
             // Nothing to show: say so for a moment.
             message_until = SDL_GetTicks() + message_ms;
             overlays_changed = true;
             return !ended;
         }
-        (t->series == 0 ? chart.get_plot_a() : chart.get_plot_b()).toggle_visible();
+        (t->series == Series::a ? chart.get_plot_a() : chart.get_plot_b()).toggle_visible();
     } else if (const auto* z = std::get_if<command::ZoomTime>(&c)) {
         navigate.zoom(Dimension::time, z->column, z->factor);
     } else if (const auto* zv = std::get_if<command::ZoomValue>(&c)) {
@@ -133,12 +162,6 @@ bool Tavo::carry_out(const Command& c) {
             end = Ending::window_failed;
             return false;
         }
-    } else if (std::holds_alternative<command::DataWaiting>(c)) {
-        take_update();
-        chart_change = false; // take_update says what changed
-    } else if (std::holds_alternative<command::Painted>(c)) {
-        chart.take_finished();
-        chart_change = painting; // the picture waits for it
     }
     // Redraw: the chart is drawn again, as after any change.
     chart_changed = chart_changed || chart_change;
@@ -239,7 +262,7 @@ void Tavo::show_strip() {
                   static_cast<Uint16>(to - showing_from)};
     SDL_Rect at = from;
     SDL_BlitSurface(chart.get_surface(), &from, target, &at);
-    SDL_UpdateRect(target, 0, showing_from, screen.width(), to - showing_from);
+    screen.update({Box{0, screen.height() - to, screen.width(), to - showing_from}});
     showing_from = to;
     if (showing_from < screen.height()) return;
     showing_from = -1;

@@ -8,7 +8,9 @@
 #include "window/ProgressScreen.h"
 #include "window/Reports.h"
 #include "window/Screen.h"
+#include "window/WakeUp.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,12 @@
 // window serves events (q, a closed window and SIGINT/SIGTERM end it at any
 // time; a and b are kept), with a progress screen while that takes long;
 // then the chart is drawn and follows the file as it grows.
+//
+// The loop sleeps in one poll on the display's connection and the window's
+// wake-up descriptor, which the loader's and the background work's threads (and
+// ask_to_quit) write to; it wakes before then only for something timed: the
+// progress screen's next frame, the end of a message, an update of parts of
+// the screen that SDL 1.2's compatibility layer holds back (Screen::show_in).
 //
 // The window puts the pieces together: Input turns events into commands,
 // the chart's Navigator changes the view, Chart composes the picture,
@@ -39,7 +47,7 @@ public:
 
     // Shows the file that `loader` reads, under the name `file`, on
     // `screen`; tells `reports` what the console is to say. The loader must
-    // outlive the window; it wakes the window through SDL's event queue.
+    // outlive the window; it wakes the window through its wake-up descriptor.
     // `epoch`: numeric times are seconds since 1970, shown as dates.
     Tavo(Screen screen, Loader& loader, Reports& reports, std::string file, bool epoch = false);
     ~Tavo();
@@ -48,11 +56,18 @@ public:
 
     // Serves events until the window is to close, and says why.
     [[nodiscard]] Ending run();
+    // From any thread (a signal's): the loop ends as on q, at once.
+    void ask_to_quit();
     // One turn of the loop: every waiting event handled, then the screen
     // brought up to date. `ended` once the window is to close (ending() says
     // why), `idle` when nothing happened.
     enum class Step { busy, idle, ended };
     Step step();
+    // How long the loop may sleep after an idle step before something timed
+    // falls due, in milliseconds; -1 while nothing is timed: it sleeps until
+    // input or a wake-up comes. (SDL's key repeat, which SDL makes up as
+    // time passes, stays off.)
+    [[nodiscard]] int timeout_ms() const;
     Ending ending() const { return end; }
     // After bad_columns: what was asked that does not fit, and the file's columns.
     const ColumnError& bad_choice() const { return columns_asked; }
@@ -72,6 +87,8 @@ public:
     bool painting_now() const { return painting; }
 
 private:
+    // Sleeps until input, a wake-up or timeout_ms() comes.
+    void sleep();
     // Carries out one command; false when it ends the window.
     bool carry_out(const Command& command);
     void take_update();
@@ -109,6 +126,15 @@ private:
     Uint32 message_until = 0;
     static constexpr Uint32 message_ms = 2000;
     static constexpr std::size_t strip_pixels = std::size_t{2} << 20;
+
+    // Written by the loader's and the background work's threads and by ask_to_quit();
+    // read empty by the loop, which then takes what they announced.
+    WakeUp wake;
+    std::atomic<bool> painted{false};    // the background work finished a task
+    std::atomic<bool> quit_asked{false}; // ask_to_quit() was called
+    // Where the video driver gives no connection to wait on, input is only
+    // seen by looking: the loop naps this long (milliseconds) at most.
+    static constexpr int nap_ms = 2;
 
     // Last: its work is stopped and its thread joined (within 50 ms) before
     // the chart whose drawings it makes goes.

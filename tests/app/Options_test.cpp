@@ -1,11 +1,14 @@
 #include "app/Options.h"
 
+#include "window/key_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +200,49 @@ TEST(Options, VersionAndUsageTexts) {
     const std::string most =
         std::to_string(Geometry::max_side) + "x" + std::to_string(Geometry::max_side);
     EXPECT_NE(usage.find("at least " + least + ", at most " + most), std::string::npos) << usage;
+}
+
+// --help is the usage, then the keys and the mouse from the window's table,
+// one line each in two columns: names and what they do, aligned with the
+// options' descriptions.
+TEST(Options, HelpListsTheKeysAndTheMouseFromTheTable) {
+    const std::string help = help_text();
+    const std::string usage = usage_text();
+    ASSERT_EQ(help.rfind(usage, 0), 0u) << "the usage first";
+    std::istringstream rest(help.substr(usage.size()));
+    std::string line;
+    std::vector<HelpLine> keys, mouse;
+    std::vector<HelpLine>* section = nullptr;
+    std::size_t column = 0;
+    while (std::getline(rest, line)) {
+        if (line.empty()) continue;
+        if (line == "Keys:" || line == "Mouse:") {
+            section = line == "Keys:" ? &keys : &mouse;
+            continue;
+        }
+        ASSERT_NE(section, nullptr) << line;
+        ASSERT_EQ(line.rfind("  ", 0), 0u) << line;
+        // Two spaces at least between the columns, the same column throughout.
+        const std::size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        const std::size_t at = line.find_first_not_of(' ', gap);
+        if (column == 0) column = at;
+        EXPECT_EQ(at, column) << line;
+        section->push_back({line.substr(2, gap - 2), line.substr(at)});
+    }
+    EXPECT_EQ(column,
+              usage.find("show this help") - usage.rfind('\n', usage.find("show this help")) - 1)
+        << "aligned with the options";
+    auto same = [](const std::vector<HelpLine>& a, const std::vector<HelpLine>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].names != b[i].names || a[i].description != b[i].description) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(keys, key_help())) << help;
+    EXPECT_TRUE(same(mouse, mouse_help())) << help;
+    EXPECT_NE(help.find("  r, Home          show the whole file again\n"), std::string::npos)
+        << help;
 }
 
 // The columns of a table and seconds since 1970.

@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -585,6 +588,62 @@ TEST_F(TavoRun, LongDrawingsRunBesideTheWindow) {
     queue_key(SDLK_PLUS);
     step(w.tavo);
     EXPECT_EQ(run(w.tavo), std::pair(Tavo::Ending::quit, std::string()));
+}
+
+// The loop sleeps without a timeout unless something timed is pending: the
+// progress screen's next frame while the file is read, the end of a message.
+TEST_F(TavoRun, TheLoopWakesOnlyForWhatIsTimed) {
+    // A pipe whose writer stays: the first read never ends.
+    const std::string fifo = folder + "/slow.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    {
+        Window slow(fifo);
+        step(slow.tavo);
+        const int first = slow.tavo.timeout_ms();
+        EXPECT_GE(first, 0);
+        EXPECT_LE(first, static_cast<int>(ProgressScreen::after_ms)) << "the bar's first frame";
+        SDL_Delay(ProgressScreen::after_ms + 10);
+        step(slow.tavo); // draws the bar
+        const int next = slow.tavo.timeout_ms();
+        EXPECT_GT(next, 0);
+        EXPECT_LE(next, static_cast<int>(ProgressScreen::every_ms)) << "the bar's next frame";
+    }
+    close(writer);
+    std::remove(fifo.c_str());
+
+    // One channel: b says so for a moment, and the loop wakes to take it away.
+    write("time,CH1\n0,1\n1,2\n");
+    Window w(path);
+    load(w.tavo);
+    step(w.tavo);
+    EXPECT_EQ(w.tavo.timeout_ms(), -1) << "nothing timed: sleep until input comes";
+    queue_key(SDLK_b);
+    step(w.tavo);
+    // The message is an update of a part of the screen, which SDL 1.2's
+    // compatibility layer shows at a pump a few frames later at most.
+    EXPECT_LE(w.tavo.timeout_ms(), 2000);
+    SDL_Delay(60);
+    step(w.tavo);
+    const int message = w.tavo.timeout_ms();
+    EXPECT_GT(message, 1000);
+    EXPECT_LE(message, 2000 - 60);
+    EXPECT_EQ(run(w.tavo), std::pair(Tavo::Ending::quit, std::string()));
+}
+
+// A quit asked from another thread (a signal's) ends the loop while it sleeps.
+TEST_F(TavoRun, AQuitAskedFromAnotherThreadEndsTheLoop) {
+    Window w(path);
+    load(w.tavo);
+    std::thread signal([&w] {
+        SDL_Delay(100);
+        w.tavo.ask_to_quit();
+    });
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(w.tavo.run(), Tavo::Ending::quit);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    signal.join();
 }
 
 // The file grows while it is shown: new samples join, the whole-file view

@@ -1,0 +1,163 @@
+#include "window/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+// Input turns events into commands without a window: events are built here
+// as SDL delivers them (rows from the top), commands are in chart coordinates
+// (rows from the bottom).
+
+namespace {
+
+const View view(1001, 501, {0, 10}, {-1, 1}); // 1000 columns and 500 rows between the edges
+
+SDL_Event key(SDLKey k, bool down = true) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.type = e.type;
+    e.key.keysym.sym = k;
+    return e;
+}
+SDL_Event button(Uint8 b, bool down, int x, int y_from_top) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.type = e.type;
+    e.button.button = b;
+    e.button.x = static_cast<Uint16>(x);
+    e.button.y = static_cast<Uint16>(y_from_top);
+    return e;
+}
+SDL_Event motion(int x, int y_from_top) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<Uint16>(x);
+    e.motion.y = static_cast<Uint16>(y_from_top);
+    return e;
+}
+
+// A command as text, to compare whole commands and show them when they differ.
+std::string text_of(const Command& c) {
+    auto n = [](double v) { return std::to_string(v); };
+    if (std::holds_alternative<std::monostate>(c)) return "nothing";
+    if (std::holds_alternative<command::Quit>(c)) return "quit";
+    if (const auto* t = std::get_if<command::Toggle>(&c))
+        return t->series == Series::a ? "toggle a" : "toggle b";
+    if (const auto* z = std::get_if<command::ZoomTime>(&c))
+        return "zoom time " + std::to_string(z->column) + " " + n(z->factor);
+    if (const auto* z = std::get_if<command::ZoomValue>(&c))
+        return "zoom value " + std::to_string(z->row) + " " + n(z->factor);
+    if (const auto* p = std::get_if<command::Pan>(&c))
+        return "pan " + n(p->columns) + " " + n(p->rows) + " from " + n(p->from.time().span().low);
+    if (const auto* b = std::get_if<command::ZoomToBox>(&c))
+        return "box " + std::to_string(b->c0) + " " + std::to_string(b->r0) + " " +
+               std::to_string(b->c1) + " " + std::to_string(b->r1);
+    if (std::holds_alternative<command::Fit>(c)) return "fit";
+    if (std::holds_alternative<command::ShowWholeFile>(c)) return "whole file";
+    if (std::holds_alternative<command::Save>(c)) return "save";
+    if (std::holds_alternative<command::PointerChanged>(c)) return "pointer";
+    return "other";
+}
+
+// Every key the window knows, with and without Shift, with a view and while
+// there is none (before the file is read: only quitting and toggling).
+TEST(Input, KeysGiveTheirCommandsWhateverModifierIsHeld) {
+    struct Case {
+        SDLKey key;
+        std::string with_view, without_view;
+    };
+    const Case cases[] = {
+        {SDLK_a, "toggle a", "toggle a"},
+        {SDLK_b, "toggle b", "toggle b"},
+        {SDLK_q, "quit", "quit"},
+        {SDLK_LEFT, "pan -100.000000 0.000000 from 0.000000", "nothing"},
+        {SDLK_RIGHT, "pan 100.000000 0.000000 from 0.000000", "nothing"},
+        {SDLK_UP, "pan 0.000000 50.000000 from 0.000000", "nothing"},
+        {SDLK_DOWN, "pan 0.000000 -50.000000 from 0.000000", "nothing"},
+        {SDLK_PLUS, "zoom time 500 0.500000", "nothing"},
+        {SDLK_EQUALS, "zoom time 500 0.500000", "nothing"},
+        {SDLK_KP_PLUS, "zoom time 500 0.500000", "nothing"},
+        {SDLK_MINUS, "zoom time 500 2.000000", "nothing"},
+        {SDLK_KP_MINUS, "zoom time 500 2.000000", "nothing"},
+        {SDLK_f, "fit", "nothing"},
+        {SDLK_r, "whole file", "nothing"},
+        {SDLK_HOME, "whole file", "nothing"},
+        {SDLK_s, "save", "nothing"},
+        {SDLK_x, "nothing", "nothing"},
+        {SDLK_RETURN, "nothing", "nothing"},
+        {SDLK_LSHIFT, "nothing", "nothing"},
+    };
+    for (const Case& c : cases) {
+        for (const bool shift : {false, true}) {
+            SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + (shift ? " with Shift" : ""));
+            Input input(501);
+            if (shift) {
+                EXPECT_EQ(text_of(input.react(key(SDLK_RSHIFT), &view)), "nothing");
+            }
+            EXPECT_EQ(text_of(input.react(key(c.key), &view)), c.with_view);
+            EXPECT_EQ(text_of(input.react(key(c.key), nullptr)), c.without_view);
+            EXPECT_EQ(text_of(input.react(key(c.key, false), &view)), "nothing");
+        }
+    }
+}
+
+TEST(Input, WheelZoomsAboutThePointerAndShiftWheelTheValues) {
+    Input input(501);
+    // Row 500 - 100 from the bottom.
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELUP, true, 300, 100), &view)),
+              "zoom time 300 0.500000");
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELDOWN, true, 300, 100), &view)),
+              "zoom time 300 2.000000");
+    EXPECT_EQ(text_of(input.react(key(SDLK_LSHIFT), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELUP, true, 300, 100), &view)),
+              "zoom value 400 0.500000");
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELDOWN, true, 300, 100), &view)),
+              "zoom value 400 2.000000");
+    EXPECT_EQ(text_of(input.react(key(SDLK_LSHIFT, false), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELUP, true, 300, 100), &view)),
+              "zoom time 300 0.500000");
+    // Nothing to zoom before the file is read; the middle button does nothing.
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELUP, true, 300, 100), nullptr)), "nothing");
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_MIDDLE, true, 300, 100), &view)), "nothing");
+}
+
+TEST(Input, LeftDragPansFromWhereItBeganAndRightDragDrawsABoxToZoomTo) {
+    Input input(501);
+    EXPECT_EQ(text_of(input.react(motion(500, 250), &view)), "pointer");
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_LEFT, true, 500, 250), &view)), "nothing");
+    // From the view the drag began with, whatever the window shows meanwhile.
+    const View moved = view.with(Dimension::time, {5, 15});
+    EXPECT_EQ(text_of(input.react(motion(450, 240), &moved)),
+              "pan 50.000000 -10.000000 from 0.000000");
+    EXPECT_EQ(text_of(input.react(motion(400, 260), &moved)),
+              "pan 100.000000 10.000000 from 0.000000");
+    EXPECT_FALSE(input.drawn_box());
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_LEFT, false, 400, 260), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(motion(300, 260), &view)), "pointer") << "the drag ended";
+
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_RIGHT, true, 200, 100), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(motion(600, 400), &view)), "pointer");
+    ASSERT_TRUE(input.drawn_box());
+    EXPECT_EQ(input.drawn_box()->x, 200);
+    EXPECT_EQ(input.drawn_box()->y, 100);
+    EXPECT_EQ(input.drawn_box()->w, 401);
+    EXPECT_EQ(input.drawn_box()->h, 301);
+    // Another button's release leaves the box being drawn.
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_LEFT, false, 600, 400), &view)), "nothing");
+    EXPECT_TRUE(input.drawn_box());
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_RIGHT, false, 600, 400), &view)),
+              "box 200 400 600 100");
+    EXPECT_FALSE(input.drawn_box());
+
+    // A press of the other button starts a drag anew.
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_RIGHT, true, 200, 100), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_LEFT, true, 300, 100), &view)), "nothing");
+    EXPECT_FALSE(input.drawn_box());
+    EXPECT_EQ(text_of(input.react(motion(310, 100), &view)),
+              "pan -10.000000 0.000000 from 0.000000");
+    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_RIGHT, false, 310, 100), &view)), "nothing");
+}
+
+} // namespace

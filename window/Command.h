@@ -1,0 +1,49 @@
+#pragma once
+
+#include "chart/View.h"
+
+#include <variant>
+
+// The chart's two graphs: a shows the first channel, b the second.
+enum class Series { a, b };
+
+// What the user asks of the window, turned from SDL's events by Input.
+// Positions are in chart coordinates: columns from the left, rows from the
+// bottom, from 0.
+namespace command {
+struct Quit {};
+struct Toggle {
+    Series series;
+};
+struct ZoomTime {
+    int column;
+    double factor; // below 1 zooms in
+};
+struct ZoomValue {
+    int row;
+    double factor;
+};
+// The view `from` moved on by `columns` and `rows` (the data the other way).
+struct Pan {
+    View from;
+    double columns, rows;
+};
+struct ZoomToBox {
+    int c0, r0, c1, r1;
+};
+struct Fit {};
+struct ShowWholeFile {};
+struct Save {};
+// The pointer moved, entered or left, or a box being drawn changed.
+struct PointerChanged {};
+struct Resize {
+    int width, height;
+};
+// The window must be drawn again (it was uncovered).
+struct Redraw {};
+} // namespace command
+
+using Command = std::variant<std::monostate, command::Quit, command::Toggle, command::ZoomTime,
+                             command::ZoomValue, command::Pan, command::ZoomToBox, command::Fit,
+                             command::ShowWholeFile, command::Save, command::PointerChanged,
+                             command::Resize, command::Redraw>;
