@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
             if (now != before && now >= 0) break;
             if (Clock::now() - appended > std::chrono::seconds(10)) return 1;
         }
-        latency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - appended).count());
+        latency.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - appended).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     std::sort(latency.begin(), latency.end());

@@ -1,9 +1,9 @@
 // Parsing measurement text already in memory, single-threaded: bytes and
 // samples a second on files from make_measurement, in the original format
 // (parse_original) and as tables of the same numbers (TableParser).
+#include "data/OriginalParser.h"
 #include "data/TableLayout.h"
 #include "data/TableParser.h"
-#include "data/OriginalParser.h"
 #include "generated_measurement.h"
 
 #include <benchmark/benchmark.h>

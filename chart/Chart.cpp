@@ -139,7 +139,7 @@ void Chart::draw() {
 
 bool Chart::draw_with(BackgroundWork& work) {
     // The readout of many samples whose times go back needs their order.
-    ordering.want(samples, work);
+    order_cache.want(samples, work);
     // Drawings for the other way of making the picture no longer serve.
     if (static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) > quick_area) {
         plot_a.stop_drawing();
@@ -181,16 +181,16 @@ bool Chart::draw_picture_with(BackgroundWork& work) {
 void Chart::stop_drawing() {
     plot_a.stop_drawing();
     plot_b.stop_drawing();
-    ordering.stop();
+    order_cache.stop();
     large.stop();
 }
 
 void Chart::take_finished() {
-    ordering.take_finished();
+    order_cache.take_finished();
 }
 
 const TimeOrder* Chart::time_order() const {
-    return ordering.of(samples);
+    return order_cache.of(samples);
 }
 
 Chart::Dirty Chart::dirty_now(bool large_picture) const {

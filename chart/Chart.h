@@ -6,7 +6,7 @@
 #include "chart/LargePicture.h"
 #include "chart/Navigator.h"
 #include "chart/Plot.h"
-#include "chart/TimeOrdering.h"
+#include "chart/TimeOrderCache.h"
 #include "chart/layout.h"
 #include "data/MeasurementFile.h"
 #include "data/Snapshot.h"
@@ -215,7 +215,7 @@ private:
     Dirty dirty;
     DrawCounts counts;
 
-    TimeOrdering ordering; // of samples whose times go back, for the readout
+    TimeOrderCache order_cache; // of samples whose times go back, for the readout
 
     LargePicture large; // the series of a chart too large to compose here
 };

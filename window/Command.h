@@ -15,13 +15,11 @@ struct Quit {};
 struct Toggle {
     Series series;
 };
-struct ZoomTime {
-    int column;
+// Zooms one axis about a place on it: a column for time, a row for values.
+struct Zoom {
+    Dimension axis;
+    int at;
     double factor; // below 1 zooms in
-};
-struct ZoomValue {
-    int row;
-    double factor;
 };
 // The view `from` moved on by `columns` and `rows` (the data the other way).
 struct Pan {
@@ -43,7 +41,7 @@ struct Resize {
 struct Redraw {};
 } // namespace command
 
-using Command = std::variant<std::monostate, command::Quit, command::Toggle, command::ZoomTime,
-                             command::ZoomValue, command::Pan, command::ZoomToBox, command::Fit,
-                             command::ShowWholeFile, command::Save, command::PointerChanged,
-                             command::Resize, command::Redraw>;
+using Command =
+    std::variant<std::monostate, command::Quit, command::Toggle, command::Zoom, command::Pan,
+                 command::ZoomToBox, command::Fit, command::ShowWholeFile, command::Save,
+                 command::PointerChanged, command::Resize, command::Redraw>;

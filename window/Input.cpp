@@ -77,7 +77,7 @@ Command Input::react_to_key(SDLKey key, const View* view) {
                 return command::Pan{*view, c.columns * (view->width() - 1),
                                     c.rows * (view->height() - 1)};
             else if constexpr (std::is_same_v<C, key_command::ZoomTimeAtMiddle>)
-                return command::ZoomTime{view->width() / 2, c.factor};
+                return command::Zoom{Dimension::time, view->width() / 2, c.factor};
             else
                 return c;
         },
@@ -109,9 +109,9 @@ Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const V
     const double factor = b.button == SDL_BUTTON_WHEELUP ? 0.5 : 2.0;
     switch (binding->command) {
     case MouseCommand::zoom_time:
-        return command::ZoomTime{x, factor};
+        return command::Zoom{Dimension::time, x, factor};
     case MouseCommand::zoom_value:
-        return command::ZoomValue{y, factor};
+        return command::Zoom{Dimension::value, y, factor};
     case MouseCommand::pan:
     case MouseCommand::zoom_to_box:
         // A wheel has no release to end a drag. A press starts a drag anew.

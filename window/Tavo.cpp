@@ -136,10 +136,8 @@ bool Tavo::carry_out(const Command& c) {
             return !ended;
         }
         (t->series == Series::a ? chart.get_plot_a() : chart.get_plot_b()).toggle_visible();
-    } else if (const auto* z = std::get_if<command::ZoomTime>(&c)) {
-        navigate.zoom(Dimension::time, z->column, z->factor);
-    } else if (const auto* zv = std::get_if<command::ZoomValue>(&c)) {
-        navigate.zoom(Dimension::value, zv->row, zv->factor);
+    } else if (const auto* z = std::get_if<command::Zoom>(&c)) {
+        navigate.zoom(z->axis, z->at, z->factor);
     } else if (const auto* p = std::get_if<command::Pan>(&c)) {
         navigate.pan(p->from, p->columns, p->rows);
     } else if (const auto* b = std::get_if<command::ZoomToBox>(&c)) {

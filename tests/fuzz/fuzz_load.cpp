@@ -33,7 +33,8 @@ ReferenceRead parse(const std::string& text, std::size_t cut, std::size_t room) 
         const std::unique_ptr<char[]> piece(new char[length]);
         std::memcpy(piece.get(), text.data() + begin, length);
         out.capacity = std::min(most, out.size + room);
-        const ParseResult result = parse_original(piece.get(), piece.get() + length, final, state, out);
+        const ParseResult result =
+            parse_original(piece.get(), piece.get() + length, final, state, out);
         r.stop = result.stop;
         r.stop_line = result.stop_line;
         if (result.stop != ParseStop::none) break;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/TableLayout.h"
 #include "data/OriginalParser.h"
+#include "data/TableLayout.h"
 
 #include <cstdint>
 #include <cstring>

@@ -45,10 +45,9 @@ std::string text_of(const Command& c) {
     if (std::holds_alternative<command::Quit>(c)) return "quit";
     if (const auto* t = std::get_if<command::Toggle>(&c))
         return t->series == Series::a ? "toggle a" : "toggle b";
-    if (const auto* z = std::get_if<command::ZoomTime>(&c))
-        return "zoom time " + std::to_string(z->column) + " " + n(z->factor);
-    if (const auto* z = std::get_if<command::ZoomValue>(&c))
-        return "zoom value " + std::to_string(z->row) + " " + n(z->factor);
+    if (const auto* z = std::get_if<command::Zoom>(&c))
+        return std::string(z->axis == Dimension::time ? "zoom time " : "zoom value ") +
+               std::to_string(z->at) + " " + n(z->factor);
     if (const auto* p = std::get_if<command::Pan>(&c))
         return "pan " + n(p->columns) + " " + n(p->rows) + " from " + n(p->from.time().span().low);
     if (const auto* b = std::get_if<command::ZoomToBox>(&c))

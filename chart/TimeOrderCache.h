@@ -13,7 +13,7 @@
 // The time order of samples whose times go back (data/TimeOrder.h), for the
 // readout: worked out on a BackgroundWork's thread for the samples shown, and
 // kept while they stay the same.
-class TimeOrdering {
+class TimeOrderCache {
 public:
     // Has the order of `data` worked out on `work`, unless it is there, on
     // its way, or not needed (times in order, or few samples).

@@ -1,8 +1,8 @@
-#include "chart/TimeOrdering.h"
+#include "chart/TimeOrderCache.h"
 
 #include "chart/readout.h"
 
-void TimeOrdering::want(const Snapshot& data, BackgroundWork& work) {
+void TimeOrderCache::want(const Snapshot& data, BackgroundWork& work) {
     take_finished();
     const Channel times = data.channel(0);
     if (times.times_sorted || times.size <= readout_scan_limit) {
@@ -20,14 +20,14 @@ void TimeOrdering::want(const Snapshot& data, BackgroundWork& work) {
         });
 }
 
-void TimeOrdering::take_finished() {
+void TimeOrderCache::take_finished() {
     auto ended = beside.take();
     if (!ended || !ended->result) return;
     order = std::move(*ended->result);
     made_for = ended->key;
 }
 
-const TimeOrder* TimeOrdering::of(const Snapshot& data) const {
+const TimeOrder* TimeOrderCache::of(const Snapshot& data) const {
     const Channel times = data.channel(0);
     if (order && order->generation() == times.generation && order->size() == times.size)
         return order.get();
