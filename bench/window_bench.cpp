@@ -108,9 +108,7 @@ void measure(benchmark::State& state, const std::string& file,
     // Leave the window as it started for the next benchmark.
     key(SDLK_r);
     resize(1024, 640);
-    SDL_Event up{};
     window.step();
-    (void)up;
 }
 
 const std::string& sorted(const benchmark::State& state) {
@@ -142,8 +140,10 @@ void BM_box_and_reset(benchmark::State& state) {
         }
     });
 }
+// The value range moved off the data, and fitted back: both are drawn anew.
+// (On the whole file, f would fit the range shown and change nothing.)
 void BM_fit(benchmark::State& state) {
-    measure(state, sorted(state), [](long i) { key(i % 2 ? SDLK_r : SDLK_f); });
+    measure(state, sorted(state), [](long i) { key(i % 2 ? SDLK_f : SDLK_UP); });
 }
 void BM_resize(benchmark::State& state) {
     measure(state, sorted(state), [](long i) { resize(i % 2 ? 1024 : 1000, i % 2 ? 640 : 600); });
