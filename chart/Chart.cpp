@@ -26,6 +26,11 @@ Chart::Chart(int width, int height) : navigation(width, height) {
     legend_a.set_color(Palette::plot_a);
     legend_b.set_color(Palette::plot_b);
     notice.set_color(Palette::notice);
+    cursor_numbers[0].set_text("1");
+    cursor_numbers[1].set_text("2");
+    cursor_numbers[0].set_color(Palette::cursor_one);
+    cursor_numbers[1].set_color(Palette::cursor_two);
+    for (Text& number : cursor_numbers) number.set_font_size(Geometry::label_points);
     said.time_title.clear(); // differs from the default: set_text takes it all
     set_text(ChartText{});
 }
@@ -70,6 +75,23 @@ Range Chart::extremes_shown(Span time) const {
 
 void Chart::fit_values() {
     if (const Range e = extremes_shown(view().time().span()); !e.empty()) navigation.fit_values(e);
+}
+
+void Chart::set_cursor(Cursor c, double time) {
+    if (marks.time(c) == time) return;
+    marks.set(c, time);
+    dirty.cursors = true;
+}
+
+void Chart::clear_cursors() {
+    if (!marks.any()) return;
+    dirty.cursors = dirty.cursors || marks.is_shown();
+    marks.clear();
+}
+
+void Chart::toggle_cursors() {
+    marks.toggle_shown();
+    dirty.cursors = dirty.cursors || marks.any();
 }
 
 void Chart::resize(int width, int height) {
@@ -172,6 +194,7 @@ bool Chart::draw_picture_with(BackgroundWork& work) {
     if (!*picture) return true; // no memory for it: the last picture stays
     surface = std::move(*picture);
     ++counts.pictures;
+    put_cursors(surface.get());
     if (changed.texts()) lay_out_texts();
     put_texts(surface.get());
     composed_now(true);
@@ -220,7 +243,7 @@ void Chart::composed_now(bool large_picture) {
                         {plot_a.is_visible(), plot_b.is_visible()},
                         {plot_a.drawings(), plot_b.drawings()},
                         large_picture};
-    dirty = {false, false, false, false};
+    dirty = {false, false, false, false, false};
 }
 
 void Chart::compose() {
@@ -235,6 +258,7 @@ void Chart::compose() {
     // Series cover the whole chart; only those shown are composed, b over a.
     for (Plot* plot : {&plot_a, &plot_b})
         if (plot->is_visible()) blit_surface(0, 0, plot->get_surface(), s);
+    put_cursors(s);
     if (changed.texts()) lay_out_texts();
     put_texts(s);
     composed_now(false);
@@ -276,6 +300,25 @@ void Chart::lay_out_texts() {
         texts.push_back(notice_at.grown(Geometry::notice_padding));
     }
     readout_clear = {legend, time_axis.title_box(), value_axis.title_box()};
+}
+
+void Chart::put_cursors(SDL_Surface* s) {
+    if (!marks.visible()) return;
+    const Uint32 inks[] = {Palette::cursor_one, Palette::cursor_two};
+    for (const Cursor c : {Cursor::one, Cursor::two}) {
+        const std::size_t i = c == Cursor::one ? 0 : 1;
+        const std::optional<double>& t = marks.time(c);
+        if (!t) continue;
+        const int x = view().time().pixel_of(*t);
+        if (x < 0 || x >= width()) continue;
+        SDL_Rect line = sdl_rect({x, 0, 1, height()}, height());
+        SDL_FillRect(s, &line, inks[i]);
+        Text& number = cursor_numbers[i];
+        if (!number.get_surface()) number.draw();
+        if (const SDL_Surface* n = number.get_surface())
+            blit_surface(x + Geometry::cursor_label_gap,
+                         height() - n->h - Geometry::cursor_label_top, number.get_surface(), s);
+    }
 }
 
 void Chart::put_texts(SDL_Surface* s) {

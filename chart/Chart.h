@@ -3,6 +3,7 @@
 #include "chart/Axis.h"
 #include "chart/BackgroundWork.h"
 #include "chart/ColumnSpans.h"
+#include "chart/Cursors.h"
 #include "chart/LargePicture.h"
 #include "chart/Navigator.h"
 #include "chart/Plot.h"
@@ -100,6 +101,13 @@ public:
     const Axis& get_time_axis() const { return time_axis; }
     const Axis& get_value_axis() const { return value_axis; }
 
+    // The cursors, drawn over the series and under the texts, each line in a
+    // colour of its own with its number at the top.
+    const Cursors& cursors() const { return marks; }
+    void set_cursor(Cursor c, double time);
+    void clear_cursors();
+    void toggle_cursors();
+
     // Renders the texts that every picture has (and so opens the fonts).
     void prepare_texts();
 
@@ -155,8 +163,8 @@ private:
     // concern: the setters raise them, and so do a new view and the series'
     // drawings (compared with what the picture was composed from).
     struct Dirty {
-        bool series = true, axes = true, legend = true, notice = true;
-        bool any() const { return series || axes || legend || notice; }
+        bool series = true, axes = true, legend = true, notice = true, cursors = true;
+        bool any() const { return series || axes || legend || notice || cursors; }
         bool texts() const { return axes || legend || notice; }
     };
     // `large_picture`: for the picture of a chart too large to compose here.
@@ -168,6 +176,8 @@ private:
     // Places and draws the axes, the titles and the notice, clear of the
     // legend and each other.
     void lay_out_texts();
+    // The cursors' lines and numbers onto the series in `s`.
+    void put_cursors(SDL_Surface* s);
     // Axes, legend and notice onto the series in `s`, as last laid out.
     void put_texts(SDL_Surface* s);
     // draw_with() for a chart too large to compose at screen rate.
@@ -194,6 +204,8 @@ private:
     Text legend_a;
     Text legend_b;
     Text notice;
+    Cursors marks;
+    std::array<Text, 2> cursor_numbers;
     bool texts_ready = false;
     ChartText said;
     std::shared_ptr<const Description> described; // that `said` was made from

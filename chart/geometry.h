@@ -76,6 +76,11 @@ struct Geometry {
 
     // A right drag that covers fewer columns or rows than this is no zoom.
     static constexpr int least_box = 4;
+    // A cursor's number stands this far right of its line and under the top
+    // edge; a left press this many columns from a cursor's line drags it.
+    static constexpr int cursor_label_gap = 3;
+    static constexpr int cursor_label_top = 2;
+    static constexpr int cursor_reach = 3;
 
     // The progress screen: a bar `progress_bar_height` high, as wide as the
     // window less `progress_bar_margin` on each side up to
@@ -105,5 +110,7 @@ struct Palette {
     static constexpr Uint32 readout_line = 0x808080;
     static constexpr Uint32 readout_text = 0xFFFFFF;
     static constexpr Uint32 box_outline = 0xFFFFFF;
+    static constexpr Uint32 cursor_one = 0xFF9F1C;
+    static constexpr Uint32 cursor_two = 0x2EC4F0;
     static constexpr Uint32 progress_frame = 0xFFFFFF;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "chart/Cursors.h"
 #include "chart/View.h"
 
+#include <optional>
 #include <variant>
 
 // The chart's two graphs: a shows the first channel, b the second.
@@ -39,9 +41,25 @@ struct Resize {
 };
 // The window must be drawn again (it was uncovered).
 struct Redraw {};
+// A cursor to the time of a column: the one named, else the nearer one.
+struct PlaceCursor {
+    std::optional<Cursor> which;
+    int column;
+};
+// Cursor 1 to the time of column `from`, cursor 2 to that of `to`.
+struct PlaceCursors {
+    int from, to;
+};
+struct ToggleCursors {};
+// Escape: the cursors go, and so does a drag in progress; a pan goes back
+// to the view it began from.
+struct Cancel {
+    std::optional<View> back_to;
+};
 } // namespace command
 
 using Command =
     std::variant<std::monostate, command::Quit, command::Toggle, command::Zoom, command::Pan,
                  command::ZoomToBox, command::Fit, command::ShowWholeFile, command::Save,
-                 command::PointerChanged, command::Resize, command::Redraw>;
+                 command::PointerChanged, command::Resize, command::Redraw, command::PlaceCursor,
+                 command::PlaceCursors, command::ToggleCursors, command::Cancel>;

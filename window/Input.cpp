@@ -1,5 +1,7 @@
 #include "window/Input.h"
 
+#include "chart/geometry.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -22,7 +24,7 @@ void Input::select_events() {
     });
 }
 
-Command Input::react(const SDL_Event& e, const View* view) {
+Command Input::react(const SDL_Event& e, const View* view, const Cursors* cursors) {
     switch (e.type) {
     case SDL_QUIT:
         return command::Quit{};
@@ -40,11 +42,13 @@ Command Input::react(const SDL_Event& e, const View* view) {
         // The data follows the pointer: the view moves the other way.
         if (drag == MouseCommand::pan && view)
             return command::Pan{drag_view, double(drag_x - x), double(drag_y - y)};
+        if (drag == MouseCommand::place_cursors && view) return command::PlaceCursors{drag_x, x};
+        if (drag == MouseCommand::move_cursor && view) return command::PlaceCursor{dragged, x};
         return command::PointerChanged{};
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        return react_to_button(e.button, e.type == SDL_MOUSEBUTTONDOWN, view);
+        return react_to_button(e.button, e.type == SDL_MOUSEBUTTONDOWN, view, cursors);
     case SDL_ACTIVEEVENT:
         if (!(e.active.state & SDL_APPMOUSEFOCUS)) return {};
         now.inside = e.active.gain != 0;
@@ -66,7 +70,7 @@ Command Input::react_to_key(SDLKey key, const View* view) {
     const KeyBinding* binding = key_binding(key, held());
     if (!binding) return {};
     return std::visit(
-        [view](const auto& c) -> Command {
+        [this, view](const auto& c) -> Command {
             using C = std::decay_t<decltype(c)>;
             // Quitting and toggling also while there is nothing to navigate.
             if constexpr (std::is_same_v<C, command::Quit> || std::is_same_v<C, command::Toggle>)
@@ -78,13 +82,26 @@ Command Input::react_to_key(SDLKey key, const View* view) {
                                     c.rows * (view->height() - 1)};
             else if constexpr (std::is_same_v<C, key_command::ZoomTimeAtMiddle>)
                 return command::Zoom{Dimension::time, view->width() / 2, c.factor};
+            else if constexpr (std::is_same_v<C, key_command::CursorAtPointer>) {
+                if (!(now.known && now.inside && now.x >= 0 && now.x < view->width())) return {};
+                return command::PlaceCursor{c.which, now.x};
+            } else if constexpr (std::is_same_v<C, command::Cancel>)
+                return cancel();
             else
                 return c;
         },
         binding->command);
 }
 
-Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const View* view) {
+command::Cancel Input::cancel() {
+    command::Cancel c;
+    if (drag == MouseCommand::pan) c.back_to = drag_view;
+    drag.reset();
+    return c;
+}
+
+Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const View* view,
+                               const Cursors* cursors) {
     if (!view) return {};
     const int x = b.x, y = row_of_mouse(b.y);
     if (!down) {
@@ -98,8 +115,12 @@ Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const V
     MouseInput input;
     if (wheel)
         input = MouseInput::wheel;
+    else if (b.button == SDL_BUTTON_MIDDLE)
+        input = MouseInput::middle_click;
     else if (b.button == SDL_BUTTON_LEFT)
-        input = MouseInput::left_drag;
+        input = cursors && cursors->under(view->time(), x, Geometry::cursor_reach)
+                    ? MouseInput::left_drag_on_cursor
+                    : MouseInput::left_drag;
     else if (b.button == SDL_BUTTON_RIGHT)
         input = MouseInput::right_drag;
     else
@@ -112,8 +133,12 @@ Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const V
         return command::Zoom{Dimension::time, x, factor};
     case MouseCommand::zoom_value:
         return command::Zoom{Dimension::value, y, factor};
+    case MouseCommand::place_cursor:
+        return command::PlaceCursor{std::nullopt, x};
     case MouseCommand::pan:
     case MouseCommand::zoom_to_box:
+    case MouseCommand::place_cursors:
+    case MouseCommand::move_cursor:
         // A wheel has no release to end a drag. A press starts a drag anew.
         if (wheel) return {};
         drag = binding->command;
@@ -123,6 +148,11 @@ Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const V
         drag_view = *view;
         now.x = x;
         now.y = y;
+        if (*drag == MouseCommand::place_cursors) return command::PlaceCursors{x, x};
+        if (*drag == MouseCommand::move_cursor) {
+            dragged = *cursors->under(view->time(), x, Geometry::cursor_reach);
+            return command::PlaceCursor{dragged, x};
+        }
         return {};
     }
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/Cursors.h"
 #include "chart/View.h"
 #include "items/Box.h"
 #include "window/Command.h"
@@ -31,8 +32,10 @@ public:
 
     // The command of one event. `view` is what the window shows, or none
     // while there is nothing to navigate: then only quitting, toggling, the
-    // pointer and the window's own events count.
-    [[nodiscard]] Command react(const SDL_Event& event, const View* view);
+    // pointer and the window's own events count. `cursors` are those drawn
+    // over it, which a left press on their line drags.
+    [[nodiscard]] Command react(const SDL_Event& event, const View* view,
+                                const Cursors* cursors = nullptr);
 
     const Pointer& pointer() const { return now; }
     // The box being drawn by a drag that zooms to it, if one is.
@@ -47,7 +50,10 @@ public:
 
 private:
     Command react_to_key(SDLKey key, const View* view);
-    Command react_to_button(const SDL_MouseButtonEvent& b, bool down, const View* view);
+    Command react_to_button(const SDL_MouseButtonEvent& b, bool down, const View* view,
+                            const Cursors* cursors);
+    // Escape: ends the drag in progress, undoing a pan.
+    command::Cancel cancel();
     Held held() const { return shift ? Held::shift : Held::none; }
     int row_of_mouse(int y) const { return height - 1 - y; }
 
@@ -58,5 +64,6 @@ private:
     std::optional<MouseCommand> drag;
     Uint8 drag_button = 0;
     int drag_x = 0, drag_y = 0;
-    View drag_view; // what was shown when the drag began
+    View drag_view;               // what was shown when the drag began
+    Cursor dragged = Cursor::one; // by a drag that moves a cursor
 };

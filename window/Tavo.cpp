@@ -88,7 +88,8 @@ Tavo::Step Tavo::step() {
     bool any = false;
     while (!ended && SDL_PollEvent(&event)) {
         any = true;
-        if (!carry_out(input.react(event, has_data ? &chart.view() : nullptr))) ended = true;
+        if (!carry_out(input.react(event, has_data ? &chart.view() : nullptr, &chart.cursors())))
+            ended = true;
     }
     if (!ended && loader.has_update()) {
         take_update();
@@ -155,6 +156,18 @@ bool Tavo::carry_out(const Command& c) {
     } else if (std::holds_alternative<command::PointerChanged>(c)) {
         overlays_changed = true;
         chart_change = false;
+    } else if (const auto* pc = std::get_if<command::PlaceCursor>(&c)) {
+        const double t = chart.view().time().at(pc->column);
+        chart.set_cursor(pc->which ? *pc->which : chart.cursors().nearer(t), t);
+    } else if (const auto* both = std::get_if<command::PlaceCursors>(&c)) {
+        chart.set_cursor(Cursor::one, chart.view().time().at(both->from));
+        chart.set_cursor(Cursor::two, chart.view().time().at(both->to));
+    } else if (std::holds_alternative<command::ToggleCursors>(c)) {
+        chart.toggle_cursors();
+    } else if (const auto* cancel = std::get_if<command::Cancel>(&c)) {
+        chart.clear_cursors();
+        if (cancel->back_to) navigate.pan(*cancel->back_to, 0, 0);
+        overlays_changed = true; // a box being drawn goes
     } else if (const auto* r = std::get_if<command::Resize>(&c)) {
         if (!resize(r->width, r->height)) {
             end = Ending::window_failed;

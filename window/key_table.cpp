@@ -2,6 +2,7 @@
 
 namespace {
 
+using key_command::CursorAtPointer;
 using key_command::PanBy;
 using key_command::ZoomTimeAtMiddle;
 
@@ -60,6 +61,11 @@ const std::vector<KeyBinding>& key_bindings() {
         {SDLK_f, Held::none, command::Fit{}, "f", "fit the value range to the samples in view"},
         {SDLK_r, Held::none, command::ShowWholeFile{}, "r", "show the whole file again"},
         {SDLK_HOME, Held::none, command::ShowWholeFile{}, "Home", "show the whole file again"},
+        {SDLK_1, Held::none, CursorAtPointer{Cursor::one}, "1", "put cursor 1 at the pointer"},
+        {SDLK_2, Held::none, CursorAtPointer{Cursor::two}, "2", "put cursor 2 at the pointer"},
+        {SDLK_c, Held::none, command::ToggleCursors{}, "c", "hide or show the cursors"},
+        {SDLK_ESCAPE, Held::none, command::Cancel{}, "Escape",
+         "remove the cursors, and cancel a drag in progress"},
         {SDLK_s, Held::none, command::Save{}, "s", "save the picture shown as a PNG file"},
         {SDLK_q, Held::none, command::Quit{}, "q", "quit"},
     };
@@ -74,6 +80,12 @@ const std::vector<MouseBinding>& mouse_bindings() {
          "zoom the value range in or out about the pointer"},
         {MouseInput::left_drag, Held::none, MouseCommand::pan, "left drag",
          "pan: the data follows the pointer"},
+        {MouseInput::left_drag, Held::shift, MouseCommand::place_cursors, "Shift+left drag",
+         "cursor 1 where the drag begins, cursor 2 where it ends"},
+        {MouseInput::left_drag_on_cursor, Held::none, MouseCommand::move_cursor, "drag a cursor",
+         "move that cursor along"},
+        {MouseInput::middle_click, Held::none, MouseCommand::place_cursor, "middle click",
+         "put the nearer cursor there"},
         {MouseInput::right_drag, Held::none, MouseCommand::zoom_to_box, "right drag",
          "zoom to the box drawn"},
     };

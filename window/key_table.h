@@ -28,11 +28,16 @@ struct PanBy {
 struct ZoomTimeAtMiddle {
     double factor;
 };
+// A cursor to the pointer's column, while the pointer is in the window.
+struct CursorAtPointer {
+    Cursor which;
+};
 } // namespace key_command
 
 using KeyCommand =
     std::variant<command::Quit, command::Toggle, key_command::PanBy, key_command::ZoomTimeAtMiddle,
-                 command::Fit, command::ShowWholeFile, command::Save>;
+                 command::Fit, command::ShowWholeFile, command::Save, key_command::CursorAtPointer,
+                 command::ToggleCursors, command::Cancel>;
 
 struct KeyBinding {
     SDLKey key;
@@ -42,14 +47,18 @@ struct KeyBinding {
     const char* description; // what it does, in lower case without a full stop
 };
 
-// What the mouse does: the wheel (up zooms in, down out), or a drag with a
-// button held. (Moving the pointer moves its line and readout: no binding.)
-enum class MouseInput { wheel, left_drag, right_drag };
+// What the mouse does: the wheel (up zooms in, down out), a click, or a drag
+// with a button held; a left drag that begins on a cursor's line is an input
+// of its own. (Moving the pointer moves its line and readout: no binding.)
+enum class MouseInput { wheel, middle_click, left_drag, left_drag_on_cursor, right_drag };
 enum class MouseCommand {
-    zoom_time,   // the time span, about the pointer's column
-    zoom_value,  // the value range, about the pointer's row
-    pan,         // the data follows the pointer while the button is held
-    zoom_to_box, // to the box drawn from the press to the release
+    zoom_time,     // the time span, about the pointer's column
+    zoom_value,    // the value range, about the pointer's row
+    pan,           // the data follows the pointer while the button is held
+    zoom_to_box,   // to the box drawn from the press to the release
+    place_cursor,  // the nearer cursor to the pointer
+    place_cursors, // cursor 1 where the drag began, cursor 2 where the pointer is
+    move_cursor,   // the cursor under the press follows the pointer
 };
 
 struct MouseBinding {

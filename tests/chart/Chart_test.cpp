@@ -348,6 +348,12 @@ TEST(Chart, DrawsOnlyWhatAChangeConcerns) {
         {"a zoom with b hidden",
          [](Chart& c) { c.navigator().zoom(Dimension::value, 100, 0.5); },
          {1, 1, 0, 0, 1, 0}},
+        {"a cursor", [](Chart& c) { c.set_cursor(Cursor::one, 1.5); }, {1, 0, 0, 0, 0, 0}},
+        {"the same cursor", [](Chart& c) { c.set_cursor(Cursor::one, 1.5); }, {0, 0, 0, 0, 0, 0}},
+        {"cursors hidden", [](Chart& c) { c.toggle_cursors(); }, {1, 0, 0, 0, 0, 0}},
+        {"hidden cursors removed", [](Chart& c) { c.clear_cursors(); }, {0, 0, 0, 0, 0, 0}},
+        {"no cursors shown", [](Chart& c) { c.toggle_cursors(); }, {0, 0, 0, 0, 0, 0}},
+        {"cursor 2", [](Chart& c) { c.set_cursor(Cursor::two, 2.5); }, {1, 0, 0, 0, 0, 0}},
     };
     Chart chart(1024, 640);
     chart.set_data(first);
@@ -368,6 +374,77 @@ TEST(Chart, DrawsOnlyWhatAChangeConcerns) {
             for (const auto& step : done) step(anew);
         });
     }
+}
+
+// Cursors stand at their times over the series, each in its colour with its
+// number at the top, and under the texts: the legend covers a line that
+// runs through it. They follow a zoom, and hidden or removed they leave the
+// picture as it is without them.
+TEST(Chart, CursorsStandAtTheirTimesOverTheSeriesAndUnderTheTexts) {
+    std::vector<double> t;
+    std::vector<float> a, b;
+    for (int i = 0; i <= 300; ++i) {
+        t.push_back(i / 100.0);
+        a.push_back(0.5f);
+        b.push_back(-0.5f);
+    }
+    Chart chart(1024, 640);
+    chart.set_data(samples(t, a, b));
+    chart.draw();
+    const Box legend = chart.text_boxes().at(0);
+    ASSERT_FALSE(legend.empty());
+    const double under_legend = chart.view().time().at(legend.x + legend.w / 2);
+    chart.set_cursor(Cursor::one, 1.0);
+    chart.set_cursor(Cursor::two, under_legend);
+    chart.draw();
+    SDL_Surface* s = chart.get_surface();
+    auto column_has = [&](int x, Uint32 ink, int from_row, int to_row) {
+        int n = 0;
+        for (int y = from_row; y < to_row; ++y) n += pixel_at(s, x, y) == ink;
+        return n;
+    };
+    const int x1 = chart.view().time().pixel_of(1.0);
+    const int series_row = chart.view().value().pixel_of(0.5);
+    EXPECT_EQ(pixel_at(s, x1, series_row), Palette::cursor_one) << "over series a";
+    EXPECT_EQ(pixel_at(s, x1, series_row - 40), Palette::cursor_one);
+    const int x2 = chart.view().time().pixel_of(under_legend);
+    EXPECT_EQ(column_has(x2, Palette::cursor_two, legend.y, legend.y + legend.h), 0)
+        << "the legend is over it";
+    EXPECT_GT(column_has(x2, Palette::cursor_two, 0, legend.y), legend.y / 2);
+    // Cursor 1's number: letters right of the line at the top, where the
+    // chart without cursors is black.
+    auto lit_beside = [&](SDL_Surface* picture) {
+        int n = 0;
+        for (int x = x1 + 1; x < x1 + 20; ++x)
+            for (int y = 600; y < 639; ++y) n += pixel_at(picture, x, y) != 0; // a is on row 639
+        return n;
+    };
+    EXPECT_GT(lit_beside(s), 5);
+    EXPECT_GT(column_has(x1 + Geometry::cursor_label_gap + 2, Palette::cursor_one, 600, 640) +
+                  column_has(x1 + Geometry::cursor_label_gap + 3, Palette::cursor_one, 600, 640),
+              0);
+    Chart bare(1024, 640);
+    bare.set_data(chart.data());
+    bare.draw();
+    EXPECT_EQ(lit_beside(bare.get_surface()), 0);
+
+    chart.navigator().zoom(Dimension::time, 0, 0.5);
+    chart.draw();
+    const int zoomed = chart.view().time().pixel_of(1.0);
+    EXPECT_NE(zoomed, x1);
+    EXPECT_EQ(pixel_at(chart.get_surface(), zoomed, series_row - 40), Palette::cursor_one);
+
+    const auto same = [&](Chart& anew) {
+        anew.set_data(chart.data());
+        anew.navigator().zoom(Dimension::time, 0, 0.5);
+    };
+    chart.toggle_cursors();
+    chart.draw();
+    expect_as_drawn_anew(chart, same);
+    chart.toggle_cursors();
+    chart.clear_cursors();
+    chart.draw();
+    expect_as_drawn_anew(chart, same);
 }
 
 // Beside the window the same: a chart whose series are ready composes

@@ -57,6 +57,15 @@ std::string text_of(const Command& c) {
     if (std::holds_alternative<command::ShowWholeFile>(c)) return "whole file";
     if (std::holds_alternative<command::Save>(c)) return "save";
     if (std::holds_alternative<command::PointerChanged>(c)) return "pointer";
+    if (const auto* pc = std::get_if<command::PlaceCursor>(&c))
+        return (pc->which ? pc->which == Cursor::one ? "cursor 1" : "cursor 2" : "nearer cursor") +
+               std::string(" at ") + std::to_string(pc->column);
+    if (const auto* both = std::get_if<command::PlaceCursors>(&c))
+        return "cursors at " + std::to_string(both->from) + " " + std::to_string(both->to);
+    if (std::holds_alternative<command::ToggleCursors>(c)) return "toggle cursors";
+    if (const auto* cancel = std::get_if<command::Cancel>(&c))
+        return cancel->back_to ? "cancel back to " + n(cancel->back_to->time().span().low)
+                               : "cancel";
     return "other";
 }
 
@@ -117,9 +126,8 @@ TEST(Input, WheelZoomsAboutThePointerAndShiftWheelTheValues) {
     EXPECT_EQ(text_of(input.react(key(SDLK_LSHIFT, false), &view)), "nothing");
     EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELUP, true, 300, 100), &view)),
               "zoom time 300 0.500000");
-    // Nothing to zoom before the file is read; the middle button does nothing.
+    // Nothing to zoom before the file is read.
     EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELUP, true, 300, 100), nullptr)), "nothing");
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_MIDDLE, true, 300, 100), &view)), "nothing");
 }
 
 TEST(Input, LeftDragPansFromWhereItBeganAndRightDragDrawsABoxToZoomTo) {
@@ -157,6 +165,64 @@ TEST(Input, LeftDragPansFromWhereItBeganAndRightDragDrawsABoxToZoomTo) {
     EXPECT_EQ(text_of(input.react(motion(310, 100), &view)),
               "pan -10.000000 0.000000 from 0.000000");
     EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_RIGHT, false, 310, 100), &view)), "nothing");
+}
+
+// Cursors: 1 and 2 go to the pointer, a middle click moves the nearer one,
+// a Shift+left drag sets both, and a left press on a shown cursor's line
+// drags that cursor (beside it, the drag pans). Escape ends any drag: a pan
+// goes back to where it began, a box is not zoomed to.
+TEST(Input, CursorsArePlacedAndDraggedAndEscapeEndsAnyDrag) {
+    Input input(501);
+    auto react = [&](const SDL_Event& e, const Cursors* cursors = nullptr) {
+        return text_of(input.react(e, &view, cursors));
+    };
+    EXPECT_EQ(react(key(SDLK_1)), "nothing") << "no pointer yet";
+    react(motion(200, 250));
+    EXPECT_EQ(react(key(SDLK_1)), "cursor 1 at 200");
+    EXPECT_EQ(react(key(SDLK_2)), "cursor 2 at 200");
+    EXPECT_EQ(react(button(SDL_BUTTON_MIDDLE, true, 640, 10)), "nearer cursor at 640");
+    EXPECT_EQ(react(button(SDL_BUTTON_MIDDLE, false, 640, 10)), "nothing");
+    EXPECT_EQ(react(key(SDLK_c)), "toggle cursors");
+
+    react(key(SDLK_LSHIFT));
+    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 100, 250)), "cursors at 100 100");
+    EXPECT_EQ(react(motion(300, 200)), "cursors at 100 300");
+    react(key(SDLK_LSHIFT, false));
+    EXPECT_EQ(react(motion(350, 200)), "cursors at 100 350") << "Shift may go once it began";
+    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, false, 350, 200)), "nothing");
+    EXPECT_EQ(react(motion(360, 200)), "pointer");
+
+    Cursors cursors; // on columns 100 and 400
+    cursors.set(Cursor::one, 1.0);
+    cursors.set(Cursor::two, 4.0);
+    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 402, 250), &cursors), "cursor 2 at 402");
+    EXPECT_EQ(react(motion(500, 250), &cursors), "cursor 2 at 500");
+    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, false, 500, 250), &cursors), "nothing");
+    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 404, 250), &cursors), "nothing") << "a pan";
+    EXPECT_EQ(react(motion(414, 250), &cursors), "pan -10.000000 0.000000 from 0.000000");
+    react(button(SDL_BUTTON_LEFT, false, 414, 250), &cursors);
+    cursors.toggle_shown();
+    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 100, 250), &cursors), "nothing");
+    EXPECT_EQ(react(motion(110, 250), &cursors), "pan -10.000000 0.000000 from 0.000000")
+        << "hidden cursors are not dragged";
+
+    // Escape during that pan: back to its view, and the drag is over.
+    const View moved = view.with(Dimension::time, {5, 15});
+    EXPECT_EQ(text_of(input.react(key(SDLK_ESCAPE), &moved)), "cancel back to 0.000000");
+    EXPECT_EQ(react(motion(150, 250)), "pointer");
+    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, false, 150, 250)), "nothing");
+
+    react(button(SDL_BUTTON_RIGHT, true, 200, 100));
+    react(motion(600, 400));
+    ASSERT_TRUE(input.drawn_box());
+    EXPECT_EQ(react(key(SDLK_ESCAPE)), "cancel");
+    EXPECT_FALSE(input.drawn_box());
+    EXPECT_EQ(react(button(SDL_BUTTON_RIGHT, false, 600, 400)), "nothing") << "no zoom";
+
+    cursors.toggle_shown();
+    react(button(SDL_BUTTON_LEFT, true, 100, 250), &cursors);
+    EXPECT_EQ(react(key(SDLK_ESCAPE), &cursors), "cancel");
+    EXPECT_EQ(react(motion(130, 250), &cursors), "pointer") << "the cursor's drag is over";
 }
 
 } // namespace

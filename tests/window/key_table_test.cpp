@@ -184,7 +184,10 @@ TEST(KeyTable, EachInputHasOneBindingAndModifiersFallBackToNone) {
     ASSERT_NE(mouse_binding(MouseInput::wheel, Held::shift), nullptr);
     EXPECT_EQ(mouse_binding(MouseInput::wheel, Held::shift)->command, MouseCommand::zoom_value);
     EXPECT_EQ(mouse_binding(MouseInput::wheel, Held::none)->command, MouseCommand::zoom_time);
-    EXPECT_EQ(mouse_binding(MouseInput::left_drag, Held::shift)->command, MouseCommand::pan);
+    EXPECT_EQ(mouse_binding(MouseInput::left_drag, Held::shift)->command,
+              MouseCommand::place_cursors);
+    EXPECT_EQ(mouse_binding(MouseInput::right_drag, Held::shift)->command,
+              MouseCommand::zoom_to_box);
     EXPECT_EQ(key_binding(SDLK_x, Held::none), nullptr);
     EXPECT_EQ(key_binding(SDLK_LSHIFT, Held::shift), nullptr);
 }
