@@ -281,6 +281,53 @@ TEST_F(Explore, ResizedWindowIsLaidOutForItsNewSize) {
     if (HasFailure()) s.save_png(picture_path("explore_resized.png"));
 }
 
+// Rows of a column in a cursor's colour: its line, where no text covers it.
+int rows_in(const Screenshot& s, int column, std::uint32_t ink) {
+    int n = 0;
+    for (int y = 0; y < s.h; ++y) n += s.at(column, y) == ink;
+    return n;
+}
+constexpr std::uint32_t cursor_one = 0xFF9F1C, cursor_two = 0x2EC4F0;
+
+// Cursors with a real mouse and keys: Shift+left drag sets both, c hides and
+// shows them, a drag on a line moves it, Escape removes them; Escape during
+// a box drag leaves the view as it was.
+TEST_F(Explore, CursorsAreSetMovedHiddenAndRemoved) {
+    ASSERT_EQ(tavo->xdotool("keydown shift " + to(300, 300) + "mousedown 1 " + to(450, 300) +
+                            to(600, 300) + "mouseup 1 keyup shift"),
+              0);
+    leave();
+    auto lines_at = [](int one, int two) {
+        return [one, two](const Screenshot& s) {
+            return rows_in(s, one, cursor_one) > 400 && rows_in(s, two, cursor_two) > 400;
+        };
+    };
+    Screenshot s = tavo->wait_for_picture(lines_at(300, 600), 10);
+    EXPECT_TRUE(lines_at(300, 600)(s));
+    if (HasFailure()) s.save_png(picture_path("explore_cursors.png"));
+
+    tavo->key("c");
+    s = tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == first.rows; }, 10);
+    EXPECT_TRUE(s.rows == first.rows) << "c hides them";
+    tavo->key("c");
+    ASSERT_EQ(
+        tavo->xdotool(to(601, 200) + "mousedown 1 " + to(650, 200) + to(700, 200) + "mouseup 1"),
+        0);
+    leave();
+    s = tavo->wait_for_picture(lines_at(300, 700), 10);
+    EXPECT_TRUE(lines_at(300, 700)(s)) << "cursor 2 dragged along";
+    EXPECT_EQ(rows_in(s, 600, cursor_two), 0);
+
+    // (TavoRun::key clears the modifiers, and with them the button held.)
+    ASSERT_EQ(tavo->xdotool(to(200, 100) + "mousedown 3 " + to(400, 300) + to(700, 500) +
+                            "key Escape mouseup 3"),
+              0);
+    leave();
+    s = tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == first.rows; }, 10);
+    EXPECT_TRUE(s.rows == first.rows) << "the cursors gone, and no zoom to the box";
+    if (HasFailure()) s.save_png(picture_path("explore_cursors_escaped.png"));
+}
+
 } // namespace
 
 namespace {
