@@ -46,13 +46,45 @@ std::optional<Span> Navigator::allowed(Dimension d, Span span) const {
     return std::nullopt;
 }
 
+void Navigator::chose(const ViewHistory::Spans& before) {
+    if (spans() != before) history.left(before);
+}
+
+void Navigator::show(const ViewHistory::Spans& to) {
+    if (const auto t = allowed(Dimension::time, to.time)) shown = shown.with(Dimension::time, *t);
+    if (const auto v = allowed(Dimension::value, to.value))
+        shown = shown.with(Dimension::value, *v);
+}
+
+bool Navigator::back() {
+    const std::optional<ViewHistory::Spans> to = history.back(spans());
+    if (to) show(*to);
+    return to.has_value();
+}
+
+bool Navigator::forward() {
+    const std::optional<ViewHistory::Spans> to = history.forward(spans());
+    if (to) show(*to);
+    return to.has_value();
+}
+
+void Navigator::cancel_pan(const View& from) {
+    const ViewHistory::Spans was{from.time().span(), from.value().span()};
+    show(was);
+    history.forget(was);
+}
+
 void Navigator::zoom(Dimension d, int pixel, double factor) {
+    const ViewHistory::Spans before = spans();
     const AxisScale& axis = shown.axis(d);
     if (const auto s = allowed(d, zoom_about(axis.span(), axis.pixels(), pixel, factor)))
         shown = shown.with(d, *s);
+    chose(before);
 }
 
 void Navigator::pan(const View& from, double columns, double rows) {
+    // Every step of a drag leaves the view it began from.
+    const ViewHistory::Spans before{from.time().span(), from.value().span()};
     const std::pair<Dimension, double> moves[] = {{Dimension::time, columns},
                                                   {Dimension::value, rows}};
     for (const auto& [d, pixels] : moves) {
@@ -61,6 +93,7 @@ void Navigator::pan(const View& from, double columns, double rows) {
         if (const auto s = allowed(d, moved(axis.span(), pixels / axis.scale())))
             shown = shown.with(d, *s);
     }
+    chose(before);
 }
 
 void Navigator::zoom_to_box(int c0, int r0, int c1, int r1) {
@@ -74,15 +107,21 @@ void Navigator::zoom_to_box(int c0, int r0, int c1, int r1) {
     const auto t = boxed(Dimension::time, c0, c1);
     const auto v = boxed(Dimension::value, r0, r1);
     if (!t || !v) return;
+    const ViewHistory::Spans before = spans();
     shown = shown.with(Dimension::time, *t).with(Dimension::value, *v);
+    chose(before);
 }
 
 void Navigator::fit_values(Range values) {
+    const ViewHistory::Spans before = spans();
     const Range r = drawable(values, shown.height());
     if (const auto v = allowed(Dimension::value, {r.low, r.high}))
         shown = shown.with(Dimension::value, *v);
+    chose(before);
 }
 
 void Navigator::show_whole_file() {
+    const ViewHistory::Spans before = spans();
     shown = shown.with(Dimension::time, whole_t).with(Dimension::value, whole_v);
+    chose(before);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/View.h"
+#include "chart/ViewHistory.h"
 #include "data/Samples.h"
 
 #include <optional>
@@ -12,6 +13,9 @@
 // always be shown again. A change that would break a limit leaves its axis as
 // it was. Pixels count along an axis: columns from the left, rows from the
 // bottom, both from 0.
+//
+// The views the user chose by these changes are kept (ViewHistory), to go
+// back and forward through; following the file and resizing are no choice.
 class Navigator {
 public:
     Navigator(int width, int height);
@@ -43,14 +47,27 @@ public:
     // the values in view.
     void fit_values(Range values);
     void show_whole_file();
+    // The view the user left last, or the one gone back from; false where
+    // there is none. Each axis goes as far as its limits allow.
+    bool back();
+    bool forward();
+    // Shows `from` again, where a drag that began there moved on from it,
+    // and keeps no trace of the drag.
+    void cancel_pan(const View& from);
 
 private:
     // What an axis would show for `span`, if it may.
     std::optional<Span> allowed(Dimension d, Span span) const;
     void update_whole_spans();
+    ViewHistory::Spans spans() const { return {shown.time().span(), shown.value().span()}; }
+    // After a change the user chose: keeps `before` where the view changed.
+    void chose(const ViewHistory::Spans& before);
+    // Shows `to` where each axis may.
+    void show(const ViewHistory::Spans& to);
 
     View shown;
     SampleSummary data;
     Span whole_t{0.0, 1.0};
     Span whole_v{0.0, 1.0};
+    ViewHistory history;
 };

@@ -33,6 +33,10 @@ struct ZoomToBox {
 };
 struct Fit {};
 struct ShowWholeFile {};
+// Through the views the user chose: back to the one left last, and
+// forward again.
+struct Back {};
+struct Forward {};
 struct Save {};
 // The pointer moved, entered or left, or a box being drawn changed.
 struct PointerChanged {};
@@ -62,4 +66,5 @@ using Command =
     std::variant<std::monostate, command::Quit, command::Toggle, command::Zoom, command::Pan,
                  command::ZoomToBox, command::Fit, command::ShowWholeFile, command::Save,
                  command::PointerChanged, command::Resize, command::Redraw, command::PlaceCursor,
-                 command::PlaceCursors, command::ToggleCursors, command::Cancel>;
+                 command::PlaceCursors, command::ToggleCursors, command::Cancel, command::Back,
+                 command::Forward>;

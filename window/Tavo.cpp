@@ -147,6 +147,10 @@ bool Tavo::carry_out(const Command& c) {
         chart.fit_values();
     } else if (std::holds_alternative<command::ShowWholeFile>(c)) {
         navigate.show_whole_file();
+    } else if (std::holds_alternative<command::Back>(c)) {
+        chart_change = navigate.back();
+    } else if (std::holds_alternative<command::Forward>(c)) {
+        chart_change = navigate.forward();
     } else if (std::holds_alternative<command::Save>(c)) {
         // The picture shown, brought up to date where it can be at once,
         // without what the pointer adds to it.
@@ -166,7 +170,7 @@ bool Tavo::carry_out(const Command& c) {
         chart.toggle_cursors();
     } else if (const auto* cancel = std::get_if<command::Cancel>(&c)) {
         chart.clear_cursors();
-        if (cancel->back_to) navigate.pan(*cancel->back_to, 0, 0);
+        if (cancel->back_to) navigate.cancel_pan(*cancel->back_to);
         overlays_changed = true; // a box being drawn goes
     } else if (const auto* r = std::get_if<command::Resize>(&c)) {
         if (!resize(r->width, r->height)) {

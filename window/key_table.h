@@ -37,7 +37,7 @@ struct CursorAtPointer {
 using KeyCommand =
     std::variant<command::Quit, command::Toggle, key_command::PanBy, key_command::ZoomTimeAtMiddle,
                  command::Fit, command::ShowWholeFile, command::Save, key_command::CursorAtPointer,
-                 command::ToggleCursors, command::Cancel>;
+                 command::ToggleCursors, command::Cancel, command::Back, command::Forward>;
 
 struct KeyBinding {
     SDLKey key;

@@ -133,4 +133,51 @@ TEST(Navigator, TheBoxNeedsFourPixelsEachWayInAnyOrder) {
     EXPECT_EQ(n.view().value().span(), (Span{10.5, 20.5}));
 }
 
+// Every view the user chose is kept: back goes through them to the first,
+// forward comes again, and a new choice drops what was gone back from. The
+// steps of one drag are one choice, and a drag taken back none; following
+// the file, resizing and a change that changes nothing are no choice.
+TEST(Navigator, GoesBackAndForwardThroughTheViewsChosen) {
+    Navigator n(1024, 640);
+    n.follow(data(0, 10, -1, 1));
+    auto now = [&] { return std::pair{n.view().time().span(), n.view().value().span()}; };
+    const auto whole = now();
+    EXPECT_FALSE(n.back()) << "nothing chosen yet";
+    n.zoom(Dimension::time, 0, 2.0); // no wider than the whole file: no change
+    EXPECT_FALSE(n.back());
+
+    n.zoom(Dimension::time, 100, 0.5);
+    const auto zoomed = now();
+    const View start = n.view();
+    for (int step = 1; step <= 3; ++step) n.pan(start, -10.0 * step, 5.0 * step);
+    const auto panned = now();
+    n.follow(data(0, 20, -1, 1)); // a longer file: the view stays
+    n.resize(900, 500);
+    n.fit_values({-0.5f, 0.5f});
+    const auto fitted = now();
+    // A drag begun and taken back.
+    const View before_drag = n.view();
+    n.pan(before_drag, 30, 0);
+    n.cancel_pan(before_drag);
+    EXPECT_EQ(now(), fitted);
+
+    ASSERT_TRUE(n.back());
+    EXPECT_EQ(now(), panned);
+    ASSERT_TRUE(n.back());
+    EXPECT_EQ(now(), zoomed) << "the drag's steps are one";
+    ASSERT_TRUE(n.back());
+    EXPECT_EQ(now(), whole);
+    EXPECT_FALSE(n.back());
+    EXPECT_EQ(now(), whole);
+
+    ASSERT_TRUE(n.forward());
+    EXPECT_EQ(now(), zoomed);
+    ASSERT_TRUE(n.forward());
+    EXPECT_EQ(now(), panned);
+    n.show_whole_file(); // a new choice: fitted is gone
+    EXPECT_FALSE(n.forward());
+    ASSERT_TRUE(n.back());
+    EXPECT_EQ(now(), panned);
+}
+
 } // namespace

@@ -281,6 +281,30 @@ TEST_F(Explore, ResizedWindowIsLaidOutForItsNewSize) {
     if (HasFailure()) s.save_png(picture_path("explore_resized.png"));
 }
 
+// u after two zooms shows the first zoom again, u again the whole file, and
+// Shift+u the first zoom once more.
+TEST_F(Explore, UGoesBackThroughTheZoomsAndShiftUForward) {
+    ASSERT_EQ(tavo->xdotool(to(400, 300) + "click 4"), 0);
+    leave();
+    const Screenshot once =
+        tavo->wait_for_picture([&](const Screenshot& s) { return s.rows != first.rows; }, 10);
+    ASSERT_NE(once.rows, first.rows);
+    ASSERT_EQ(tavo->xdotool(to(700, 300) + "click 4"), 0);
+    leave();
+    const Screenshot twice = tavo->wait_for_picture(
+        [&](const Screenshot& s) { return s.rows != first.rows && s.rows != once.rows; }, 10);
+    ASSERT_NE(twice.rows, once.rows);
+    const std::pair<const char*, const Screenshot*> steps[] = {
+        {"u", &once}, {"BackSpace", &first}, {"shift+u", &once}};
+    for (const auto& [key, want] : steps) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(tavo->xdotool(std::string("key ") + key), 0);
+        const Screenshot s =
+            tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == want->rows; }, 10);
+        EXPECT_TRUE(s.rows == want->rows);
+    }
+}
+
 // Rows of a column in a cursor's colour: its line, where no text covers it.
 int rows_in(const Screenshot& s, int column, std::uint32_t ink) {
     int n = 0;

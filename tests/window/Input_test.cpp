@@ -63,6 +63,8 @@ std::string text_of(const Command& c) {
     if (const auto* both = std::get_if<command::PlaceCursors>(&c))
         return "cursors at " + std::to_string(both->from) + " " + std::to_string(both->to);
     if (std::holds_alternative<command::ToggleCursors>(c)) return "toggle cursors";
+    if (std::holds_alternative<command::Back>(c)) return "back";
+    if (std::holds_alternative<command::Forward>(c)) return "forward";
     if (const auto* cancel = std::get_if<command::Cancel>(&c))
         return cancel->back_to ? "cancel back to " + n(cancel->back_to->time().span().low)
                                : "cancel";
@@ -223,6 +225,19 @@ TEST(Input, CursorsArePlacedAndDraggedAndEscapeEndsAnyDrag) {
     react(button(SDL_BUTTON_LEFT, true, 100, 250), &cursors);
     EXPECT_EQ(react(key(SDLK_ESCAPE), &cursors), "cancel");
     EXPECT_EQ(react(motion(130, 250), &cursors), "pointer") << "the cursor's drag is over";
+}
+
+// u and Backspace go back through the views chosen, Shift+u forward.
+TEST(Input, UAndBackspaceGoBackAndShiftUForward) {
+    Input input(501);
+    EXPECT_EQ(text_of(input.react(key(SDLK_u), &view)), "back");
+    EXPECT_EQ(text_of(input.react(key(SDLK_BACKSPACE), &view)), "back");
+    EXPECT_EQ(text_of(input.react(key(SDLK_u), nullptr)), "nothing") << "nothing shown yet";
+    EXPECT_EQ(text_of(input.react(key(SDLK_LSHIFT), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(key(SDLK_u), &view)), "forward");
+    EXPECT_EQ(text_of(input.react(key(SDLK_BACKSPACE), &view)), "back");
+    EXPECT_EQ(text_of(input.react(key(SDLK_RSHIFT, false), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(key(SDLK_u), &view)), "back");
 }
 
 } // namespace
