@@ -38,7 +38,8 @@ void Console::bad_columns(const ColumnError& error, const TableLayout& layout) {
 void Console::banner() {
     std::cout << version_line() << std::endl;
     std::cout
-        << "Plots a two-channel measurement file. Keys: a and b show or hide a graph, q quits."
+        << "Plots a two-channel measurement file. Keys: a and b show or hide a graph, h lists "
+           "every key, q quits."
         << std::endl;
 }
 

@@ -81,6 +81,9 @@ struct Geometry {
     static constexpr int cursor_label_gap = 3;
     static constexpr int cursor_label_top = 2;
     static constexpr int cursor_reach = 3;
+    // The list of keys: this far inside its frame, its columns this far apart.
+    static constexpr int help_padding = 12;
+    static constexpr int help_gap = 16;
 
     // The progress screen: a bar `progress_bar_height` high, as wide as the
     // window less `progress_bar_margin` on each side up to

@@ -37,6 +37,9 @@ struct ShowWholeFile {};
 // forward again.
 struct Back {};
 struct Forward {};
+// The list of keys over the chart, and a key that closes it.
+struct ShowHelp {};
+struct CloseHelp {};
 struct Save {};
 // The pointer moved, entered or left, or a box being drawn changed.
 struct PointerChanged {};
@@ -67,4 +70,4 @@ using Command =
                  command::ZoomToBox, command::Fit, command::ShowWholeFile, command::Save,
                  command::PointerChanged, command::Resize, command::Redraw, command::PlaceCursor,
                  command::PlaceCursors, command::ToggleCursors, command::Cancel, command::Back,
-                 command::Forward>;
+                 command::Forward, command::ShowHelp, command::CloseHelp>;

@@ -67,6 +67,10 @@ Command Input::react_to_key(SDLKey key, const View* view) {
         shift = true;
         return {};
     }
+    if (help_open) {
+        help_open = false; // and the key does nothing else
+        return command::CloseHelp{};
+    }
     const KeyBinding* binding = key_binding(key, held());
     if (!binding) return {};
     return std::visit(
@@ -87,7 +91,10 @@ Command Input::react_to_key(SDLKey key, const View* view) {
                 return command::PlaceCursor{c.which, now.x};
             } else if constexpr (std::is_same_v<C, command::Cancel>)
                 return cancel();
-            else
+            else if constexpr (std::is_same_v<C, command::ShowHelp>) {
+                help_open = true;
+                return c;
+            } else
                 return c;
         },
         binding->command);

@@ -66,4 +66,5 @@ private:
     int drag_x = 0, drag_y = 0;
     View drag_view;               // what was shown when the drag began
     Cursor dragged = Cursor::one; // by a drag that moves a cursor
+    bool help_open = false;       // the next key closes the list of keys
 };

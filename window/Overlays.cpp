@@ -4,6 +4,8 @@
 #include "chart/layout.h"
 #include "items/raster.h"
 
+#include <algorithm>
+
 Overlays::Overlays() : mark("drawing...") {
     for (Text* text : {&readout, &said}) {
         text->set_font_size(Geometry::readout_points);
@@ -15,7 +17,8 @@ Overlays::Overlays() : mark("drawing...") {
 
 void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
                     const std::function<std::string(int column)>& text_for,
-                    const std::vector<Box>& keep_clear, bool drawing, const std::string& message) {
+                    const std::vector<Box>& keep_clear, bool drawing, const std::string& message,
+                    SDL_Surface* panel) {
     auto fill = [&](Box b, Uint32 rgb) {
         screen.fill(b, rgb);
         drawn.push_back(b);
@@ -51,16 +54,23 @@ void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> b
         fill({x1, b.y, 1, b.h}, Palette::box_outline);
     }
     const int w = screen.width(), h = screen.height();
-    if (!(pointer.moved && pointer.inside && pointer.x >= 0 && pointer.x < w)) return;
-    fill({pointer.x, 0, 1, h}, Palette::readout_line);
-    const std::string text = text_for(pointer.x);
-    if (text.empty()) return;
-    readout.set_text(text);
-    readout.draw();
-    if (SDL_Surface* s = readout.get_surface()) {
-        const Box at = readout_place(s->w, s->h, h, keep_clear);
-        blit_surface(at.x, at.y, s, screen.surface());
-        drawn.push_back(at);
+    if (pointer.moved && pointer.inside && pointer.x >= 0 && pointer.x < w) {
+        fill({pointer.x, 0, 1, h}, Palette::readout_line);
+        const std::string text = text_for(pointer.x);
+        readout.set_text(text);
+        if (!text.empty()) readout.draw();
+        if (SDL_Surface* s = text.empty() ? nullptr : readout.get_surface()) {
+            const Box at = readout_place(s->w, s->h, h, keep_clear);
+            blit_surface(at.x, at.y, s, screen.surface());
+            drawn.push_back(at);
+        }
+    }
+    if (panel) {
+        // Clipped by the screen where it is the larger.
+        const Box at{std::max(0, (w - panel->w) / 2), std::max(0, (h - panel->h) / 2), panel->w,
+                     panel->h};
+        blit_surface(at.x, at.y, panel, screen.surface());
+        drawn.push_back({at.x, at.y, std::min(at.w, w - at.x), std::min(at.h, h - at.y)});
     }
 }
 

@@ -157,6 +157,11 @@ bool Tavo::carry_out(const Command& c) {
         present();
         reports.saved(save_picture(chart.get_surface(), file));
         chart_change = false;
+    } else if (std::holds_alternative<command::ShowHelp>(c) ||
+               std::holds_alternative<command::CloseHelp>(c)) {
+        help_shown = std::holds_alternative<command::ShowHelp>(c);
+        overlays_changed = true;
+        chart_change = false;
     } else if (std::holds_alternative<command::PointerChanged>(c)) {
         overlays_changed = true;
         chart_change = false;
@@ -264,7 +269,7 @@ void Tavo::present() {
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
         [this](int column) { return readout_at(column); }, chart.readout_keep_clear(), painting,
-        message_until != 0 ? "No second channel" : "");
+        message_until != 0 ? "No second channel" : "", help_shown ? help.picture() : nullptr);
     changed.insert(changed.end(), overlays.boxes().begin(), overlays.boxes().end());
     screen.update(changed);
 }
@@ -295,7 +300,7 @@ void Tavo::draw() {
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
         [this](int column) { return readout_at(column); }, chart.readout_keep_clear(), painting,
-        message_until != 0 ? "No second channel" : "");
+        message_until != 0 ? "No second channel" : "", help_shown ? help.picture() : nullptr);
     screen.update_all();
 }
 

@@ -3,6 +3,7 @@
 #include "chart/Chart.h"
 #include "data/Loader.h"
 #include "items/SDL_Item.h"
+#include "window/HelpPanel.h"
 #include "window/Input.h"
 #include "window/Overlays.h"
 #include "window/ProgressScreen.h"
@@ -106,6 +107,8 @@ private:
     Chart chart;
     Input input;
     Overlays overlays;
+    HelpPanel help;
+    bool help_shown = false; // the list of keys is over the chart
     ProgressScreen progress;
     bool has_data = false;
     Ending end = Ending::quit;

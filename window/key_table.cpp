@@ -71,6 +71,10 @@ const std::vector<KeyBinding>& key_bindings() {
         {SDLK_ESCAPE, Held::none, command::Cancel{}, "Escape",
          "remove the cursors, and cancel a drag in progress"},
         {SDLK_s, Held::none, command::Save{}, "s", "save the picture shown as a PNG file"},
+        {SDLK_h, Held::none, command::ShowHelp{}, "h", "list every key and mouse action"},
+        // SDL 1.2 names a key by its unshifted symbol: ? is Shift+/ on US keyboards.
+        {SDLK_SLASH, Held::shift, command::ShowHelp{}, "?", "list every key and mouse action"},
+        {SDLK_F1, Held::none, command::ShowHelp{}, "F1", "list every key and mouse action"},
         {SDLK_q, Held::none, command::Quit{}, "q", "quit"},
     };
     return table;

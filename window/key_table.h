@@ -37,7 +37,8 @@ struct CursorAtPointer {
 using KeyCommand =
     std::variant<command::Quit, command::Toggle, key_command::PanBy, key_command::ZoomTimeAtMiddle,
                  command::Fit, command::ShowWholeFile, command::Save, key_command::CursorAtPointer,
-                 command::ToggleCursors, command::Cancel, command::Back, command::Forward>;
+                 command::ToggleCursors, command::Cancel, command::Back, command::Forward,
+                 command::ShowHelp>;
 
 struct KeyBinding {
     SDLKey key;

@@ -39,7 +39,7 @@ TEST(Console, SaysEachLineInTheProgramsWords) {
          "Failed to setup SDL window!\n"},
         {"banner", [&] { console.banner(); },
          "Tavo 2-build-unknown\nPlots a two-channel measurement file. Keys: a and b show or "
-         "hide a graph, q quits.\n"},
+         "hide a graph, h lists every key, q quits.\n"},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStdout();

@@ -6,7 +6,7 @@
 
 const std::string banner = "Tavo 2-build-unknown\n"
                            "Plots a two-channel measurement file. Keys: a and b show or hide a "
-                           "graph, q quits.\n";
+                           "graph, h lists every key, q quits.\n";
 
 const std::string predictable = "t V1 V2\n0 -4 4\n1 2 -1\n2 2 -1\n";
 

@@ -305,6 +305,31 @@ TEST_F(Explore, UGoesBackThroughTheZoomsAndShiftUForward) {
     }
 }
 
+// h lists the keys over the chart in a white frame; q then closes the list
+// and does not quit.
+TEST_F(Explore, HListsTheKeysAndAnyKeyClosesTheList) {
+    leave();
+    tavo->key("h");
+    // The frame's top and bottom edges: long white runs across the middle
+    // of the chart, above the time axis's line (row 15), where the sine file
+    // draws no white.
+    auto frame_shown = [](const Screenshot& s) {
+        int rows = 0;
+        for (int y = 30; y < 640; ++y) rows += count_in(s, 300, y, 700, y, white) > 350;
+        return rows == 2;
+    };
+    const Screenshot listed = tavo->wait_for_picture(frame_shown, 10);
+    EXPECT_TRUE(frame_shown(listed));
+    EXPECT_EQ(count_in(first, 300, 60, 700, 580, white), 0);
+    EXPECT_GT(count_in(listed, 300, 60, 700, 580, white), 2000) << "its lines of text";
+    if (HasFailure() || std::getenv("TAVO_KEEP_PICTURES"))
+        listed.save_png(picture_path("explore_help.png"));
+    tavo->key("q");
+    const Screenshot closed =
+        tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == first.rows; }, 10);
+    EXPECT_TRUE(closed.rows == first.rows) << "closed, and still running";
+}
+
 // Rows of a column in a cursor's colour: its line, where no text covers it.
 int rows_in(const Screenshot& s, int column, std::uint32_t ink) {
     int n = 0;

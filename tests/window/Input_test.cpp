@@ -64,6 +64,8 @@ std::string text_of(const Command& c) {
         return "cursors at " + std::to_string(both->from) + " " + std::to_string(both->to);
     if (std::holds_alternative<command::ToggleCursors>(c)) return "toggle cursors";
     if (std::holds_alternative<command::Back>(c)) return "back";
+    if (std::holds_alternative<command::ShowHelp>(c)) return "help";
+    if (std::holds_alternative<command::CloseHelp>(c)) return "close help";
     if (std::holds_alternative<command::Forward>(c)) return "forward";
     if (const auto* cancel = std::get_if<command::Cancel>(&c))
         return cancel->back_to ? "cancel back to " + n(cancel->back_to->time().span().low)
@@ -238,6 +240,34 @@ TEST(Input, UAndBackspaceGoBackAndShiftUForward) {
     EXPECT_EQ(text_of(input.react(key(SDLK_BACKSPACE), &view)), "back");
     EXPECT_EQ(text_of(input.react(key(SDLK_RSHIFT, false), &view)), "nothing");
     EXPECT_EQ(text_of(input.react(key(SDLK_u), &view)), "back");
+}
+
+// h, ? (Shift+/) and F1 list the keys; then the next key, whichever it is,
+// only closes the list (q does not quit), while the mouse works on.
+TEST(Input, TheListOfKeysClosesWithAnyKeyAndOnlyCloses) {
+    Input input(501);
+    auto react = [&](const SDL_Event& e) { return text_of(input.react(e, &view)); };
+    EXPECT_EQ(text_of(input.react(key(SDLK_h), nullptr)), "nothing") << "nothing shown yet";
+    EXPECT_EQ(react(key(SDLK_SLASH)), "nothing");
+    const struct {
+        SDLKey open;
+        bool shift;
+        SDLKey close;
+    } cases[] = {
+        {SDLK_h, false, SDLK_q}, {SDLK_SLASH, true, SDLK_ESCAPE}, {SDLK_F1, false, SDLK_h}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.open);
+        if (c.shift) {
+            EXPECT_EQ(react(key(SDLK_LSHIFT)), "nothing");
+        }
+        EXPECT_EQ(react(key(c.open)), "help");
+        if (c.shift) {
+            EXPECT_EQ(react(key(SDLK_LSHIFT, false)), "nothing");
+        }
+        EXPECT_EQ(react(button(SDL_BUTTON_WHEELUP, true, 300, 100)), "zoom time 300 0.500000");
+        EXPECT_EQ(react(key(c.close)), "close help");
+        EXPECT_EQ(react(key(SDLK_q)), "quit") << "closed";
+    }
 }
 
 } // namespace
