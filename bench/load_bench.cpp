@@ -1,8 +1,9 @@
 // Reading generated measurement files whole: the file reader on two threads
 // (one for files below its threshold), in the original format and the same
-// numbers as CSV, and building the min/max index alone.
+// numbers as CSV, and building the min/max and the statistics index alone.
 #include "data/MeasurementFile.h"
 #include "data/MinMaxIndex.h"
+#include "data/StatisticsIndex.h"
 #include "generated_measurement.h"
 
 #include <benchmark/benchmark.h>
@@ -65,5 +66,22 @@ void BM_index_build(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_index_build)->Arg(10'000'000)->Arg(100'000'000)->Unit(benchmark::kMillisecond);
+
+// The statistics index of one channel, which reading also builds for each.
+void BM_statistics_index_build(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<float> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<float>(i % 977) * 0.01f;
+    for (auto _ : state) {
+        StatisticsIndex index(n);
+        if (!index.extend(values.data(), n)) state.SkipWithError("no memory");
+        benchmark::DoNotOptimize(index.covered());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_statistics_index_build)
+    ->Arg(10'000'000)
+    ->Arg(100'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

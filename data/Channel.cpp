@@ -38,3 +38,42 @@ Range Channel::extremes_within(Span time) const {
         if (times[i] >= time.low && times[i] <= time.high) e = e.joined({values[i], values[i]});
     return e;
 }
+
+Statistics Channel::statistics(std::size_t i, std::size_t j) const {
+    if (i >= j) return {};
+    if (!statistics_index) return statistics_of(values + i, j - i);
+    const Moments m = statistics_index->moments(values, i, j);
+    return {m, (j - i) - m.count, range(i, j)};
+}
+
+Statistics Channel::statistics_within(Span time) const {
+    if (times_sorted) {
+        const auto first =
+            static_cast<std::size_t>(std::lower_bound(times, times + size, time.low) - times);
+        const auto end =
+            static_cast<std::size_t>(std::upper_bound(times, times + size, time.high) - times);
+        return statistics(first, end);
+    }
+    // Two passes, as moments_of makes: the sum, then the squared deviations
+    // from its mean. A missing value (NaN) counts as missing and adds nothing.
+    Statistics s;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!(times[i] >= time.low && times[i] <= time.high)) continue;
+        const float v = values[i];
+        if (v != v) {
+            ++s.missing;
+            continue;
+        }
+        ++s.moments.count;
+        s.moments.sum += static_cast<double>(v);
+        s.extremes = s.extremes.joined({v, v});
+    }
+    if (s.count() == 0) return s;
+    const double mean = s.mean();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!(times[i] >= time.low && times[i] <= time.high) || values[i] != values[i]) continue;
+        const double d = static_cast<double>(values[i]) - mean;
+        s.moments.squared_deviations += d * d;
+    }
+    return s;
+}

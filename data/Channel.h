@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/MinMaxIndex.h"
+#include "data/Statistics.h"
+#include "data/StatisticsIndex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +16,10 @@ struct Channel {
     const float* values = nullptr;
     std::size_t size = 0;
     bool times_sorted = true;
-    const MinMaxIndex* index = nullptr; // covers at least the first `size` samples
+    // Both cover at least the first `size` samples, when given; the
+    // statistics index is the last member, so that the brace lists that
+    // stop before it stay as they were.
+    const MinMaxIndex* index = nullptr;
     // Of the store the arrays belong to: a new one for every read of a file,
     // never reused, so that what was drawn from a channel can be kept while
     // its generation and size stay the same.
@@ -23,6 +28,7 @@ struct Channel {
     // `size`, in order.
     const std::size_t* missing = nullptr;
     std::size_t missing_count = 0;
+    const StatisticsIndex* statistics_index = nullptr;
 
     // Whether a value of samples [i, j) is missing.
     [[nodiscard]] bool missing_within(std::size_t i, std::size_t j) const;
@@ -37,4 +43,12 @@ struct Channel {
     // Lowest to highest present value of the samples whose times lie in
     // `time`; empty when no sample does, or each one's value is missing.
     [[nodiscard]] Range extremes_within(Span time) const;
+
+    // Statistics of samples [i, j), i <= j <= size: from the indexes when
+    // given, in O(log n) entries and the raw samples at the run's ends.
+    [[nodiscard]] Statistics statistics(std::size_t i, std::size_t j) const;
+    // Statistics of the samples whose times lie in `time` (both ends
+    // included). Sorted times find their run by binary search; times that go
+    // back take one plain pass over every sample, as extremes_within does.
+    [[nodiscard]] Statistics statistics_within(Span time) const;
 };

@@ -26,7 +26,7 @@ namespace {
 // another file replaced the pipe.
 constexpr int replaced_pipe_check_ms = 500;
 // What a sample costs in memory: a time, two values, and their indexes.
-constexpr double bytes_per_sample = 16.3;
+constexpr double bytes_per_sample = 16.5;
 
 // Whether the start of a file is of no text: bytes that no text holds (NUL
 // and other control characters but tab, line ends, form feed and escape)

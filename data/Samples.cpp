@@ -29,8 +29,8 @@ bool note_missing(const float* values, std::size_t from, std::size_t to,
 
 Samples::Samples(std::size_t max_samples)
     : time_array(max_samples), first_array(max_samples), second_array(max_samples),
-      first_extremes(max_samples), second_extremes(max_samples), most(max_samples),
-      id(++stores_made) {}
+      first_extremes(max_samples), second_extremes(max_samples), first_moments(max_samples),
+      second_moments(max_samples), most(max_samples), id(++stores_made) {}
 
 Samples::Room Samples::room(std::size_t n) {
     return room_at(sums.size, n);
@@ -43,7 +43,8 @@ Samples::Room Samples::room_at(std::size_t from, std::size_t n) {
     // Ask for less when the system refuses the whole.
     while (n > 0 && !(time_array.reserve(from + n) && first_array.reserve(from + n) &&
                       second_array.reserve(from + n) && first_extremes.reserve(from + n) &&
-                      second_extremes.reserve(from + n)))
+                      second_extremes.reserve(from + n) && first_moments.reserve(from + n) &&
+                      second_moments.reserve(from + n)))
         n /= 2;
     return {time_array.data() + from, first_array.data() + from, second_array.data() + from, n};
 }
@@ -74,6 +75,8 @@ bool Samples::add(std::size_t n, const PieceSummary* known) {
     const std::size_t missing_before[] = {first_missing.size(), second_missing.size()};
     if (!first_extremes.extend(first_array.data(), to) ||
         !second_extremes.extend(second_array.data(), to) ||
+        !first_moments.extend(first_array.data(), to) ||
+        !second_moments.extend(second_array.data(), to) ||
         !note_missing(first_array.data(), from, to, first_missing, most) ||
         !note_missing(second_array.data(), from, to, second_missing, most)) {
         // None of them taken: the positions noted go again.

@@ -2,6 +2,7 @@
 
 #include "data/MinMaxIndex.h"
 #include "data/ReservedArray.h"
+#include "data/StatisticsIndex.h"
 
 #include <atomic>
 #include <cstddef>
@@ -33,10 +34,11 @@ struct PieceSummary {
                                       std::size_t n);
 
 // The samples of a measurement: one array of times (seconds, in file order)
-// shared by both channels, the two arrays of values, and a min/max index of
-// each channel. Append-only, in reserved memory that never moves: a reader
-// thread appends while the chart draws the samples handed over before
-// (16 bytes a sample, and about a quarter byte for the indexes).
+// shared by both channels, the two arrays of values, and a min/max index and
+// a statistics index of each channel. Append-only, in reserved memory that
+// never moves: a reader thread appends while the chart draws the samples
+// handed over before (16 bytes a sample, and about 0.47 byte for the
+// indexes: 0.27 for the min/max ones, 0.2 for the statistics ones).
 //
 // One thread appends and asks how far it got; other threads see the samples
 // only through a Snapshot (data/Snapshot.h) that this thread made.
@@ -84,6 +86,8 @@ public:
     const float* second() const { return second_array.data(); }
     const MinMaxIndex& first_index() const { return first_extremes; }
     const MinMaxIndex& second_index() const { return second_extremes; }
+    const StatisticsIndex& first_statistics() const { return first_moments; }
+    const StatisticsIndex& second_statistics() const { return second_moments; }
     // Where the first, the second channel's values are missing, in order:
     // summary().missing_first and missing_second of them. For the thread
     // that appends: the room for them is made when the first comes.
@@ -98,6 +102,8 @@ private:
     ReservedArray<std::size_t> second_missing;
     MinMaxIndex first_extremes;
     MinMaxIndex second_extremes;
+    StatisticsIndex first_moments;
+    StatisticsIndex second_moments;
     SampleSummary sums;
     std::atomic<std::size_t> taken{0};    // sums.size, for other threads
     std::atomic<std::size_t> prepared{0}; // samples whose memory is made ready

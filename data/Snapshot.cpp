@@ -23,5 +23,6 @@ Channel Snapshot::channel(int which) const {
             first ? &store->first_index() : &store->second_index(),
             store->generation(),
             missing[first ? 0 : 1],
-            first ? sums.missing_first : sums.missing_second};
+            first ? sums.missing_first : sums.missing_second,
+            first ? &store->first_statistics() : &store->second_statistics()};
 }
