@@ -92,6 +92,11 @@ void Console::saved(const SavedPicture& picture) {
         std::cout << "Failed to save " << picture.name << ": " << picture.error << std::endl;
 }
 
+void Console::measured(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) std::cout << line << '\n';
+    std::cout << std::flush;
+}
+
 std::string Console::stop_line(const ReadStop& stop, const std::string& filename) {
     const char* reason = "";
     switch (stop.reason) {

@@ -34,6 +34,7 @@ public:
     void stopped(const ReadStop& stop) override;
     void no_samples() override;
     void saved(const SavedPicture& picture) override;
+    void measured(const std::vector<std::string>& lines) override;
     std::string notice(const ReadStop& stop, std::size_t samples,
                        const std::string& note) const override;
 

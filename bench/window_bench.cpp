@@ -31,6 +31,7 @@ struct Quiet final : Reports {
     void stopped(const ReadStop&) override {}
     void no_samples() override {}
     void saved(const SavedPicture&) override {}
+    void measured(const std::vector<std::string>&) override {}
     std::string notice(const ReadStop&, std::size_t, const std::string& note) const override {
         return note;
     }

@@ -3,6 +3,7 @@
 #include "chart/chart_text.h"
 #include "chart/geometry.h"
 #include "chart/layout.h"
+#include "chart/measurement.h"
 #include "chart/readout.h"
 #include "items/raster.h"
 
@@ -382,6 +383,27 @@ std::string Chart::readout(int column) const {
                         {{{plot_a.get_name(), plot_a.is_visible()},
                           {plot_b.get_name(), plot_b.is_visible() && said.second_channel}}},
                         time_order(), reading, said.time_unit);
+}
+
+std::vector<std::string> Chart::measurement(bool in_view) const {
+    const bool cursors = marks.visible();
+    if (!cursors && !in_view) return {};
+    MeasurementAsked asked;
+    if (cursors) {
+        asked.t1 = marks.time(Cursor::one);
+        asked.t2 = marks.time(Cursor::two);
+    }
+    asked.in_view = view().time().span();
+    asked.pixel_time = view().time().usable() ? 1.0 / view().time().scale() : 1.0;
+    asked.reading = said.clock ? TimeReading::clock
+                    : said.dates ? TimeReading::date
+                                 : TimeReading::number;
+    asked.time_unit = said.time_unit;
+    return measurement_lines(
+        samples, asked,
+        {{{plot_a.get_name(), said.units[0], plot_a.is_visible()},
+          {plot_b.get_name(), said.units[1], plot_b.is_visible() && said.second_channel}}},
+        time_order());
 }
 
 Box Chart::free_place_for_notice(const std::vector<Box>& taken) const {

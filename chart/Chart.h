@@ -29,6 +29,7 @@
 // the original measurement format.
 struct ChartText {
     std::array<std::string, 2> names{"V1", "V2"};
+    std::array<std::string, 2> units{"V", "V"}; // of each channel's values; "" for none
     std::string value_title = "[V]";
     std::string time_title = "tid (s)";
     std::string time_unit = "s"; // after times in the readout; "" for none
@@ -38,7 +39,7 @@ struct ChartText {
     bool clock = false;       // ... of which only the times of day are known: shown without dates
     bool round_ticks = false; // numeric ticks on steps of 1, 2 or 5 × 10^n, digits before exponents
     bool operator==(const ChartText& o) const {
-        return names == o.names && value_title == o.value_title && time_title == o.time_title &&
+        return names == o.names && units == o.units && value_title == o.value_title && time_title == o.time_title &&
                time_unit == o.time_unit && second_channel == o.second_channel && dates == o.dates &&
                utc == o.utc && clock == o.clock && round_ticks == o.round_ticks;
     }
@@ -157,6 +158,10 @@ public:
     // nearest sample's time, as the time axis counts, and the values of the
     // graphs shown (chart/readout.h).
     [[nodiscard]] std::string readout(int column) const;
+    // The measurement box's lines (chart/measurement.h): of the cursors where
+    // they are shown and any is set, else of the time span in view where
+    // `in_view`, else none.
+    [[nodiscard]] std::vector<std::string> measurement(bool in_view) const;
 
 private:
     // What changed since the picture in the surface was composed, a flag a

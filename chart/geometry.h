@@ -81,6 +81,8 @@ struct Geometry {
     static constexpr int cursor_label_gap = 3;
     static constexpr int cursor_label_top = 2;
     static constexpr int cursor_reach = 3;
+    // The measurement box's black margin around its lines.
+    static constexpr int measurement_padding = 4;
     // The list of keys: this far inside its frame, its columns this far apart.
     static constexpr int help_padding = 12;
     static constexpr int help_gap = 16;

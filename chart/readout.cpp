@@ -28,18 +28,23 @@ int whole_digits(double v) {
 
 } // namespace
 
+std::optional<std::size_t> nearest_sample(const Snapshot& data, double time,
+                                          const TimeOrder* order) {
+    if (data.empty()) return std::nullopt;
+    const Channel first = data.channel(0);
+    if (first.times_sorted || first.size <= readout_scan_limit) return first.nearest(time);
+    if (order && order->generation() == first.generation && order->size() == first.size)
+        return order->nearest(first.times, time);
+    return std::nullopt;
+}
+
 std::string readout_text(const Snapshot& data, double time,
                          const std::array<ReadoutChannel, 2>& channels, const TimeOrder* order,
                          TimeReading reading, const std::string& time_unit) {
-    if (data.empty()) return "";
+    const std::optional<std::size_t> nearest = nearest_sample(data, time, order);
+    if (!nearest) return "";
     const Channel first = data.channel(0);
-    std::size_t i = 0;
-    if (first.times_sorted || first.size <= readout_scan_limit)
-        i = first.nearest(time);
-    else if (order && order->generation() == first.generation && order->size() == first.size)
-        i = order->nearest(first.times, time);
-    else
-        return "";
+    const std::size_t i = *nearest;
     std::string text = "t = ";
     if (reading == TimeReading::date)
         text += readout_date_time(first.times, first.size, i);

@@ -4,6 +4,8 @@
 #include "data/TimeOrder.h"
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 // What the pointer's readout says, apart from any window or font.
@@ -40,3 +42,9 @@ enum class TimeReading { number, date, clock };
 // Samples whose times go back that the readout looks at one by one, without
 // an order: a few milliseconds' worth.
 inline constexpr std::size_t readout_scan_limit = 200000;
+
+// The sample the readout reads at `time`: the nearest in time (the earlier
+// of two as near), found as readout_text says; none without samples, or
+// where many times go back and `order` is not theirs.
+[[nodiscard]] std::optional<std::size_t> nearest_sample(const Snapshot& data, double time,
+                                                        const TimeOrder* order);

@@ -37,6 +37,10 @@ struct ShowWholeFile {};
 // forward again.
 struct Back {};
 struct Forward {};
+// The measurement box for the span in view, shown or hidden; its lines
+// written to the console.
+struct MeasureView {};
+struct PrintMeasurement {};
 // The list of keys over the chart, and a key that closes it.
 struct ShowHelp {};
 struct CloseHelp {};
@@ -70,4 +74,5 @@ using Command =
                  command::ZoomToBox, command::Fit, command::ShowWholeFile, command::Save,
                  command::PointerChanged, command::Resize, command::Redraw, command::PlaceCursor,
                  command::PlaceCursors, command::ToggleCursors, command::Cancel, command::Back,
-                 command::Forward, command::ShowHelp, command::CloseHelp>;
+                 command::Forward, command::ShowHelp, command::CloseHelp,
+                 command::MeasureView, command::PrintMeasurement>;

@@ -17,8 +17,11 @@ Overlays::Overlays() : mark("drawing...") {
 
 void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
                     const std::function<std::string(int column)>& text_for,
-                    const std::vector<Box>& keep_clear, bool drawing, const std::string& message,
+                    const std::vector<Box>& keep_clear_of, bool drawing,
+                    const std::string& message, const std::vector<std::string>& measurement,
                     SDL_Surface* panel) {
+    std::vector<Box> keep_clear = keep_clear_of;
+    if (!measurement.empty()) draw_measurement(screen, measurement, keep_clear);
     auto fill = [&](Box b, Uint32 rgb) {
         screen.fill(b, rgb);
         drawn.push_back(b);
@@ -72,6 +75,41 @@ void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> b
         blit_surface(at.x, at.y, panel, screen.surface());
         drawn.push_back({at.x, at.y, std::min(at.w, w - at.x), std::min(at.h, h - at.y)});
     }
+}
+
+void Overlays::draw_measurement(Screen& screen, const std::vector<std::string>& lines,
+                                std::vector<Box>& keep_clear) {
+    if (measured.size() != lines.size()) {
+        measured.clear();
+        measured.resize(lines.size());
+    }
+    int w = 0, h = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Text& t = measured[i];
+        if (t.get_text() != lines[i] || !t.get_surface()) {
+            t.set_text(lines[i]);
+            t.set_font_size(Geometry::readout_points);
+            t.set_color(Palette::readout_text);
+            t.draw();
+        }
+        if (const SDL_Surface* s = t.get_surface()) {
+            w = std::max(w, s->w);
+            h += s->h;
+        }
+    }
+    if (w == 0) return;
+    const int pad = Geometry::measurement_padding;
+    const Box at = readout_place(w + 2 * pad, h + 2 * pad, screen.height(), keep_clear);
+    screen.fill(at, Palette::background);
+    int top = at.y + at.h - pad; // rows from the bottom
+    for (Text& t : measured) {
+        SDL_Surface* s = t.get_surface();
+        if (!s) continue;
+        top -= s->h;
+        blit_surface(at.x + pad, top, s, screen.surface());
+    }
+    drawn.push_back(at);
+    keep_clear.push_back(at);
 }
 
 std::vector<Box> Overlays::take_away(Screen& screen, SDL_Surface* chart) {

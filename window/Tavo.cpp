@@ -157,6 +157,14 @@ bool Tavo::carry_out(const Command& c) {
         present();
         reports.saved(save_picture(chart.get_surface(), file));
         chart_change = false;
+    } else if (std::holds_alternative<command::MeasureView>(c)) {
+        measure_view = !measure_view;
+        overlays_changed = true;
+        chart_change = false;
+    } else if (std::holds_alternative<command::PrintMeasurement>(c)) {
+        const std::vector<std::string> lines = chart.measurement(true);
+        reports.measured(lines);
+        chart_change = false;
     } else if (std::holds_alternative<command::ShowHelp>(c) ||
                std::holds_alternative<command::CloseHelp>(c)) {
         help_shown = std::holds_alternative<command::ShowHelp>(c);
@@ -269,7 +277,8 @@ void Tavo::present() {
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
         [this](int column) { return readout_at(column); }, chart.readout_keep_clear(), painting,
-        message_until != 0 ? "No second channel" : "", help_shown ? help.picture() : nullptr);
+        message_until != 0 ? "No second channel" : "", chart.measurement(measure_view),
+        help_shown ? help.picture() : nullptr);
     changed.insert(changed.end(), overlays.boxes().begin(), overlays.boxes().end());
     screen.update(changed);
 }
@@ -300,7 +309,8 @@ void Tavo::draw() {
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
         [this](int column) { return readout_at(column); }, chart.readout_keep_clear(), painting,
-        message_until != 0 ? "No second channel" : "", help_shown ? help.picture() : nullptr);
+        message_until != 0 ? "No second channel" : "", chart.measurement(measure_view),
+        help_shown ? help.picture() : nullptr);
     screen.update_all();
 }
 

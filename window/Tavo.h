@@ -108,7 +108,8 @@ private:
     Input input;
     Overlays overlays;
     HelpPanel help;
-    bool help_shown = false; // the list of keys is over the chart
+    bool help_shown = false;   // the list of keys is over the chart
+    bool measure_view = false; // m: the box shows the span in view without cursors
     ProgressScreen progress;
     bool has_data = false;
     Ending end = Ending::quit;

@@ -70,6 +70,10 @@ const std::vector<KeyBinding>& key_bindings() {
         {SDLK_c, Held::none, command::ToggleCursors{}, "c", "hide or show the cursors"},
         {SDLK_ESCAPE, Held::none, command::Cancel{}, "Escape",
          "remove the cursors, and cancel a drag in progress"},
+        {SDLK_m, Held::none, command::MeasureView{}, "m",
+         "show or hide the statistics of the span in view"},
+        {SDLK_p, Held::none, command::PrintMeasurement{}, "p",
+         "print the measurement box's lines to the console"},
         {SDLK_s, Held::none, command::Save{}, "s", "save the picture shown as a PNG file"},
         {SDLK_h, Held::none, command::ShowHelp{}, "h", "list every key and mouse action"},
         // SDL 1.2 names a key by its unshifted symbol: ? is Shift+/ on US keyboards.

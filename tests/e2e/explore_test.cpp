@@ -315,7 +315,7 @@ TEST_F(Explore, HListsTheKeysAndAnyKeyClosesTheList) {
     // draws no white.
     auto frame_shown = [](const Screenshot& s) {
         int rows = 0;
-        for (int y = 30; y < 640; ++y) rows += count_in(s, 300, y, 700, y, white) > 350;
+        for (int y = 17; y < 640; ++y) rows += count_in(s, 300, y, 700, y, white) > 350;
         return rows == 2;
     };
     const Screenshot listed = tavo->wait_for_picture(frame_shown, 10);
