@@ -38,7 +38,8 @@ struct PieceSummary {
 // a statistics index of each channel. Append-only, in reserved memory that
 // never moves: a reader thread appends while the chart draws the samples
 // handed over before (16 bytes a sample, and about 0.47 byte for the
-// indexes: 0.27 for the min/max ones, 0.2 for the statistics ones).
+// indexes: 0.27 for the min/max ones, 0.2 for the statistics ones; at 100M
+// samples the 2 MiB pages make it 16.8 in all).
 //
 // One thread appends and asks how far it got; other threads see the samples
 // only through a Snapshot (data/Snapshot.h) that this thread made.
