@@ -395,7 +395,7 @@ std::vector<std::string> Chart::measurement(bool in_view) const {
     }
     asked.in_view = view().time().span();
     asked.pixel_time = view().time().usable() ? 1.0 / view().time().scale() : 1.0;
-    asked.reading = said.clock ? TimeReading::clock
+    asked.reading = said.clock   ? TimeReading::clock
                     : said.dates ? TimeReading::date
                                  : TimeReading::number;
     asked.time_unit = said.time_unit;

@@ -39,9 +39,10 @@ struct ChartText {
     bool clock = false;       // ... of which only the times of day are known: shown without dates
     bool round_ticks = false; // numeric ticks on steps of 1, 2 or 5 × 10^n, digits before exponents
     bool operator==(const ChartText& o) const {
-        return names == o.names && units == o.units && value_title == o.value_title && time_title == o.time_title &&
-               time_unit == o.time_unit && second_channel == o.second_channel && dates == o.dates &&
-               utc == o.utc && clock == o.clock && round_ticks == o.round_ticks;
+        return names == o.names && units == o.units && value_title == o.value_title &&
+               time_title == o.time_title && time_unit == o.time_unit &&
+               second_channel == o.second_channel && dates == o.dates && utc == o.utc &&
+               clock == o.clock && round_ticks == o.round_ticks;
     }
 };
 

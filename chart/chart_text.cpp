@@ -50,7 +50,8 @@ ChartText chart_text(const Description& file, bool epoch) {
                                                       : "column " + std::to_string(channels[c] + 1);
     }
     text.second_channel = file.second_column >= 0;
-    text.units = {file.unit_of(file.first_column), text.second_channel ? file.unit_of(file.second_column) : ""};
+    text.units = {file.unit_of(file.first_column),
+                  text.second_channel ? file.unit_of(file.second_column) : ""};
     const std::string second_unit = text.second_channel ? file.unit_of(file.second_column) : "";
     text.value_title =
         value_title(file.unit_of(file.first_column), second_unit, text.second_channel);

@@ -99,8 +99,8 @@ std::vector<std::string> measurement_lines(const Snapshot& data, const Measureme
         return lines;
     }
     lines.push_back("in view: " + time_text(a.in_view.low, a) + " to " +
-                    time_text(a.in_view.high, a) + "   \u0394t = " +
-                    length_text(a.in_view.high - a.in_view.low, a));
+                    time_text(a.in_view.high, a) +
+                    "   \u0394t = " + length_text(a.in_view.high - a.in_view.low, a));
     for (int c = 0; c < 2; ++c) {
         if (!channels[c].shown) continue;
         lines.push_back(label(channels[c]) + ":");
@@ -126,7 +126,8 @@ std::string duration_text(double seconds, int decimals) {
                   secs);
     char text[96];
     if (days > 0)
-        std::snprintf(text, sizeof text, "%lld d %02lld h %02lld min %s s", days, hours, minutes, s);
+        std::snprintf(text, sizeof text, "%lld d %02lld h %02lld min %s s", days, hours, minutes,
+                      s);
     else if (hours > 0)
         std::snprintf(text, sizeof text, "%lld h %02lld min %s s", hours, minutes, s);
     else if (minutes > 0)

@@ -39,8 +39,7 @@ struct MeasurementAsked {
 // left out of every figure and counted.
 [[nodiscard]] std::vector<std::string>
 measurement_lines(const Snapshot& data, const MeasurementAsked& asked,
-                  const std::array<MeasuredChannel, 2>& channels,
-                  const TimeOrder* order = nullptr);
+                  const std::array<MeasuredChannel, 2>& channels, const TimeOrder* order = nullptr);
 
 // A length of time as people write it: "5.3 s", "2 min 05.3 s",
 // "1 h 02 min 05.3 s", "3 d 01 h 02 min 05 s", with `decimals` decimals on

@@ -74,5 +74,5 @@ using Command =
                  command::ZoomToBox, command::Fit, command::ShowWholeFile, command::Save,
                  command::PointerChanged, command::Resize, command::Redraw, command::PlaceCursor,
                  command::PlaceCursors, command::ToggleCursors, command::Cancel, command::Back,
-                 command::Forward, command::ShowHelp, command::CloseHelp,
-                 command::MeasureView, command::PrintMeasurement>;
+                 command::Forward, command::ShowHelp, command::CloseHelp, command::MeasureView,
+                 command::PrintMeasurement>;

@@ -17,9 +17,8 @@ Overlays::Overlays() : mark("drawing...") {
 
 void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
                     const std::function<std::string(int column)>& text_for,
-                    const std::vector<Box>& keep_clear_of, bool drawing,
-                    const std::string& message, const std::vector<std::string>& measurement,
-                    SDL_Surface* panel) {
+                    const std::vector<Box>& keep_clear_of, bool drawing, const std::string& message,
+                    const std::vector<std::string>& measurement, SDL_Surface* panel) {
     std::vector<Box> keep_clear = keep_clear_of;
     if (!measurement.empty()) draw_measurement(screen, measurement, keep_clear);
     auto fill = [&](Box b, Uint32 rgb) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -152,6 +154,7 @@ protected:
         ASSERT_EQ(tavo->xdotool("windowfocus --sync " + w), 0);
     }
     void TearDown() override {
+        if (!tavo) return; // the test ended it
         tavo->key("q");
         EXPECT_EQ(tavo->wait_exit(), 0);
         EXPECT_EQ(tavo->out(), banner + "Goodbye!\n");
@@ -328,6 +331,43 @@ TEST_F(Explore, HListsTheKeysAndAnyKeyClosesTheList) {
     const Screenshot closed =
         tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == first.rows; }, 10);
     EXPECT_TRUE(closed.rows == first.rows) << "closed, and still running";
+}
+
+// A pair of cursors set with a real Shift+left drag measures the file's own
+// samples between them: p prints the box, whose count and mean are those of
+// the samples of the file whose times lie between the cursors' columns.
+TEST_F(Explore, PPrintsTheStatisticsOfTheSamplesBetweenTheCursors) {
+    ASSERT_EQ(tavo->xdotool("keydown shift " + to(300, 300) + "mousedown 1 " + to(450, 300) +
+                            to(600, 300) + "mouseup 1 keyup shift"),
+              0);
+    tavo->key("p");
+    std::string printed;
+    for (int tries = 0; tries < 200 && printed.find("V2") == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        printed = tavo->out();
+    }
+    const float s = scale_of(width, 10, 19.975);
+    const double t1 = 10 + 300.5 / s, t2 = 10 + 600.5 / s;
+    double sum = 0;
+    int n = 0;
+    for (const auto& [t, v] : first_channel())
+        if (t >= t1 && t <= t2) {
+            sum += v;
+            ++n;
+        }
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.6g", sum / n);
+    const std::size_t a = printed.find("\nV1");
+    ASSERT_NE(a, std::string::npos) << printed;
+    const std::string stats = printed.substr(printed.find('\n', a + 1) + 1);
+    EXPECT_EQ(stats.rfind("  n = " + std::to_string(n) + "   ", 0), 0u) << printed;
+    EXPECT_NE(stats.find(std::string("mean ") + mean + "   "), std::string::npos) << mean << "\n"
+                                                                                  << printed;
+    tavo->key("Escape"); // for TearDown's last line
+    tavo->key("q");
+    EXPECT_EQ(tavo->wait_exit(), 0);
+    EXPECT_EQ(tavo->out().substr(tavo->out().size() - 9), "Goodbye!\n");
+    tavo.reset();
 }
 
 // Rows of a column in a cursor's colour: its line, where no text covers it.
