@@ -1,7 +1,8 @@
 // input_latency [SAMPLES] [RUNS] [back-and-forth]
 // Time from an input event to the first change of the window's picture on the
 // X screen, in the real program under a private Xvfb, for every kind of view
-// change: the event is sent through XTest by this process, which takes the
+// change and for measuring (the statistics box, a cursor dragged, u): the
+// event is sent through XTest by this process, which takes the
 // time just before, and the change is the first damage that X reports on the
 // window after it (XDamage), and to the last damage before a quiet while
 // (for drawings done beside the window, the new picture after the mark). Also the time from q, sent
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
             first.push_back(t.first);
             last.push_back(t.last);
         }
-    } zoom_in, zoom_out, pan, hide, show, readout;
+    } zoom_in, zoom_out, pan, hide, show, readout, statistics, cursor_drag, back_key;
     for (int i = 0; i < runs; ++i) {
         zoom_in.add(timed([&] { button(4); }));
         pan.add(timed([&] { key(XK_Right); }));
@@ -158,6 +159,26 @@ int main(int argc, char** argv) {
         hide.add(timed([&] { key(XK_a); }));
         show.add(timed([&] { key(XK_a); }));
         readout.add(timed([&] { point_at(i % 2 ? 400 : 600, 300); }));
+    }
+    // Measuring: m shows and hides the statistics of the view; then, with
+    // cursors 1 and 2 set, cursor 2 dragged a step at a time (the chart and
+    // the measurement box drawn anew); then u back from a wheel zoom.
+    for (int i = 0; i < runs; ++i) statistics.add(timed([&] { key(XK_m); }));
+    if (runs % 2) key(XK_m);
+    point_at(300, 300);
+    key(XK_1);
+    point_at(700, 300);
+    key(XK_2);
+    watch.settle(500);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    for (int i = 0; i < runs; ++i)
+        cursor_drag.add(timed([&] { point_at(i % 2 ? 700 : 720, 300); }));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    for (int i = 0; i < runs; ++i) {
+        button(4);
+        back_key.add(timed([&] { key(XK_u); }));
     }
     // q while the picture of a zoom is on its way, where it takes a while.
     watch.settle(300);
@@ -182,6 +203,9 @@ int main(int argc, char** argv) {
     both("key a, hide", hide);
     both("key a, show", show);
     both("pointer move, readout", readout);
+    both("key m, statistics box", statistics);
+    both("cursor dragged a step", cursor_drag);
+    both("key u, back", back_key);
     std::printf("%-26s %7.1f ms\n", "q during a zoom", quit_ms);
     return 0;
 }

@@ -125,7 +125,8 @@ Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const V
     else if (b.button == SDL_BUTTON_MIDDLE)
         input = MouseInput::middle_click;
     else if (b.button == SDL_BUTTON_LEFT)
-        input = cursors && cursors->under(view->time(), x, Geometry::cursor_reach)
+        // With Shift, a drag sets both cursors wherever it begins.
+        input = !shift && cursors && cursors->under(view->time(), x, Geometry::cursor_reach)
                     ? MouseInput::left_drag_on_cursor
                     : MouseInput::left_drag;
     else if (b.button == SDL_BUTTON_RIGHT)

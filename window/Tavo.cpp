@@ -97,6 +97,7 @@ Tavo::Step Tavo::step() {
     }
     if (!ended && painted.exchange(false)) {
         chart.take_finished();
+        measurement_stale = true;                  // the time order may have come
         chart_changed = chart_changed || painting; // the picture waits for it
         any = true;
     }
@@ -159,6 +160,7 @@ bool Tavo::carry_out(const Command& c) {
         chart_change = false;
     } else if (std::holds_alternative<command::MeasureView>(c)) {
         measure_view = !measure_view;
+        measurement_stale = true;
         overlays_changed = true;
         chart_change = false;
     } else if (std::holds_alternative<command::PrintMeasurement>(c)) {
@@ -247,6 +249,7 @@ void Tavo::present() {
     }
     if (chart_changed) {
         chart_changed = false;
+        measurement_stale = true;
         painting = !chart.draw_with(background);
         if (!painting) {
             overlays_changed = false;
@@ -277,7 +280,7 @@ void Tavo::present() {
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
         [this](int column) { return readout_at(column); }, chart.readout_keep_clear(), painting,
-        message_until != 0 ? "No second channel" : "", chart.measurement(measure_view),
+        message_until != 0 ? "No second channel" : "", measurement(),
         help_shown ? help.picture() : nullptr);
     changed.insert(changed.end(), overlays.boxes().begin(), overlays.boxes().end());
     screen.update(changed);
@@ -309,9 +312,19 @@ void Tavo::draw() {
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
         [this](int column) { return readout_at(column); }, chart.readout_keep_clear(), painting,
-        message_until != 0 ? "No second channel" : "", chart.measurement(measure_view),
+        message_until != 0 ? "No second channel" : "", measurement(),
         help_shown ? help.picture() : nullptr);
     screen.update_all();
+}
+
+const std::vector<std::string>& Tavo::measurement() {
+    // Times that go back are measured in passes over every sample: only
+    // when what is measured changed, not at every move of the pointer.
+    if (measurement_stale) {
+        measured = chart.measurement(measure_view);
+        measurement_stale = false;
+    }
+    return measured;
 }
 
 std::string Tavo::readout_at(int column) const {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The chart window: shows the chart of a measurement file on the screen and
 // runs the event loop. The file is read on the loader's thread while the
@@ -98,6 +99,8 @@ private:
     // Shows the next strip of a large picture.
     void show_strip();
     std::string readout_at(int column) const;
+    // The measurement box's lines, worked out again only once stale.
+    const std::vector<std::string>& measurement();
 
     Screen screen;
     Loader& loader;
@@ -108,8 +111,10 @@ private:
     Input input;
     Overlays overlays;
     HelpPanel help;
-    bool help_shown = false;   // the list of keys is over the chart
-    bool measure_view = false; // m: the box shows the span in view without cursors
+    bool help_shown = false;           // the list of keys is over the chart
+    bool measure_view = false;         // m: the box shows the span in view without cursors
+    std::vector<std::string> measured; // the measurement box's lines, kept until stale
+    bool measurement_stale = true;
     ProgressScreen progress;
     bool has_data = false;
     Ending end = Ending::quit;

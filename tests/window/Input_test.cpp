@@ -202,6 +202,11 @@ TEST(Input, CursorsArePlacedAndDraggedAndEscapeEndsAnyDrag) {
     EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 402, 250), &cursors), "cursor 2 at 402");
     EXPECT_EQ(react(motion(500, 250), &cursors), "cursor 2 at 500");
     EXPECT_EQ(react(button(SDL_BUTTON_LEFT, false, 500, 250), &cursors), "nothing");
+    // With Shift, a drag that begins on a line sets both.
+    react(key(SDLK_LSHIFT));
+    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 400, 250), &cursors), "cursors at 400 400");
+    react(button(SDL_BUTTON_LEFT, false, 400, 250), &cursors);
+    react(key(SDLK_LSHIFT, false));
     EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 404, 250), &cursors), "nothing") << "a pan";
     EXPECT_EQ(react(motion(414, 250), &cursors), "pan -10.000000 0.000000 from 0.000000");
     react(button(SDL_BUTTON_LEFT, false, 414, 250), &cursors);
