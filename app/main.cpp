@@ -89,6 +89,7 @@ int show_window(const Options& options, Console& console) {
     Refusal refusal;
     {
         Tavo window(*screen, loader, console, name, options.epoch);
+        if (const StartView view = start_view(options); view.asked()) window.start_at(view);
         // Signals end the window as q does; until it is there they wait (they
         // were blocked at the start), and once it is gone they wait again.
         const QuitSignals signals([&window](int) { window.ask_to_quit(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/Chart.h"
+#include "chart/StartView.h"
 #include "data/Loader.h"
 #include "items/SDL_Item.h"
 #include "window/HelpPanel.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The chart window: shows the chart of a measurement file on the screen and
@@ -54,6 +56,9 @@ public:
     ~Tavo();
     Tavo(const Tavo&) = delete;
     Tavo& operator=(const Tavo&) = delete;
+
+    // The view to show once the first samples are there, instead of the whole file.
+    void start_at(const StartView& view) { start = view; }
 
     // Serves events until the window is to close, and says why.
     [[nodiscard]] Ending run();
@@ -112,6 +117,7 @@ private:
     bool measure_view = false; // m: the box shows the span in view without cursors
     ProgressScreen progress;
     bool has_data = false;
+    std::optional<StartView> start; // shown once the first samples are there
     Ending end = Ending::quit;
     bool ended = false;
     ColumnError columns_asked{ColumnError::Reason::no_such_column, ""};
