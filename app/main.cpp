@@ -1,4 +1,5 @@
 #include "app/Console.h"
+#include "app/CsvExport.h"
 #include "app/Options.h"
 #include "app/PngExport.h"
 #include "app/QuitSignals.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
         break;
     }
     if (options.png) return export_png(options);
+    if (options.csv) return export_csv(options);
 
     Console console(options.file);
     console.banner();
