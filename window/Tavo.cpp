@@ -4,6 +4,7 @@
 #include "chart/geometry.h"
 #include "items/raster.h"
 #include "window/save_picture.h"
+#include "window/save_samples.h"
 
 #include <algorithm>
 #include <limits>
@@ -156,6 +157,9 @@ bool Tavo::carry_out(const Command& c) {
         // without what the pointer adds to it.
         present();
         reports.saved(save_picture(chart.get_surface(), file));
+        chart_change = false;
+    } else if (std::holds_alternative<command::ExportSamples>(c)) {
+        reports.saved(save_samples(*layout_read, chart.data(), exported_span(), file));
         chart_change = false;
     } else if (std::holds_alternative<command::MeasureView>(c)) {
         measure_view = !measure_view;
@@ -316,6 +320,13 @@ void Tavo::draw() {
         message_until != 0 ? "No second channel" : "", chart.measurement(measure_view),
         help_shown ? help.picture() : nullptr);
     screen.update_all();
+}
+
+Span Tavo::exported_span() const {
+    const Cursors& marks = chart.cursors();
+    const std::optional<double> one = marks.time(Cursor::one), two = marks.time(Cursor::two);
+    if (marks.is_shown() && one && two) return {std::min(*one, *two), std::max(*one, *two)};
+    return chart.view().time().span();
 }
 
 std::string Tavo::readout_at(int column) const {

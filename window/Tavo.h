@@ -103,6 +103,9 @@ private:
     // Shows the next strip of a large picture.
     void show_strip();
     std::string readout_at(int column) const;
+    // What e writes: the times between the cursors where both are set and
+    // shown, else the span in view.
+    Span exported_span() const;
 
     Screen screen;
     Loader& loader;
