@@ -1,10 +1,13 @@
 #include "app/Options.h"
 
+#include "data/time_text.h"
 #include "window/key_table.h"
 
 #include <getopt.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +15,17 @@
 namespace {
 
 // getopt_long values of the long-only options, beyond any character.
-enum : int { opt_version = 256, opt_size, opt_png, opt_columns, opt_epoch };
+enum : int {
+    opt_version = 256,
+    opt_size,
+    opt_png,
+    opt_columns,
+    opt_epoch,
+    opt_from,
+    opt_to,
+    opt_values,
+    opt_csv
+};
 
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -21,6 +34,10 @@ const option long_options[] = {
     {"png", required_argument, nullptr, opt_png},
     {"columns", required_argument, nullptr, opt_columns},
     {"epoch", no_argument, nullptr, opt_epoch},
+    {"from", required_argument, nullptr, opt_from},
+    {"to", required_argument, nullptr, opt_to},
+    {"values", required_argument, nullptr, opt_values},
+    {"csv", required_argument, nullptr, opt_csv},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -90,6 +107,35 @@ std::string parse_columns(const std::string& text, Options& options) {
     return "";
 }
 
+// A finite decimal number, all of `text`: an optional sign, digits, a point,
+// an exponent (no infinities, NaN or hexadecimal).
+std::optional<double> option_number(const std::string& text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+' && ++first != last && *first == '-') return std::nullopt;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// "LO:HI", "LO:" or ":HI", each a number, LO below HI. "" on success, else
+// the error line.
+std::string parse_values(const std::string& text, Options& options) {
+    const std::size_t colon = text.find(':');
+    const std::string low = text.substr(0, colon);
+    const std::string high = colon == std::string::npos ? "" : text.substr(colon + 1);
+    const std::optional<double> lo = option_number(low), hi = option_number(high);
+    if (colon == std::string::npos || (low.empty() && high.empty()) || (!low.empty() && !lo) ||
+        (!high.empty() && !hi))
+        return prefixed("bad values '" + text + "': expected LO:HI, LO: or :HI, such as -1.5:2");
+    if (lo && hi && !(*lo < *hi))
+        return prefixed("bad values '" + text + "': the low end must be below the high end");
+    options.values_low = lo;
+    options.values_high = hi;
+    return "";
+}
+
 // Help, version and errors ignore everything else on the command line.
 Options only(Options::Action action, std::string error = "") {
     Options o;
@@ -119,7 +165,16 @@ constexpr const char* options_usage =
     "                   the columns of a table to show: the time (0: the row\n"
     "                   numbers), the first channel and the second, each by\n"
     "                   number (1 is the first) or by name\n"
-    "      --epoch      times are seconds since 1970: the time axis shows dates\n";
+    "      --epoch      times are seconds since 1970: the time axis shows dates\n"
+    "      --from T1    start at the view from time T1 (a number, or a date-time\n"
+    "                   as the file writes them, such as 2024-01-05 10:00:00)\n"
+    "      --to T2      start at the view up to time T2\n"
+    "      --values LO:HI\n"
+    "                   start at the value range from LO to HI (LO: or :HI for\n"
+    "                   one end, the file's the other)\n"
+    "      --csv OUT    write the samples from --from to --to (the whole file\n"
+    "                   without them) to the CSV file OUT and exit, without\n"
+    "                   opening a window\n";
 constexpr std::size_t help_column = 19;
 
 // The lines of a table of the window's bindings, their descriptions from
@@ -135,6 +190,21 @@ std::string binding_lines(const std::vector<HelpLine>& lines, std::size_t column
 }
 
 } // namespace
+
+std::optional<double> option_time(const std::string& text) {
+    if (const std::optional<double> number = option_number(text)) return number;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const std::optional<TimePattern> pattern = time_pattern_of(first, last, '.');
+    if (!pattern || pattern->kind == TimeKind::bracketed_number) return std::nullopt;
+    const TimeRead read = read_time(*pattern, first, last);
+    if (!read.ok) return std::nullopt;
+    return read.seconds;
+}
+
+StartView start_view(const Options& options) {
+    return {options.from, options.to, options.values_low, options.values_high};
+}
 
 std::string version_line() {
     return std::string(program_name) + " " + program_version;
@@ -163,6 +233,7 @@ std::string help_text() {
 Options parse_options(int argc, char** argv) {
     Options result;
     std::vector<std::string> files;
+    std::string from_text, to_text; // as given, for the error of an empty span
 
     // optind = 0 makes glibc start over (also its internal state); opterr = 0
     // keeps it quiet. A leading '-' returns every FILE in place as option 1,
@@ -200,6 +271,27 @@ Options parse_options(int argc, char** argv) {
         case opt_epoch:
             result.epoch = true;
             break;
+        case opt_from:
+        case opt_to: {
+            const std::optional<double> t = option_time(optarg);
+            if (!t)
+                return failed(prefixed("bad time '" + std::string(optarg) + "' for '" +
+                                       long_name(c) +
+                                       "': expected a number or a date-time, such as 12.5 or "
+                                       "2024-01-05T10:00:00"));
+            (c == opt_from ? result.from : result.to) = t;
+            (c == opt_from ? from_text : to_text) = optarg;
+            break;
+        }
+        case opt_values: {
+            std::string error = parse_values(optarg, result);
+            if (!error.empty()) return failed(std::move(error));
+            break;
+        }
+        case opt_csv:
+            if (*optarg == '\0') return failed(prefixed("option '--csv' needs an argument"));
+            result.csv = optarg;
+            break;
         case ':':
             return failed(prefixed("option '" + long_name(optopt) + "' needs an argument"));
         default: {
@@ -224,5 +316,10 @@ Options parse_options(int argc, char** argv) {
         return failed(prefixed("more than one file:" + list));
     }
     if (files.size() == 1) result.file = files[0];
+    if (result.from && result.to && !(*result.from < *result.to))
+        return failed(prefixed("empty time span: '--from " + from_text + "' is not before '--to " +
+                               to_text + "'"));
+    if (result.png && result.csv)
+        return failed(prefixed("options '--png' and '--csv' exclude each other"));
     return result;
 }

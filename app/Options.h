@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/StartView.h"
 #include "chart/geometry.h"
 #include "data/TableLayout.h"
 
@@ -44,8 +45,26 @@ struct Options {
     // 1-based number or by name; empty for the file's own.
     ColumnChoice columns;
     bool epoch = false; // --epoch: numeric times are seconds since 1970
-    std::string error;  // one line without a line feed, when action is error
+    // --from T1, --to T2: the time span to start at, in the file's seconds
+    // (date-times as seconds since 1970); an end not given is the file's.
+    std::optional<double> from;
+    std::optional<double> to;
+    // --values LO:HI: the value range to start at; an end not given is the file's.
+    std::optional<double> values_low;
+    std::optional<double> values_high;
+    std::optional<std::string> csv; // --csv OUT, never empty: the span's samples go there
+    std::string error;              // one line without a line feed, when action is error
 };
+
+// The view that --from, --to and --values ask for.
+[[nodiscard]] StartView start_view(const Options& options);
+
+// A time as --from and --to take it: a decimal number ("12.5", "-3e2"), or a
+// date-time in a form that the file reader reads (data/time_text.h:
+// "2024-01-05 10:00:00", "2024-01-05T10:00:00.125Z", "05.01.2024 10:00"), as
+// seconds since 1970 (without a zone as written, as the reader takes it); a
+// clock time alone ("10:00") as seconds since midnight. None otherwise.
+[[nodiscard]] std::optional<double> option_time(const std::string& text);
 
 // Parses argv[1 .. argc) with getopt_long; prints nothing. Options and files
 // may come in any order, "--" ends the options. -h, --version and the first

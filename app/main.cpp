@@ -1,4 +1,5 @@
 #include "app/Console.h"
+#include "app/CsvExport.h"
 #include "app/Options.h"
 #include "app/PngExport.h"
 #include "app/QuitSignals.h"
@@ -89,6 +90,7 @@ int show_window(const Options& options, Console& console) {
     Refusal refusal;
     {
         Tavo window(*screen, loader, console, name, options.epoch);
+        if (const StartView view = start_view(options); view.asked()) window.start_at(view);
         // Signals end the window as q does; until it is there they wait (they
         // were blocked at the start), and once it is gone they wait again.
         const QuitSignals signals([&window](int) { window.ask_to_quit(); });
@@ -142,6 +144,7 @@ int main(int argc, char** argv) {
         break;
     }
     if (options.png) return export_png(options);
+    if (options.csv) return export_csv(options);
 
     Console console(options.file);
     console.banner();

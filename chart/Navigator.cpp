@@ -125,3 +125,16 @@ void Navigator::show_whole_file() {
     shown = shown.with(Dimension::time, whole_t).with(Dimension::value, whole_v);
     chose(before);
 }
+
+bool Navigator::show(Span time, std::optional<Span> value) {
+    const ViewHistory::Spans before = spans();
+    const Span within{std::max(time.low, whole_t.low), std::min(time.high, whole_t.high)};
+    if (!within.empty() && within.low < within.high)
+        if (const auto t = allowed(Dimension::time, within))
+            shown = shown.with(Dimension::time, *t);
+    if (value && !value->empty() && value->low < value->high)
+        if (const auto v = allowed(Dimension::value, *value))
+            shown = shown.with(Dimension::value, *v);
+    chose(before);
+    return spans() != before;
+}

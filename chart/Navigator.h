@@ -47,6 +47,12 @@ public:
     // the values in view.
     void fit_values(Range values);
     void show_whole_file();
+    // Shows the part of `time` within the whole file's span and, when given,
+    // the value range `value`, as the command line's start view asks. An axis
+    // whose span holds none of the file's times, or cannot be shown, stays as
+    // it was; false when neither axis changed. The whole file stays the one
+    // that r shows.
+    bool show(Span time, std::optional<Span> value);
     // The view the user left last, or the one gone back from; false where
     // there is none. Each axis goes as far as its limits allow.
     bool back();

@@ -45,6 +45,8 @@ struct PrintMeasurement {};
 struct ShowHelp {};
 struct CloseHelp {};
 struct Save {};
+// The samples between the cursors, or in view, written as a CSV file.
+struct ExportSamples {};
 // The pointer moved, entered or left, or a box being drawn changed.
 struct PointerChanged {};
 struct Resize {
@@ -75,4 +77,4 @@ using Command =
                  command::PointerChanged, command::Resize, command::Redraw, command::PlaceCursor,
                  command::PlaceCursors, command::ToggleCursors, command::Cancel, command::Back,
                  command::Forward, command::ShowHelp, command::CloseHelp, command::MeasureView,
-                 command::PrintMeasurement>;
+                 command::PrintMeasurement, command::ExportSamples>;

@@ -4,6 +4,7 @@
 #include "chart/geometry.h"
 #include "items/raster.h"
 #include "window/save_picture.h"
+#include "window/save_samples.h"
 
 #include <algorithm>
 #include <limits>
@@ -158,6 +159,9 @@ bool Tavo::carry_out(const Command& c) {
         present();
         reports.saved(save_picture(chart.get_surface(), file));
         chart_change = false;
+    } else if (std::holds_alternative<command::ExportSamples>(c)) {
+        reports.saved(save_samples(*layout_read, chart.data(), exported_span(), file));
+        chart_change = false;
     } else if (std::holds_alternative<command::MeasureView>(c)) {
         measure_view = !measure_view;
         measurement_stale = true;
@@ -224,6 +228,10 @@ void Tavo::take_update() {
     const std::string notice = reports.notice(
         u.stop, u.data.size(), layout_note(*u.layout, u.skipped_rows, u.infinite_values));
     chart.show(u.layout, epoch, notice, std::move(u.data));
+    if (start && !chart.data().empty()) {
+        start->show_on(chart.navigator());
+        start.reset();
+    }
     chart_changed = true;
 }
 
@@ -325,6 +333,13 @@ const std::vector<std::string>& Tavo::measurement() {
         measurement_stale = false;
     }
     return measured;
+}
+
+Span Tavo::exported_span() const {
+    const Cursors& marks = chart.cursors();
+    const std::optional<double> one = marks.time(Cursor::one), two = marks.time(Cursor::two);
+    if (marks.is_shown() && one && two) return {std::min(*one, *two), std::max(*one, *two)};
+    return chart.view().time().span();
 }
 
 std::string Tavo::readout_at(int column) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/Chart.h"
+#include "chart/StartView.h"
 #include "data/Loader.h"
 #include "items/SDL_Item.h"
 #include "window/HelpPanel.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,9 @@ public:
     ~Tavo();
     Tavo(const Tavo&) = delete;
     Tavo& operator=(const Tavo&) = delete;
+
+    // The view to show once the first samples are there, instead of the whole file.
+    void start_at(const StartView& view) { start = view; }
 
     // Serves events until the window is to close, and says why.
     [[nodiscard]] Ending run();
@@ -101,6 +106,9 @@ private:
     std::string readout_at(int column) const;
     // The measurement box's lines, worked out again only once stale.
     const std::vector<std::string>& measurement();
+    // What e writes: the times between the cursors where both are set and
+    // shown, else the span in view.
+    Span exported_span() const;
 
     Screen screen;
     Loader& loader;
@@ -117,6 +125,7 @@ private:
     bool measurement_stale = true;
     ProgressScreen progress;
     bool has_data = false;
+    std::optional<StartView> start; // shown once the first samples are there
     Ending end = Ending::quit;
     bool ended = false;
     ColumnError columns_asked{ColumnError::Reason::no_such_column, ""};

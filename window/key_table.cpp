@@ -75,6 +75,8 @@ const std::vector<KeyBinding>& key_bindings() {
         {SDLK_p, Held::none, command::PrintMeasurement{}, "p",
          "print the measurement box's lines to the console"},
         {SDLK_s, Held::none, command::Save{}, "s", "save the picture shown as a PNG file"},
+        {SDLK_e, Held::none, command::ExportSamples{}, "e",
+         "save the samples between the cursors, or in view, as a CSV file"},
         {SDLK_h, Held::none, command::ShowHelp{}, "h", "list every key and mouse action"},
         // SDL 1.2 names a key by its unshifted symbol: ? is Shift+/ on US keyboards.
         {SDLK_SLASH, Held::shift, command::ShowHelp{}, "?", "list every key and mouse action"},

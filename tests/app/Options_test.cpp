@@ -87,6 +87,10 @@ struct Rejected {
 
 const std::string expected_wxh = "': expected WxH, such as 1024x640";
 
+const std::string expected_time =
+    ": expected a number or a date-time, such as 12.5 or 2024-01-05T10:00:00";
+const std::string expected_values = ": expected LO:HI, LO: or :HI, such as -1.5:2";
+
 const std::vector<Rejected> rejected = {
     {{"--size", "319x200"}, "tavo: bad size '319x200': at least 320x200"},
     {{"--size", "320x199"}, "tavo: bad size '320x199': at least 320x200"},
@@ -129,6 +133,35 @@ const std::vector<Rejected> rejected = {
     {{"a.dat", "--size", "800x600", "b c.dat", "--", "-d"},
      "tavo: more than one file: 'a.dat' 'b c.dat' '-d'"},
     {{"a.dat", "b.dat", "--size", "1x1"}, "tavo: bad size '1x1': at least 320x200"},
+
+    {{"--from", "x"}, "tavo: bad time 'x' for '--from'" + expected_time},
+    {{"--to", ""}, "tavo: bad time '' for '--to'" + expected_time},
+    {{"--from", "1,5"}, "tavo: bad time '1,5' for '--from'" + expected_time},
+    {{"--from", "inf"}, "tavo: bad time 'inf' for '--from'" + expected_time},
+    {{"--from", "nan"}, "tavo: bad time 'nan' for '--from'" + expected_time},
+    {{"--from", "0x10"}, "tavo: bad time '0x10' for '--from'" + expected_time},
+    {{"--from", "1e999"}, "tavo: bad time '1e999' for '--from'" + expected_time},
+    {{"--from", "+-5"}, "tavo: bad time '+-5' for '--from'" + expected_time},
+    {{"--from", "5 "}, "tavo: bad time '5 ' for '--from'" + expected_time},
+    {{"--to", "2024-02-30 10:00:00"},
+     "tavo: bad time '2024-02-30 10:00:00' for '--to'" + expected_time},
+    {{"--to", "25:00"}, "tavo: bad time '25:00' for '--to'" + expected_time},
+    {{"--to", "[17]"}, "tavo: bad time '[17]' for '--to'" + expected_time},
+    {{"--from"}, "tavo: option '--from' needs an argument"},
+    {{"--from", "5", "--to", "2"}, "tavo: empty time span: '--from 5' is not before '--to 2'"},
+    {{"--to", "5", "--from", "5"}, "tavo: empty time span: '--from 5' is not before '--to 5'"},
+    {{"--from", "2024-01-05 10:00", "--to", "2024-01-05T09:00:00Z"},
+     "tavo: empty time span: '--from 2024-01-05 10:00' is not before '--to 2024-01-05T09:00:00Z'"},
+    {{"--values", "1"}, "tavo: bad values '1'" + expected_values},
+    {{"--values", ":"}, "tavo: bad values ':'" + expected_values},
+    {{"--values", ""}, "tavo: bad values ''" + expected_values},
+    {{"--values", "1:x"}, "tavo: bad values '1:x'" + expected_values},
+    {{"--values", "1:2:3"}, "tavo: bad values '1:2:3'" + expected_values},
+    {{"--values", "2:1"}, "tavo: bad values '2:1': the low end must be below the high end"},
+    {{"--values", "1:1"}, "tavo: bad values '1:1': the low end must be below the high end"},
+    {{"--csv="}, "tavo: option '--csv' needs an argument"},
+    {{"--csv"}, "tavo: option '--csv' needs an argument"},
+    {{"--csv", "a.csv", "--png", "a.png"}, "tavo: options '--png' and '--csv' exclude each other"},
 };
 
 std::string describe(const std::vector<std::string>& args) {
@@ -246,6 +279,48 @@ TEST(Options, HelpListsTheKeysAndTheMouseFromTheTable) {
 }
 
 // The columns of a table and seconds since 1970.
+// The start view and --csv: each end as the caller receives it.
+TEST(Options, StartViewAndCsv) {
+    // 2024-01-05T10:00:00 in seconds since 1970, taken as written.
+    const double jan5 = 19727.0 * 86400 + 10 * 3600;
+    const std::optional<double> none;
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<double> from, to, low, high;
+        std::optional<std::string> csv;
+    } cases[] = {
+        {{}, none, none, none, none, std::nullopt},
+        {{"--from", "1.5"}, 1.5, none, none, none, std::nullopt},
+        {{"--to=-2e3"}, none, -2000.0, none, none, std::nullopt},
+        {{"--from", "-10", "--to", "+.5"}, -10.0, 0.5, none, none, std::nullopt},
+        {{"--from", "5.", "--from", "1"}, 1.0, none, none, none, std::nullopt}, // the last counts
+        {{"--from", "2024-01-05 10:00:00"}, jan5, none, none, none, std::nullopt},
+        {{"--from", "2024-01-05T10:00:00.125"}, jan5 + 0.125, none, none, none, std::nullopt},
+        {{"--to", "2024-01-05T11:00:00+01:00"}, none, jan5, none, none, std::nullopt},
+        {{"--to", "2024-01-05"}, none, jan5 - 36000, none, none, std::nullopt},
+        {{"--to", "05.01.2024 10:00"}, none, jan5, none, none, std::nullopt},
+        {{"--to", "Jan 5 2024 10:00:00"}, none, jan5, none, none, std::nullopt},
+        {{"--from", "10:00", "--to", "10:00:01.5"}, 36000.0, 36001.5, none, none, std::nullopt},
+        {{"--values", "-1.5:2"}, none, none, -1.5, 2.0, std::nullopt},
+        {{"--values", "-1:"}, none, none, -1.0, none, std::nullopt},
+        {{"--values=:1e3"}, none, none, none, 1000.0, std::nullopt},
+        {{"--csv", "out.csv", "--from", "0"}, 0.0, none, none, none, "out.csv"},
+        {{"run.dat", "--csv=-x.csv"}, none, none, none, none, "-x.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        const Options o = parse(c.args);
+        EXPECT_EQ(o.action, Action::show);
+        EXPECT_EQ(o.from, c.from);
+        EXPECT_EQ(o.to, c.to);
+        EXPECT_EQ(o.values_low, c.low);
+        EXPECT_EQ(o.values_high, c.high);
+        EXPECT_EQ(o.csv, c.csv);
+        const StartView view = start_view(o);
+        EXPECT_EQ(view.asked(), c.from || c.to || c.low || c.high);
+    }
+}
+
 TEST(Options, ColumnsAndEpoch) {
     const struct {
         std::vector<std::string> args;

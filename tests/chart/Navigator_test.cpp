@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -181,3 +182,49 @@ TEST(Navigator, GoesBackAndForwardThroughTheViewsChosen) {
 }
 
 } // namespace
+
+// The start view of the command line: within the file's times, any values;
+// the whole file stays the one that r shows, and u goes back to it.
+TEST(Navigator, ShowsGivenSpansWithinTheLimits) {
+    struct Case {
+        const char* what;
+        Span time;
+        std::optional<Span> value;
+        Span shown_time, shown_value;
+        bool changed;
+    } cases[] = {
+        {"both axes", {2, 4}, Span{-5, 5}, {2, 4}, {-5, 5}, true},
+        {"time alone", {2, 4}, std::nullopt, {2, 4}, {-1, 1}, true},
+        {"cut to the file's times", {-5, 4}, std::nullopt, {0, 4}, {-1, 1}, true},
+        {"the whole file", {-5, 50}, Span{-1, 1}, {0, 10}, {-1, 1}, false},
+        {"times beyond the file stay", {20, 30}, Span{0, 2}, {0, 10}, {0, 2}, true},
+        {"an empty value range stays", {2, 4}, Span{3, 3}, {2, 4}, {-1, 1}, true},
+        {"too narrow to show stays",
+         {2, std::nextafter(2.0, 3.0)},
+         std::nullopt,
+         {0, 10},
+         {-1, 1},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Navigator n(1024, 640);
+        n.follow(data(0, 10, -1, 1));
+        EXPECT_EQ(n.show(c.time, c.value), c.changed);
+        EXPECT_EQ(n.view().time().span(), c.shown_time);
+        EXPECT_EQ(n.view().value().span(), c.shown_value);
+        EXPECT_EQ(n.whole(Dimension::time), (Span{0, 10}));
+        EXPECT_EQ(n.whole(Dimension::value), (Span{-1, 1}));
+        EXPECT_EQ(n.back(), c.changed) << "a view chosen, to go back from";
+        EXPECT_TRUE(n.shows_whole(Dimension::time) && n.shows_whole(Dimension::value));
+    }
+    // r shows the whole file from a start view, and growth does not move it.
+    Navigator n(1024, 640);
+    n.follow(data(0, 10, -1, 1));
+    ASSERT_TRUE(n.show({2, 4}, Span{-5, 5}));
+    n.follow(data(0, 20, -2, 2));
+    EXPECT_EQ(n.view().time().span(), (Span{2, 4}));
+    n.show_whole_file();
+    EXPECT_EQ(n.view().time().span(), (Span{0, 20}));
+    EXPECT_EQ(n.view().value().span(), (Span{-2, 2}));
+}
