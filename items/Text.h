@@ -8,7 +8,7 @@
 // One line of text in UTF-8, rendered anti-aliased in the item's colour on an
 // opaque black box. The rendered surface is the text's size and has no colour key, so
 // the whole box is copied when it is blitted.
-class Text : public SDL_Item {
+class Text final : public SDL_Item {
 public:
     Text() = default;
     explicit Text(std::string text);

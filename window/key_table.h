@@ -38,7 +38,8 @@ using KeyCommand =
     std::variant<command::Quit, command::Toggle, key_command::PanBy, key_command::ZoomTimeAtMiddle,
                  command::Fit, command::ShowWholeFile, command::Save, key_command::CursorAtPointer,
                  command::ToggleCursors, command::Cancel, command::Back, command::Forward,
-                 command::ShowHelp, command::MeasureView, command::PrintMeasurement>;
+                 command::ShowHelp, command::MeasureView, command::PrintMeasurement,
+                 command::ToggleScales>;
 
 struct KeyBinding {
     SDLKey key;
