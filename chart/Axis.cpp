@@ -80,8 +80,9 @@ Box Axis::usual_title_box() {
     }
     const SDL_Surface* t = title.get_surface();
     if (!t) return {};
+    const int title_x = mirrored ? rect.w - G::value_title_x - t->w : G::value_title_x;
     const Box at = orientation == Orientation::vertical
-                       ? Box{G::value_title_x, rect.h - t->h - G::value_title_below_top, t->w, t->h}
+                       ? Box{title_x, rect.h - t->h - G::value_title_below_top, t->w, t->h}
                        : Box{rect.w - t->w - G::time_title_right, G::time_title_y, t->w, t->h};
     return at.moved(rect.x, rect.y);
 }
@@ -118,8 +119,10 @@ void Axis::draw() {
     const Box title_at = title_box().moved(-rect.x, -rect.y);
     if (!title_place && !title_at.empty())
         blit_surface(title_at.x, title_at.y, title.get_surface(), s);
+    // Columns of a vertical axis, mirrored for the right edge.
+    auto column = [&](int x) { return mirrored ? w - 1 - x : x; };
     if (vertical)
-        draw_line(s, G::axis_line, 0, G::axis_line, h, color);
+        draw_line(s, column(G::axis_line), 0, column(G::axis_line), h, color);
     else
         draw_line(s, 0, G::axis_line, w, G::axis_line, color);
     if (!view) return;
@@ -132,7 +135,7 @@ void Axis::draw() {
     for (const Planned& tick : ticks) {
         const int p = tick.position;
         if (vertical) // as long however wide the axis
-            draw_line(s, G::axis_line, p, G::value_tick_end, p, color);
+            draw_line(s, column(G::axis_line), p, column(G::value_tick_end), p, color);
         else
             draw_line(s, p, G::axis_line, p, G::time_tick_top, color);
         if (tick.label.empty()) continue;
@@ -142,11 +145,12 @@ void Axis::draw() {
         // value label with no room above its tick goes just under it, so
         // that its box leaves the tick whole.
         const int above = p + G::value_label_above;
-        const Box at = vertical ? Box{G::value_label_x,
-                                      above + text->h <= h ? above : std::max(0, p - text->h),
-                                      text->w, text->h}
-                                : Box{std::clamp(p - text->w / 2, 0, std::max(0, w - text->w)),
-                                      G::time_label_y, text->w, text->h};
+        const int label_x = mirrored ? w - G::value_label_x - text->w : G::value_label_x;
+        const Box at = vertical
+                           ? Box{label_x, above + text->h <= h ? above : std::max(0, p - text->h),
+                                 text->w, text->h}
+                           : Box{std::clamp(p - text->w / 2, 0, std::max(0, w - text->w)),
+                                 G::time_label_y, text->w, text->h};
         const bool clear = std::none_of(taken.begin(), taken.end(), [&](const Box& b) {
             const bool label = static_cast<std::size_t>(&b - taken.data()) >= others;
             return at.overlaps(b, label && !vertical ? G::time_label_gap : 0);

@@ -50,6 +50,9 @@ public:
     // of the span; a calendar keeps its own steps.
     void set_round_ticks(bool on) { round = on; }
     void set_orientation(Orientation o) { orientation = o; }
+    // A vertical axis for the right edge: line, ticks, labels and title as
+    // in a mirror, the line near the right edge and the rest to its left.
+    void set_mirrored(bool on) { mirrored = on; }
     Orientation get_orientation() const { return orientation; }
     // The axis of the view it shows.
     Dimension shows() const {
@@ -101,6 +104,7 @@ private:
     bool title_drawn = false;
     std::optional<Box> title_place; // in the surface composed onto
     Orientation orientation = Orientation::vertical;
+    bool mirrored = false;
     const View* view = nullptr;
     std::vector<Box> keep_clear;
     std::vector<Box> drawn_labels;

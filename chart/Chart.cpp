@@ -5,6 +5,7 @@
 #include "chart/layout.h"
 #include "chart/measurement.h"
 #include "chart/readout.h"
+#include "data/column_names.h"
 #include "items/raster.h"
 
 #include <algorithm>
@@ -16,13 +17,15 @@ Chart::Chart(int width, int height) : navigation(width, height) {
     color = Palette::background;
     plot_a.set_color(Palette::plot_a);
     plot_b.set_color(Palette::plot_b);
-    for (Plot* plot : {&plot_a, &plot_b}) plot->set_view(&navigation.view(), &columns);
+    plot_a.set_view(&navigation.view_of(Series::a), &columns);
+    plot_b.set_view(&navigation.view_of(Series::b), &columns);
     value_axis.set_orientation(Axis::Orientation::vertical);
+    value_axis_b.set_orientation(Axis::Orientation::vertical);
+    value_axis_b.set_mirrored(true);
     time_axis.set_orientation(Axis::Orientation::horizontal);
-    for (Axis* axis : {&time_axis, &value_axis}) {
-        axis->set_view(&navigation.view());
-        axis->set_color(Palette::axis);
-    }
+    for (Axis* axis : {&time_axis, &value_axis}) axis->set_view(&navigation.view());
+    value_axis_b.set_view(&navigation.view_of(Series::b));
+    for (Axis* axis : {&time_axis, &value_axis, &value_axis_b}) axis->set_color(Palette::axis);
     for (Text* line : {&legend_a, &legend_b}) line->set_font_size(Geometry::legend_points);
     legend_a.set_color(Palette::plot_a);
     legend_b.set_color(Palette::plot_b);
@@ -43,15 +46,42 @@ void Chart::set_text(const ChartText& text) {
     plot_b.set_name(text.names[1]);
     legend_a.set_text("Plot a: " + text.names[0]);
     legend_b.set_text(text.second_channel ? "Plot b: " + text.names[1] : "Plot b: none");
-    value_axis.set_label(text.value_title);
+    title_value_axes();
     time_axis.set_calendar(text.dates || text.clock, text.utc, text.clock);
     time_axis.set_label(text.time_title);
-    for (Axis* axis : {&time_axis, &value_axis}) axis->set_round_ticks(text.round_ticks);
+    for (Axis* axis : {&time_axis, &value_axis, &value_axis_b})
+        axis->set_round_ticks(text.round_ticks);
     if (!text.second_channel) plot_b.set_visible(false);
     texts_ready = false;
     dirty.legend = dirty.axes = true;
     for (Text* line : {&legend_a, &legend_b})
         [[maybe_unused]] const Surface old = line->take_surface();
+}
+
+void Chart::title_value_axes() {
+    if (!own_scales()) {
+        value_axis.set_label(said.value_title);
+        return;
+    }
+    // The name, with the unit where the name does not already write it.
+    auto title = [this](std::size_t c) {
+        const std::string& name = said.names[c];
+        const std::string& unit = said.units[c];
+        return unit.empty() || unit_in_name(name) == unit ? name : name + " [" + unit + "]";
+    };
+    value_axis.set_label(title(0));
+    value_axis_b.set_label(title(1));
+}
+
+void Chart::set_own_scales(bool own) {
+    if (own == own_scales()) return;
+    const Span time = view().time().span();
+    auto in_view = [&](const Plot& plot, int c) {
+        return plot.is_visible() ? samples.channel(c).extremes_within(time) : Range::nothing();
+    };
+    navigation.set_own_scales(own, in_view(plot_a, 0), in_view(plot_b, 1));
+    title_value_axes();
+    dirty.axes = true;
 }
 
 void Chart::show(const std::shared_ptr<const Description>& file, bool epoch,
@@ -61,6 +91,16 @@ void Chart::show(const std::shared_ptr<const Description>& file, bool epoch,
         described = file;
         described_epoch = epoch;
         set_text(chart_text(*file, epoch));
+        // Two channels of different units each get a range of their own;
+        // the original format's share one.
+        const bool own = file->format != Description::Format::original && said.second_channel &&
+                         !said.units[0].empty() && !said.units[1].empty() &&
+                         said.units[0] != said.units[1];
+        if (own != own_scales()) {
+            navigation.set_own_scales(own, Range::nothing(), Range::nothing(), false);
+            title_value_axes();
+            dirty.axes = true;
+        }
     }
     set_notice(text);
     set_data(std::move(data));
@@ -75,7 +115,16 @@ Range Chart::extremes_shown(Span time) const {
 }
 
 void Chart::fit_values() {
-    if (const Range e = extremes_shown(view().time().span()); !e.empty()) navigation.fit_values(e);
+    const Span time = view().time().span();
+    if (own_scales()) {
+        // Each graph shown to its own samples in view.
+        auto in_view = [&](const Plot& plot, int c) {
+            return plot.is_visible() ? samples.channel(c).extremes_within(time) : Range::nothing();
+        };
+        navigation.fit_values(in_view(plot_a, 0), in_view(plot_b, 1));
+        return;
+    }
+    if (const Range e = extremes_shown(time); !e.empty()) navigation.fit_values(e);
 }
 
 void Chart::set_cursor(Cursor c, double time) {
@@ -107,7 +156,13 @@ void Chart::set_data(Snapshot data) {
     samples = std::move(data);
     plot_a.set_channel(samples.channel(0), samples);
     plot_b.set_channel(samples.channel(1), samples);
-    navigation.follow(samples.summary());
+    // Each channel's own values, for a scale of its own: from the indexes.
+    auto whole = [this](int c) {
+        const Channel ch = samples.channel(c);
+        return ch.size > 0 && (c == 0 || said.second_channel) ? ch.range(0, ch.size)
+                                                              : Range::nothing();
+    };
+    navigation.follow(samples.summary(), whole(0), whole(1));
 }
 
 void Chart::set_notice(const std::string& text) {
@@ -187,7 +242,7 @@ bool Chart::draw_picture_with(BackgroundWork& work) {
     // the picture, so that any change draws the series again.
     const Dirty changed = dirty_now(true);
     if (!changed.any()) return true;
-    LargePicture::Wanted wanted{view(), samples, {}};
+    LargePicture::Wanted wanted{view(), navigation.view_of(Series::b), samples, {}};
     if (plot_a.is_visible()) wanted.series.push_back({0, Palette::plot_a});
     if (plot_b.is_visible()) wanted.series.push_back({1, Palette::plot_b});
     std::optional<Surface> picture = large.take(wanted, work);
@@ -224,9 +279,10 @@ Chart::Dirty Chart::dirty_now(bool large_picture) const {
     const View& was = composed->view;
     // The axes' ticks and places follow the spans themselves, not only how
     // they map samples.
-    const bool moved = !(v.time().span() == was.time().span()) ||
-                       !(v.value().span() == was.value().span()) || v.width() != was.width() ||
-                       v.height() != was.height();
+    const bool moved =
+        !(v.time().span() == was.time().span()) || !(v.value().span() == was.value().span()) ||
+        v.width() != was.width() || v.height() != was.height() ||
+        !(navigation.view_of(Series::b).value().span() == composed->view_b.value().span());
     d.axes = d.axes || moved;
     d.series = d.series || moved || large_picture != composed->large;
     const Plot* plots[] = {&plot_a, &plot_b};
@@ -241,6 +297,7 @@ Chart::Dirty Chart::dirty_now(bool large_picture) const {
 void Chart::composed_now(bool large_picture) {
     shown = view();
     composed = Composed{view(),
+                        navigation.view_of(Series::b),
                         {plot_a.is_visible(), plot_b.is_visible()},
                         {plot_a.drawings(), plot_b.drawings()},
                         large_picture};
@@ -301,6 +358,7 @@ void Chart::lay_out_texts() {
         texts.push_back(notice_at.grown(Geometry::notice_padding));
     }
     readout_clear = {legend, time_axis.title_box(), value_axis.title_box()};
+    if (own_scales()) readout_clear.push_back(value_axis_b.title_box());
 }
 
 void Chart::put_cursors(SDL_Surface* s) {
@@ -323,10 +381,13 @@ void Chart::put_cursors(SDL_Surface* s) {
 }
 
 void Chart::put_texts(SDL_Surface* s) {
-    // The value axis goes on top where the two cross, the titles over both.
-    for (Axis* axis : {&time_axis, &value_axis})
+    // The value axes go on top where they cross the time axis, the titles
+    // over all.
+    std::vector<Axis*> axes = {&time_axis, &value_axis};
+    if (own_scales()) axes.push_back(&value_axis_b);
+    for (Axis* axis : axes)
         blit_surface(axis->get_rect().x, axis->get_rect().y, axis->get_surface(), s);
-    for (Axis* axis : {&time_axis, &value_axis}) {
+    for (Axis* axis : axes) {
         const Box title = axis->title_box();
         if (!title.empty()) blit_surface(title.x, title.y, axis->title_surface(), s);
     }
@@ -359,6 +420,26 @@ void Chart::draw_axes(const Box& legend, const Box& notice_box) {
     value_axis.set_keep_clear({legend, notice_box, time_title});
     value_axis.draw();
     std::vector<Box> clear_of_time = {legend, notice_box, value_title};
+    if (own_scales()) {
+        // b's axis at the right edge, its title below the legend where they
+        // would meet, its numbers clear of both titles, the legend, the
+        // notice and a's numbers.
+        value_axis_b.set_rect({static_cast<Sint16>(width() - Geometry::value_axis_width), 0,
+                               Geometry::value_axis_width, static_cast<Uint16>(height())});
+        value_axis_b.plan();
+        value_axis_b.place_title({});
+        Box title_b = value_axis_b.usual_title_box();
+        if (title_b.overlaps(legend)) title_b.y = legend.y - Geometry::title_gap - title_b.h;
+        value_axis_b.place_title(title_b);
+        std::vector<Box> clear_of_b = {legend, notice_box, time_title, value_title, title_b};
+        for (const Box& b : value_axis.label_boxes()) clear_of_b.push_back(b);
+        value_axis_b.set_keep_clear(std::move(clear_of_b));
+        value_axis_b.draw();
+        clear_of_time.push_back(title_b);
+        for (const Box& b : value_axis_b.label_boxes())
+            clear_of_time.push_back(
+                {b.x - Geometry::time_label_gap, b.y, b.w + 2 * Geometry::time_label_gap, b.h});
+    }
     // Apart from the value axis's numbers as from their own neighbours.
     for (const Box& b : value_axis.label_boxes())
         clear_of_time.push_back(
@@ -371,6 +452,11 @@ std::vector<Box> Chart::drawn_texts(const Box& legend) {
     std::vector<Box> boxes = {legend, time_axis.title_box(), value_axis.title_box()};
     for (const Axis* axis : {&time_axis, &value_axis})
         boxes.insert(boxes.end(), axis->label_boxes().begin(), axis->label_boxes().end());
+    if (own_scales()) {
+        boxes.push_back(value_axis_b.title_box());
+        boxes.insert(boxes.end(), value_axis_b.label_boxes().begin(),
+                     value_axis_b.label_boxes().end());
+    }
     return boxes;
 }
 

@@ -102,6 +102,13 @@ public:
     const Plot& get_plot_b() const { return plot_b; }
     const Axis& get_time_axis() const { return time_axis; }
     const Axis& get_value_axis() const { return value_axis; }
+    // b's value axis at the right edge, drawn where each graph has a scale
+    // of its own.
+    const Axis& get_value_axis_b() const { return value_axis_b; }
+    // One value range for both graphs, or one for each (the v key): the
+    // new ranges fit the graphs' samples in view.
+    void set_own_scales(bool own);
+    bool own_scales() const { return navigation.own_scales(); }
 
     // The cursors, drawn over the series and under the texts, each line in a
     // colour of its own with its number at the top.
@@ -190,6 +197,8 @@ private:
     bool draw_picture_with(BackgroundWork& work);
     Legend legend_lines() const;
     Box legend_box() const;
+    // The titles of the value axes: one shared, or a's and b's own.
+    void title_value_axes();
     // Places both titles clear of the legend and the notice (chart/layout.h).
     void place_titles(const Box& legend, const Box& notice_box);
     // Draws both axes, their numbers clear of the legend and the notice.
@@ -205,6 +214,7 @@ private:
     ColumnSpans columns;
     Axis time_axis;
     Axis value_axis;
+    Axis value_axis_b;
     Plot plot_a;
     Plot plot_b;
     Text legend_a;
@@ -224,7 +234,7 @@ private:
     // What the picture in the surface was composed from, and what has
     // changed since.
     struct Composed {
-        View view;
+        View view, view_b;
         std::array<bool, 2> visible{};
         std::array<std::uint64_t, 2> drawings{}; // Plot::drawings() of each series
         bool large = false;                      // the series came from `large`

@@ -2,9 +2,11 @@
 
 #include "chart/SeriesDrawing.h"
 
+#include <tuple>
+
 LargePicture::Key LargePicture::key_of(const Wanted& w) {
-    return {w.view.time().span(), w.view.value().span(), w.view.width(), w.view.height(),
-            w.data.generation(),  w.data.size(),         w.series};
+    return {w.view.time().span(), w.view.value().span(), w.view_b.value().span(), w.view.width(),
+            w.view.height(),      w.data.generation(),   w.data.size(),           w.series};
 }
 
 std::optional<Surface> LargePicture::take(const Wanted& wanted, BackgroundWork& work) {
@@ -18,21 +20,21 @@ std::optional<Surface> LargePicture::take(const Wanted& wanted, BackgroundWork& 
     Surface target = Surface::drawing_area(wanted.view.width(), wanted.view.height());
     if (!target) return Surface{}; // no memory for it
     SDL_SetColorKey(target.get(), 0, 0);
-    std::vector<std::pair<Channel, Uint32>> series;
+    std::vector<std::tuple<Channel, Uint32, View>> series;
     for (const auto& [channel, ink] : wanted.series)
-        series.push_back({wanted.data.channel(channel), ink});
+        series.push_back(
+            {wanted.data.channel(channel), ink, channel == 1 ? wanted.view_b : wanted.view});
     // A drawing that no longer serves is stopped by this one.
-    beside.start(
-        work, std::move(key),
-        [target = std::move(target), series = std::move(series), view = wanted.view,
-         data = wanted.data](const std::atomic<bool>& stop) mutable -> std::optional<Surface> {
-            SeriesDrawing drawing;
-            for (const auto& [channel, ink] : series) {
-                // A new drawing area is black already: nothing to clear.
-                if (!drawing.draw(target.get(), channel, view, ink, nullptr, &stop, false))
-                    return std::nullopt;
-            }
-            return std::move(target);
-        });
+    beside.start(work, std::move(key),
+                 [target = std::move(target), series = std::move(series), data = wanted.data](
+                     const std::atomic<bool>& stop) mutable -> std::optional<Surface> {
+                     SeriesDrawing drawing;
+                     for (const auto& [channel, ink, view] : series) {
+                         // A new drawing area is black already: nothing to clear.
+                         if (!drawing.draw(target.get(), channel, view, ink, nullptr, &stop, false))
+                             return std::nullopt;
+                     }
+                     return std::move(target);
+                 });
     return std::nullopt;
 }

@@ -24,6 +24,8 @@ public:
     // shown, each with its colour.
     struct Wanted {
         View view;
+        View view_b; // for channel 1, with a value range of its own or the same
+
         Snapshot data;
         std::vector<std::pair<int, Uint32>> series; // channel and colour, bottom first
     };
@@ -37,14 +39,14 @@ public:
 private:
     // What a picture shows.
     struct Key {
-        Span time, value;
+        Span time, value, value_b;
         int w = 0, h = 0;
         std::uint64_t generation = 0;
         std::size_t size = 0;
         std::vector<std::pair<int, Uint32>> series;
         bool operator==(const Key& o) const {
-            return time == o.time && value == o.value && w == o.w && h == o.h &&
-                   generation == o.generation && size == o.size && series == o.series;
+            return time == o.time && value == o.value && value_b == o.value_b && w == o.w &&
+                   h == o.h && generation == o.generation && size == o.size && series == o.series;
         }
     };
     static Key key_of(const Wanted& wanted);

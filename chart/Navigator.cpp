@@ -10,9 +10,36 @@ Navigator::Navigator(int width, int height) : shown(width, height, {0.0, 1.0}, {
     update_whole_spans();
 }
 
-void Navigator::follow(const SampleSummary& summary) {
+Navigator::Relation Navigator::relating(Span a, Span b) {
+    const double gain = (b.high - b.low) / (a.high - a.low);
+    return {b.low - gain * a.low, gain};
+}
+
+void Navigator::sync_b() {
+    shown_b = b_of_a ? shown.with(Dimension::value, b_of_a->of(shown.value().span())) : shown;
+}
+
+void Navigator::follow(const SampleSummary& summary, Range a, Range b) {
     data = summary;
+    channel_a = a;
+    channel_b = b;
     update_whole_spans();
+}
+
+void Navigator::set_own_scales(bool own, Range a_in_view, Range b_in_view, bool remember) {
+    if (own == own_scales()) return;
+    const ViewHistory::Spans before = spans();
+    if (own) {
+        b_of_a = Relation{0.0, 1.0};
+        sync_b();
+        fit(a_in_view, b_in_view);
+    } else {
+        b_of_a.reset();
+        sync_b();
+        const Range both = a_in_view.joined(b_in_view);
+        if (!both.empty()) fit(both, Range::nothing());
+    }
+    if (remember) history.left(before);
 }
 
 void Navigator::resize(int width, int height) {
@@ -22,7 +49,10 @@ void Navigator::resize(int width, int height) {
 
 void Navigator::update_whole_spans() {
     const bool whole_time = shows_whole(Dimension::time);
-    const bool whole_value = shows_whole(Dimension::value);
+    // Where each graph has its own range, a's and b's are followed alike.
+    const bool whole_value =
+        own_scales() ? shown.value().span() == whole_va && shown_b.value().span() == whole_vb
+                     : shows_whole(Dimension::value);
     // One value range and one time span for both channels, made of the data
     // alone; 0..1 for both without samples, and for the values where every
     // one is missing. Empty ones are widened before anything divides by them.
@@ -35,8 +65,19 @@ void Navigator::update_whole_spans() {
     values = drawable(values, shown.height());
     whole_v = {values.low, values.high};
     whole_t = drawable(times, shown.width());
+    // Each channel's own, made alike.
+    auto own = [&](Range r) {
+        const Range d = drawable(r.empty() ? Range{0.0f, 1.0f} : r, shown.height());
+        return Span{d.low, d.high};
+    };
+    whole_va = own(channel_a);
+    whole_vb = own(channel_b);
     if (whole_time) shown = shown.with(Dimension::time, whole_t);
-    if (whole_value) shown = shown.with(Dimension::value, whole_v);
+    if (whole_value) {
+        shown = shown.with(Dimension::value, own_scales() ? whole_va : whole_v);
+        if (own_scales()) b_of_a = relating(whole_va, whole_vb);
+    }
+    sync_b();
 }
 
 std::optional<Span> Navigator::allowed(Dimension d, Span span) const {
@@ -50,41 +91,66 @@ void Navigator::chose(const ViewHistory::Spans& before) {
     if (spans() != before) history.left(before);
 }
 
-void Navigator::show(const ViewHistory::Spans& to) {
+void Navigator::restore(const ViewHistory::Spans& to) {
     if (const auto t = allowed(Dimension::time, to.time)) shown = shown.with(Dimension::time, *t);
     if (const auto v = allowed(Dimension::value, to.value))
         shown = shown.with(Dimension::value, *v);
+    b_of_a.reset();
+    if (to.own) b_of_a = relating(shown.value().span(), to.value_b);
+    sync_b();
 }
 
 bool Navigator::back() {
     const std::optional<ViewHistory::Spans> to = history.back(spans());
-    if (to) show(*to);
+    if (to) restore(*to);
     return to.has_value();
 }
 
 bool Navigator::forward() {
     const std::optional<ViewHistory::Spans> to = history.forward(spans());
-    if (to) show(*to);
+    if (to) restore(*to);
     return to.has_value();
 }
 
+ViewHistory::Spans Navigator::spans_of(const View& from) const {
+    const Span v = from.value().span();
+    return {from.time().span(), v, b_of_a ? b_of_a->of(v) : v, own_scales()};
+}
+
 void Navigator::cancel_pan(const View& from) {
-    const ViewHistory::Spans was{from.time().span(), from.value().span()};
-    show(was);
+    const ViewHistory::Spans was = spans_of(from);
+    restore(was);
     history.forget(was);
 }
 
-void Navigator::zoom(Dimension d, int pixel, double factor) {
+void Navigator::zoom(Dimension d, int pixel, double factor, Series s) {
     const ViewHistory::Spans before = spans();
-    const AxisScale& axis = shown.axis(d);
-    if (const auto s = allowed(d, zoom_about(axis.span(), axis.pixels(), pixel, factor)))
-        shown = shown.with(d, *s);
+    if (d == Dimension::value && own_scales()) {
+        // One axis: the other graph's range stays as it is.
+        const View& of = view_of(s);
+        const Span zoomed = zoom_about(of.value().span(), of.height(), pixel, factor);
+        if (s == Series::a) {
+            if (const auto a = allowed(d, zoomed)) {
+                const Span b = shown_b.value().span();
+                shown = shown.with(d, *a);
+                b_of_a = relating(*a, b);
+            }
+        } else if (showable(d, zoomed, of.height())) {
+            b_of_a = relating(shown.value().span(), zoomed);
+        }
+    } else {
+        const AxisScale& axis = shown.axis(d);
+        if (const auto z = allowed(d, zoom_about(axis.span(), axis.pixels(), pixel, factor)))
+            shown = shown.with(d, *z);
+    }
+    sync_b();
     chose(before);
 }
 
 void Navigator::pan(const View& from, double columns, double rows) {
-    // Every step of a drag leaves the view it began from.
-    const ViewHistory::Spans before{from.time().span(), from.value().span()};
+    // Every step of a drag leaves the view it began from. b's range, where
+    // it has its own, moves with a's, pixel for pixel.
+    const ViewHistory::Spans before = spans_of(from);
     const std::pair<Dimension, double> moves[] = {{Dimension::time, columns},
                                                   {Dimension::value, rows}};
     for (const auto& [d, pixels] : moves) {
@@ -93,6 +159,7 @@ void Navigator::pan(const View& from, double columns, double rows) {
         if (const auto s = allowed(d, moved(axis.span(), pixels / axis.scale())))
             shown = shown.with(d, *s);
     }
+    sync_b();
     chose(before);
 }
 
@@ -109,25 +176,47 @@ void Navigator::zoom_to_box(int c0, int r0, int c1, int r1) {
     if (!t || !v) return;
     const ViewHistory::Spans before = spans();
     shown = shown.with(Dimension::time, *t).with(Dimension::value, *v);
+    sync_b();
     chose(before);
 }
 
-void Navigator::fit_values(Range values) {
+void Navigator::fit_values(Range values, Range b) {
     const ViewHistory::Spans before = spans();
-    const Range r = drawable(values, shown.height());
-    if (const auto v = allowed(Dimension::value, {r.low, r.high}))
-        shown = shown.with(Dimension::value, *v);
+    fit(values, b);
     chose(before);
+}
+
+void Navigator::fit(Range values, Range b) {
+    const Span b_was = shown_b.value().span();
+    if (!values.empty() || !own_scales()) {
+        const Range r = drawable(values, shown.height());
+        if (const auto v = allowed(Dimension::value, {r.low, r.high}))
+            shown = shown.with(Dimension::value, *v);
+    }
+    if (own_scales()) {
+        Span b_now = b_was;
+        if (!b.empty()) {
+            const Range r = drawable(b, shown.height());
+            if (showable(Dimension::value, {r.low, r.high}, shown.height()))
+                b_now = {r.low, r.high};
+        }
+        b_of_a = relating(shown.value().span(), b_now);
+    }
+    sync_b();
 }
 
 void Navigator::show_whole_file() {
     const ViewHistory::Spans before = spans();
-    shown = shown.with(Dimension::time, whole_t).with(Dimension::value, whole_v);
+    shown = shown.with(Dimension::time, whole_t)
+                .with(Dimension::value, own_scales() ? whole_va : whole_v);
+    if (own_scales()) b_of_a = relating(whole_va, whole_vb);
+    sync_b();
     chose(before);
 }
 
 bool Navigator::show(Span time, std::optional<Span> value) {
     const ViewHistory::Spans before = spans();
+    const Span b_was = shown_b.value().span(); // kept where b has a range of its own
     const Span within{std::max(time.low, whole_t.low), std::min(time.high, whole_t.high)};
     if (!within.empty() && within.low < within.high)
         if (const auto t = allowed(Dimension::time, within))
@@ -135,6 +224,8 @@ bool Navigator::show(Span time, std::optional<Span> value) {
     if (value && !value->empty() && value->low < value->high)
         if (const auto v = allowed(Dimension::value, *value))
             shown = shown.with(Dimension::value, *v);
+    if (own_scales()) b_of_a = relating(shown.value().span(), b_was);
+    sync_b();
     chose(before);
     return spans() != before;
 }

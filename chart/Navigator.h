@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/Series.h"
 #include "chart/View.h"
 #include "chart/ViewHistory.h"
 #include "data/Samples.h"
@@ -16,26 +17,40 @@
 //
 // The views the user chose by these changes are kept (ViewHistory), to go
 // back and forward through; following the file and resizing are no choice.
+//
+// Both graphs share one value range, or each has its own (own_scales()):
+// then b's values relate to a's by b = offset + gain * a, so that a pan or a
+// box moves both alike, pixel for pixel, and a zoom or a fit of one axis
+// leaves the other's range as it is.
 class Navigator {
 public:
     Navigator(int width, int height);
 
     const View& view() const { return shown; }
+    // What graph `s` is drawn through: view(), with b's own value range for b
+    // where each has its own.
+    const View& view_of(Series s) const { return s == Series::a ? shown : shown_b; }
+    bool own_scales() const { return b_of_a.has_value(); }
+    // One shared range, or one for each: the values of a and of b in view
+    // (empty where none) give the new ranges, fitted as f fits them.
+    // `remember`: a choice of the user's, kept in the history.
+    void set_own_scales(bool own, Range a_in_view, Range b_in_view, bool remember = true);
     // The whole file: earliest to latest time, lowest to highest value of
     // both channels, widened where empty; 0 to 1 without samples.
     Span whole(Dimension d) const { return d == Dimension::time ? whole_t : whole_v; }
     bool shows_whole(Dimension d) const { return shown.axis(d).span() == whole(d); }
 
     // The data now: the whole file's spans follow it, and so does the view
-    // on each axis where it showed the whole file.
-    void follow(const SampleSummary& data);
+    // on each axis where it showed the whole file. `a` and `b` are each
+    // channel's values, for a scale of its own.
+    void follow(const SampleSummary& data, Range a = Range::nothing(), Range b = Range::nothing());
     // A new chart size, showing the same spans (the whole file still, where
     // it showed that).
     void resize(int width, int height);
 
     // Zooms one axis by `factor` (below 1 zooms in) about the middle of its
-    // pixel `pixel`.
-    void zoom(Dimension d, int pixel, double factor);
+    // pixel `pixel`; with a scale for each graph, the value axis of `s`.
+    void zoom(Dimension d, int pixel, double factor, Series s = Series::a);
     // The view `from` moved on by `columns` and `rows`: the data moves the
     // other way. Each axis moves as far as its limits allow.
     void pan(const View& from, double columns, double rows);
@@ -44,14 +59,16 @@ public:
     // Geometry::least_box or either axis cannot show it.
     void zoom_to_box(int c0, int r0, int c1, int r1);
     // Shows the value range from `low` to `high` (widened when empty), for
-    // the values in view.
-    void fit_values(Range values);
+    // the values in view; with a scale for each graph, `b` is b's (empty
+    // leaves b's range as it is), and an empty `values` leaves a's.
+    void fit_values(Range values, Range b = Range::nothing());
     void show_whole_file();
     // Shows the part of `time` within the whole file's span and, when given,
     // the value range `value`, as the command line's start view asks. An axis
     // whose span holds none of the file's times, or cannot be shown, stays as
     // it was; false when neither axis changed. The whole file stays the one
-    // that r shows.
+    // that r shows. With a range for each graph, `value` is a's, and b's
+    // stays as it is.
     bool show(Span time, std::optional<Span> value);
     // The view the user left last, or the one gone back from; false where
     // there is none. Each axis goes as far as its limits allow.
@@ -65,15 +82,36 @@ private:
     // What an axis would show for `span`, if it may.
     std::optional<Span> allowed(Dimension d, Span span) const;
     void update_whole_spans();
-    ViewHistory::Spans spans() const { return {shown.time().span(), shown.value().span()}; }
+    ViewHistory::Spans spans() const {
+        return {shown.time().span(), shown.value().span(), shown_b.value().span(), own_scales()};
+    }
+    // fit_values() without a trace in the history.
+    void fit(Range values, Range b);
+    // The spans a view of a stands for, with b's as the relation makes it.
+    ViewHistory::Spans spans_of(const View& from) const;
+    // b = offset + gain * a.
+    struct Relation {
+        double offset, gain;
+        Span of(Span a) const { return {offset + gain * a.low, offset + gain * a.high}; }
+    };
+    // The relation that shows `b` where a shows `a`.
+    static Relation relating(Span a, Span b);
+    // shown_b after a change of shown or of the relation.
+    void sync_b();
+    // The value range of graph `s` alone, over the whole file, drawable.
+    Span whole_of(Series s) const { return s == Series::a ? whole_va : whole_vb; }
     // After a change the user chose: keeps `before` where the view changed.
     void chose(const ViewHistory::Spans& before);
     // Shows `to` where each axis may.
-    void show(const ViewHistory::Spans& to);
+    void restore(const ViewHistory::Spans& to);
 
     View shown;
     SampleSummary data;
     Span whole_t{0.0, 1.0};
     Span whole_v{0.0, 1.0};
+    Span whole_va{0.0, 1.0}, whole_vb{0.0, 1.0};
+    Range channel_a = Range::nothing(), channel_b = Range::nothing();
+    std::optional<Relation> b_of_a;
+    View shown_b;
     ViewHistory history;
 };

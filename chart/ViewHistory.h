@@ -12,7 +12,11 @@ class ViewHistory {
 public:
     struct Spans {
         Span time, value;
-        bool operator==(const Spans& o) const { return time == o.time && value == o.value; }
+        Span value_b;     // b's own value range; `value` where both share one
+        bool own = false; // each graph has a scale of its own
+        bool operator==(const Spans& o) const {
+            return time == o.time && value == o.value && value_b == o.value_b && own == o.own;
+        }
         bool operator!=(const Spans& o) const { return !(*this == o); }
     };
 

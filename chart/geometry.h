@@ -85,6 +85,7 @@ struct Geometry {
     static constexpr int measurement_padding = 4;
     // The list of keys: this far inside its frame, its columns this far apart.
     static constexpr int help_padding = 12;
+    static constexpr int help_points = 11; // small enough for every line in 640 rows
     static constexpr int help_gap = 16;
 
     // The progress screen: a bar `progress_bar_height` high, as wide as the

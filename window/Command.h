@@ -1,13 +1,11 @@
 #pragma once
 
 #include "chart/Cursors.h"
+#include "chart/Series.h"
 #include "chart/View.h"
 
 #include <optional>
 #include <variant>
-
-// The chart's two graphs: a shows the first channel, b the second.
-enum class Series { a, b };
 
 // What the user asks of the window, turned from SDL's events by Input.
 // Positions are in chart coordinates: columns from the left, rows from the
@@ -21,8 +19,11 @@ struct Toggle {
 struct Zoom {
     Dimension axis;
     int at;
-    double factor; // below 1 zooms in
+    double factor;            // below 1 zooms in
+    Series scale = Series::a; // of the values, where each graph has its own
 };
+// One value range for both graphs, or one for each.
+struct ToggleScales {};
 // The view `from` moved on by `columns` and `rows` (the data the other way).
 struct Pan {
     View from;
@@ -77,4 +78,4 @@ using Command =
                  command::PointerChanged, command::Resize, command::Redraw, command::PlaceCursor,
                  command::PlaceCursors, command::ToggleCursors, command::Cancel, command::Back,
                  command::Forward, command::ShowHelp, command::CloseHelp, command::MeasureView,
-                 command::PrintMeasurement, command::ExportSamples>;
+                 command::PrintMeasurement, command::ExportSamples, command::ToggleScales>;

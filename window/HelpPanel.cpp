@@ -17,7 +17,7 @@ struct Row {
 
 Text rendered(const std::string& s) {
     Text t(s);
-    t.set_font_size(Geometry::readout_points);
+    t.set_font_size(Geometry::help_points);
     t.set_color(Palette::readout_text);
     t.draw();
     return t;

@@ -140,7 +140,9 @@ Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const V
     case MouseCommand::zoom_time:
         return command::Zoom{Dimension::time, x, factor};
     case MouseCommand::zoom_value:
-        return command::Zoom{Dimension::value, y, factor};
+        // With a range for each graph, that of the axis nearer the pointer.
+        return command::Zoom{Dimension::value, y, factor,
+                             x >= view->width() / 2 ? Series::b : Series::a};
     case MouseCommand::place_cursor:
         return command::PlaceCursor{std::nullopt, x};
     case MouseCommand::pan:

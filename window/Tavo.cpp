@@ -140,11 +140,13 @@ bool Tavo::carry_out(const Command& c) {
         }
         (t->series == Series::a ? chart.get_plot_a() : chart.get_plot_b()).toggle_visible();
     } else if (const auto* z = std::get_if<command::Zoom>(&c)) {
-        navigate.zoom(z->axis, z->at, z->factor);
+        navigate.zoom(z->axis, z->at, z->factor, z->scale);
     } else if (const auto* p = std::get_if<command::Pan>(&c)) {
         navigate.pan(p->from, p->columns, p->rows);
     } else if (const auto* b = std::get_if<command::ZoomToBox>(&c)) {
         navigate.zoom_to_box(b->c0, b->r0, b->c1, b->r1);
+    } else if (std::holds_alternative<command::ToggleScales>(c)) {
+        chart.set_own_scales(!chart.own_scales());
     } else if (std::holds_alternative<command::Fit>(c)) {
         chart.fit_values();
     } else if (std::holds_alternative<command::ShowWholeFile>(c)) {

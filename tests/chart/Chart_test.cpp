@@ -447,6 +447,69 @@ TEST(Chart, CursorsStandAtTheirTimesOverTheSeriesAndUnderTheTexts) {
     expect_as_drawn_anew(chart, same);
 }
 
+// With a range for each graph, b is drawn through its own: a channel of
+// small values beside one of large ones spans the height, and b's value axis
+// stands at the right edge with its own title; back to one shared range, the
+// picture is the one it was.
+TEST(Chart, EachGraphThroughARangeOfItsOwn) {
+    std::vector<double> t;
+    std::vector<float> a, b;
+    for (int i = 0; i <= 400; ++i) {
+        t.push_back(i);
+        a.push_back(float(7000 + 1800 * std::sin(i / 40.0)));
+        b.push_back(float(130 + 20 * std::sin(i / 13.0)));
+    }
+    Chart chart(1024, 640);
+    ChartText text;
+    text.names = {"altitude", "airspeed"};
+    text.units = {"ft", "kt"};
+    chart.set_text(text);
+    chart.set_data(samples(t, a, b));
+    chart.draw();
+    std::vector<Uint32> shared(static_cast<std::size_t>(1024 * 640));
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 1024; ++x)
+            shared[std::size_t(y) * 1024 + x] = pixel_at(chart.get_surface(), x, y);
+    // Rows where b is drawn, in the middle of the chart.
+    auto b_rows = [&](Chart& c) {
+        int low = 640, high = -1;
+        for (int y = 0; y < 640; ++y)
+            for (int x = 200; x < 800; ++x)
+                if (pixel_at(c.get_surface(), x, y) == Palette::plot_b) {
+                    low = std::min(low, y);
+                    high = std::max(high, y);
+                }
+        return std::pair{low, high};
+    };
+    const auto [low_shared, high_shared] = b_rows(chart);
+    EXPECT_LT(high_shared - low_shared, 30) << "flattened under a's range";
+
+    chart.set_own_scales(true);
+    chart.draw();
+    const auto [low_own, high_own] = b_rows(chart);
+    EXPECT_LT(low_own, 20);
+    EXPECT_GT(high_own, 620);
+    const int line = 1024 - 1 - Geometry::axis_line;
+    int white = 0;
+    for (int y = 100; y < 540; ++y)
+        white += pixel_at(chart.get_surface(), line, y) == Palette::axis;
+    EXPECT_EQ(white, 440) << "b's axis line at the right edge";
+    EXPECT_EQ(chart.get_value_axis_b().get_label(), "airspeed [kt]");
+    EXPECT_EQ(chart.get_value_axis().get_label(), "altitude [ft]");
+    // b's title, last of what the readout keeps clear of, clear of the legend, first.
+    ASSERT_EQ(chart.readout_keep_clear().size(), 4u);
+    EXPECT_FALSE(chart.readout_keep_clear()[3].empty());
+    EXPECT_FALSE(chart.readout_keep_clear()[3].overlaps(chart.readout_keep_clear()[0]));
+
+    chart.set_own_scales(false);
+    chart.draw();
+    int differ = 0;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 1024; ++x)
+            differ += pixel_at(chart.get_surface(), x, y) != shared[std::size_t(y) * 1024 + x];
+    EXPECT_EQ(differ, 0) << "one shared range again";
+}
+
 // Beside the window the same: a chart whose series are ready composes
 // nothing when asked again (as for an expose, or a wake-up for something
 // else); series drawn beside are composed once they come, and once only.

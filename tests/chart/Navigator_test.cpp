@@ -181,6 +181,65 @@ TEST(Navigator, GoesBackAndForwardThroughTheViewsChosen) {
     EXPECT_EQ(now(), panned);
 }
 
+// A range for each graph: b's relates to a's, so that a pan or a box moves
+// both alike, pixel for pixel, while a zoom or a fit of one axis leaves the
+// other's range as it is. The whole file shows each its own; following keeps
+// that; going back undoes a switch of scales.
+TEST(Navigator, EachGraphWithARangeOfItsOwn) {
+    Navigator n(1001, 501); // 1000 columns and 500 rows between the edges
+    n.follow(data(0, 10, 0, 200), {0, 2}, {100, 200});
+    const Span shared = n.view().value().span();
+    EXPECT_EQ(n.view_of(Series::b).value().span(), shared);
+
+    n.set_own_scales(true, {0, 2}, {100, 200});
+    ASSERT_TRUE(n.own_scales());
+    const Span a = n.view().value().span(), b = n.view_of(Series::b).value().span();
+    EXPECT_NEAR(a.low, 0, 1e-6);
+    EXPECT_NEAR(a.high, 2, 1e-6);
+    EXPECT_NEAR(b.low, 100, 1e-4);
+    EXPECT_NEAR(b.high, 200, 1e-4);
+    EXPECT_EQ(n.view_of(Series::b).time().span(), n.view().time().span());
+
+    // A pan of 50 rows: a tenth of each range.
+    n.pan(n.view(), 0, 50);
+    EXPECT_NEAR(n.view().value().span().low, 0.2, 1e-6);
+    EXPECT_NEAR(n.view_of(Series::b).value().span().low, 110, 1e-4);
+    EXPECT_NEAR(n.view_of(Series::b).value().span().high, 210, 1e-4);
+
+    // Zooming b about its middle row leaves a as it is, and the other way.
+    const Span a_before = n.view().value().span();
+    n.zoom(Dimension::value, 250, 0.5, Series::b);
+    EXPECT_EQ(n.view().value().span(), a_before);
+    EXPECT_NEAR(n.view_of(Series::b).value().span().high - n.view_of(Series::b).value().span().low,
+                50, 1e-3);
+    const Span b_before = n.view_of(Series::b).value().span();
+    n.zoom(Dimension::value, 250, 2.0, Series::a);
+    EXPECT_NEAR(n.view_of(Series::b).value().span().low, b_before.low, 1e-6);
+    EXPECT_NEAR(n.view_of(Series::b).value().span().high, b_before.high, 1e-6);
+
+    // A fit of b alone; then the whole file, each its own, and following.
+    n.fit_values(Range::nothing(), {150, 160});
+    EXPECT_NEAR(n.view_of(Series::b).value().span().low, 150, 1e-4);
+    EXPECT_NEAR(n.view_of(Series::b).value().span().high, 160, 1e-4);
+    n.show_whole_file();
+    EXPECT_NEAR(n.view_of(Series::b).value().span().low, 100, 1e-4);
+    n.follow(data(0, 20, 0, 300), {0, 4}, {100, 300});
+    EXPECT_NEAR(n.view().value().span().high, 4, 1e-6) << "a follows its own";
+    EXPECT_NEAR(n.view_of(Series::b).value().span().high, 300, 1e-4) << "and b its own";
+
+    // Back through the whole file, the fit, the zooms and the pan, to one
+    // shared range.
+    for (int step = 0; step < 6; ++step) ASSERT_TRUE(n.back()) << step;
+    EXPECT_FALSE(n.own_scales());
+    EXPECT_EQ(n.view_of(Series::b).value().span(), n.view().value().span());
+    ASSERT_TRUE(n.forward());
+    EXPECT_TRUE(n.own_scales());
+    n.set_own_scales(false, {0, 4}, {100, 300});
+    EXPECT_FALSE(n.own_scales());
+    EXPECT_NEAR(n.view().value().span().low, 0, 1e-6);
+    EXPECT_NEAR(n.view().value().span().high, 300, 1e-4) << "one range, fitted to both";
+}
+
 } // namespace
 
 // The start view of the command line: within the file's times, any values;

@@ -370,6 +370,25 @@ TEST_F(Explore, PPrintsTheStatisticsOfTheSamplesBetweenTheCursors) {
     tavo.reset();
 }
 
+// v gives each graph a range of its own, b's axis at the right edge; v
+// again one shared range, and the first picture.
+TEST_F(Explore, VGivesEachGraphItsOwnRangeAndBack) {
+    leave();
+    const int line = width - 1 - 15; // b's axis line, 15 columns in from the right edge
+    auto right_axis = [line](const Screenshot& s) {
+        return count_in(s, line, 100, line, 540, white) == 441;
+    };
+    EXPECT_FALSE(right_axis(first));
+    tavo->key("v");
+    const Screenshot own = tavo->wait_for_picture(right_axis, 10);
+    EXPECT_TRUE(right_axis(own));
+    if (HasFailure()) own.save_png(picture_path("explore_own_scales.png"));
+    tavo->key("v");
+    const Screenshot back =
+        tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == first.rows; }, 10);
+    EXPECT_TRUE(back.rows == first.rows);
+}
+
 // Rows of a column in a cursor's colour: its line, where no text covers it.
 int rows_in(const Screenshot& s, int column, std::uint32_t ink) {
     int n = 0;
