@@ -24,7 +24,8 @@ enum : int {
     opt_from,
     opt_to,
     opt_values,
-    opt_csv
+    opt_csv,
+    opt_scales
 };
 
 const option long_options[] = {
@@ -38,6 +39,7 @@ const option long_options[] = {
     {"to", required_argument, nullptr, opt_to},
     {"values", required_argument, nullptr, opt_values},
     {"csv", required_argument, nullptr, opt_csv},
+    {"scales", required_argument, nullptr, opt_scales},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -174,7 +176,10 @@ constexpr const char* options_usage =
     "                   one end, the file's the other)\n"
     "      --csv OUT    write the samples from --from to --to (the whole file\n"
     "                   without them) to the CSV file OUT and exit, without\n"
-    "                   opening a window\n";
+    "                   opening a window\n"
+    "      --scales shared|own\n"
+    "                   one value range for both graphs, or one for each (the\n"
+    "                   default: one for each where their units differ)\n";
 constexpr std::size_t help_column = 19;
 
 // The lines of a table of the window's bindings, their descriptions from
@@ -203,7 +208,7 @@ std::optional<double> option_time(const std::string& text) {
 }
 
 StartView start_view(const Options& options) {
-    return {options.from, options.to, options.values_low, options.values_high};
+    return {options.from, options.to, options.values_low, options.values_high, options.own_scales};
 }
 
 std::string version_line() {
@@ -291,6 +296,12 @@ Options parse_options(int argc, char** argv) {
         case opt_csv:
             if (*optarg == '\0') return failed(prefixed("option '--csv' needs an argument"));
             result.csv = optarg;
+            break;
+        case opt_scales:
+            if (std::string(optarg) != "shared" && std::string(optarg) != "own")
+                return failed(
+                    prefixed("bad scales '" + std::string(optarg) + "': expected shared or own"));
+            result.own_scales = std::string(optarg) == "own";
             break;
         case ':':
             return failed(prefixed("option '" + long_name(optopt) + "' needs an argument"));

@@ -53,7 +53,10 @@ struct Options {
     std::optional<double> values_low;
     std::optional<double> values_high;
     std::optional<std::string> csv; // --csv OUT, never empty: the span's samples go there
-    std::string error;              // one line without a line feed, when action is error
+    // --scales shared|own: one value range for both graphs (false) or one for
+    // each (true); none for the file's own choice.
+    std::optional<bool> own_scales;
+    std::string error; // one line without a line feed, when action is error
 };
 
 // The view that --from, --to and --values ask for.

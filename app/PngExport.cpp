@@ -76,7 +76,7 @@ int export_png(const Options& options) {
         console.notice(file.stop(), data.size(),
                        layout_note(file.layout(), file.skipped_rows(), file.infinite_values())),
         data);
-    if (!data.empty()) start_view(options).show_on(chart.navigator());
+    if (!data.empty()) start_view(options).show_on(chart);
     chart.draw();
     const std::string error = save_png(chart.get_surface(), out, options.file);
     console.saved({out, error});

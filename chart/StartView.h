@@ -1,23 +1,29 @@
 #pragma once
 
-#include "chart/Navigator.h"
+#include "chart/Chart.h"
 
 #include <optional>
 
 // The view that the command line asks the chart to start at (--from, --to,
-// --values): each end of the time span and of the value range, in the file's
-// seconds and values; an end not given is the whole file's.
+// --values, --scales): each end of the time span and of the value range, in
+// the file's seconds and values (an end not given is the whole file's), and
+// one value range for both graphs or one for each.
 struct StartView {
     std::optional<double> from;
     std::optional<double> to;
     std::optional<double> low;
     std::optional<double> high;
+    std::optional<bool> own_scales;
 
-    [[nodiscard]] bool asked() const { return from || to || low || high; }
+    [[nodiscard]] bool asked() const { return from || to || low || high || own_scales; }
 
-    // Shows it on `navigator`, once the file's samples are there: its whole
-    // spans give the ends not given. False where the view stays as it was.
-    bool show_on(Navigator& navigator) const {
+    // Shows it on `chart`, once the file's samples are there: its whole
+    // spans give the ends not given, and the values are a's where each graph
+    // has a range of its own. False where the view stays as it was.
+    bool show_on(Chart& chart) const {
+        if (own_scales) chart.set_own_scales(*own_scales);
+        if (!(from || to || low || high)) return true;
+        Navigator& navigator = chart.navigator();
         const Span t = navigator.whole(Dimension::time);
         const Span v = navigator.whole(Dimension::value);
         std::optional<Span> values;

@@ -231,7 +231,7 @@ void Tavo::take_update() {
         u.stop, u.data.size(), layout_note(*u.layout, u.skipped_rows, u.infinite_values));
     chart.show(u.layout, epoch, notice, std::move(u.data));
     if (start && !chart.data().empty()) {
-        start->show_on(chart.navigator());
+        start->show_on(chart);
         start.reset();
     }
     chart_changed = true;

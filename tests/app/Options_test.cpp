@@ -155,6 +155,8 @@ const std::vector<Rejected> rejected = {
     {{"--values", "1"}, "tavo: bad values '1'" + expected_values},
     {{"--values", ":"}, "tavo: bad values ':'" + expected_values},
     {{"--values", ""}, "tavo: bad values ''" + expected_values},
+    {{"--scales", "both"}, "tavo: bad scales 'both': expected shared or own"},
+    {{"--scales"}, "tavo: option '--scales' needs an argument"},
     {{"--values", "1:x"}, "tavo: bad values '1:x'" + expected_values},
     {{"--values", "1:2:3"}, "tavo: bad values '1:2:3'" + expected_values},
     {{"--values", "2:1"}, "tavo: bad values '2:1': the low end must be below the high end"},
@@ -319,6 +321,14 @@ TEST(Options, StartViewAndCsv) {
         const StartView view = start_view(o);
         EXPECT_EQ(view.asked(), c.from || c.to || c.low || c.high);
     }
+    // --scales: one value range for both graphs, or one for each.
+    for (const auto& [arg, own] : {std::pair{"--scales=own", true}, {"--scales=shared", false}}) {
+        const Options o = parse({arg});
+        EXPECT_EQ(o.action, Action::show);
+        EXPECT_EQ(o.own_scales, std::optional<bool>(own));
+        EXPECT_TRUE(start_view(o).asked());
+    }
+    EXPECT_EQ(parse({}).own_scales, std::nullopt);
 }
 
 TEST(Options, ColumnsAndEpoch) {

@@ -66,6 +66,19 @@ TEST(ViewExport, PngOfASpanIsThePictureOfTheFileCutToIt) {
     EXPECT_TRUE(png_of(x, whole, {"--from", "20"}).rows == all.rows);
 }
 
+// --scales own draws b through a range of its own, with its axis at the
+// right edge; shared, the picture of the file's own choice for this file.
+TEST(ViewExport, ScalesChooseOneRangeOrOneForEach) {
+    XServer x;
+    const std::string file = measurement(0, 10);
+    const int line = 1024 - 1 - 15; // b's axis line
+    const Screenshot usual = png_of(x, file, {});
+    const Screenshot own = png_of(x, file, {"--scales", "own"});
+    EXPECT_LT(count_in(usual, line, 100, line, 540, white), 3) << "the time axis crosses it";
+    EXPECT_EQ(count_in(own, line, 100, line, 540, white), 441);
+    EXPECT_TRUE(png_of(x, file, {"--scales", "shared"}).rows == usual.rows);
+}
+
 TEST(ViewExport, BadTimesAreUsageErrors) {
     XServer x;
     TavoRun tavo(x, measurement(0, 10), {.args = {"--from", "tomorrow"}, .display = false});
