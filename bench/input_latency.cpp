@@ -1,7 +1,7 @@
 // input_latency [SAMPLES] [RUNS] [back-and-forth]
 // Time from an input event to the first change of the window's picture on the
 // X screen, in the real program under a private Xvfb, for every kind of view
-// change and for measuring (the statistics box, a cursor dragged, u): the
+// change and for measuring (the statistics box, a cursor dragged, u, v): the
 // event is sent through XTest by this process, which takes the
 // time just before, and the change is the first damage that X reports on the
 // window after it (XDamage), and to the last damage before a quiet while
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
             first.push_back(t.first);
             last.push_back(t.last);
         }
-    } zoom_in, zoom_out, pan, hide, show, readout, statistics, cursor_drag, back_key;
+    } zoom_in, zoom_out, pan, hide, show, readout, statistics, cursor_drag, back_key, scales;
     for (int i = 0; i < runs; ++i) {
         zoom_in.add(timed([&] { button(4); }));
         pan.add(timed([&] { key(XK_Right); }));
@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
         button(4);
         back_key.add(timed([&] { key(XK_u); }));
     }
+    for (int i = 0; i < runs; ++i) scales.add(timed([&] { key(XK_v); }));
     // q while the picture of a zoom is on its way, where it takes a while.
     watch.settle(300);
     button(4);
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
     both("key m, statistics box", statistics);
     both("cursor dragged a step", cursor_drag);
     both("key u, back", back_key);
+    both("key v, scales", scales);
     std::printf("%-26s %7.1f ms\n", "q during a zoom", quit_ms);
     return 0;
 }

@@ -74,7 +74,8 @@ void Chart::title_value_axes() {
 }
 
 void Chart::set_own_scales(bool own) {
-    if (own == own_scales()) return;
+    // A file of one channel has no second range to keep.
+    if (own == own_scales() || (own && !said.second_channel)) return;
     const Span time = view().time().span();
     auto in_view = [&](const Plot& plot, int c) {
         return plot.is_visible() ? samples.channel(c).extremes_within(time) : Range::nothing();

@@ -106,7 +106,8 @@ public:
     // of its own.
     const Axis& get_value_axis_b() const { return value_axis_b; }
     // One value range for both graphs, or one for each (the v key): the
-    // new ranges fit the graphs' samples in view.
+    // new ranges fit the graphs' samples in view. A file of one channel
+    // keeps one.
     void set_own_scales(bool own);
     bool own_scales() const { return navigation.own_scales(); }
 

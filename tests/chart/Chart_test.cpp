@@ -508,6 +508,11 @@ TEST(Chart, EachGraphThroughARangeOfItsOwn) {
         for (int x = 0; x < 1024; ++x)
             differ += pixel_at(chart.get_surface(), x, y) != shared[std::size_t(y) * 1024 + x];
     EXPECT_EQ(differ, 0) << "one shared range again";
+
+    text.second_channel = false;
+    chart.set_text(text);
+    chart.set_own_scales(true);
+    EXPECT_FALSE(chart.own_scales()) << "one channel, one range";
 }
 
 // Beside the window the same: a chart whose series are ready composes
