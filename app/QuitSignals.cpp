@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include <poll.h>
@@ -66,4 +67,14 @@ void QuitSignals::run() {
             on_signal(static_cast<int>(info.ssi_signo));
         }
     }
+}
+
+void QuitSignals::end_by(int number) {
+    std::signal(number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(number); // delivered to this thread before raise returns
+    std::_Exit(128 + number);
 }

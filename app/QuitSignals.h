@@ -17,6 +17,9 @@ public:
     // Whether one came, taken or still waiting: then nobody sits at the
     // console to be asked for a key.
     static bool received();
+    // Ends the program by the signal `number` as if nothing had caught it:
+    // its default action, which for SIGINT and SIGTERM ends the process.
+    [[noreturn]] static void end_by(int number);
 
     // Takes the signals from now on, calling `on_signal` on its thread for
     // each, with its number. The destructor stops the thread and waits for

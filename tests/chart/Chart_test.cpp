@@ -466,10 +466,6 @@ TEST(Chart, EachGraphThroughARangeOfItsOwn) {
     chart.set_text(text);
     chart.set_data(samples(t, a, b));
     chart.draw();
-    std::vector<Uint32> shared(static_cast<std::size_t>(1024 * 640));
-    for (int y = 0; y < 640; ++y)
-        for (int x = 0; x < 1024; ++x)
-            shared[std::size_t(y) * 1024 + x] = pixel_at(chart.get_surface(), x, y);
     // Rows where b is drawn, in the middle of the chart.
     auto b_rows = [&](Chart& c) {
         int low = 640, high = -1;
@@ -503,11 +499,11 @@ TEST(Chart, EachGraphThroughARangeOfItsOwn) {
 
     chart.set_own_scales(false);
     chart.draw();
-    int differ = 0;
-    for (int y = 0; y < 640; ++y)
-        for (int x = 0; x < 1024; ++x)
-            differ += pixel_at(chart.get_surface(), x, y) != shared[std::size_t(y) * 1024 + x];
-    EXPECT_EQ(differ, 0) << "one shared range again";
+    SCOPED_TRACE("one shared range again");
+    expect_as_drawn_anew(chart, [&](Chart& anew) {
+        anew.set_text(text);
+        anew.set_data(chart.data());
+    });
 
     text.second_channel = false;
     chart.set_text(text);
