@@ -77,6 +77,20 @@ TitlePlaces title_places(const TitleRoom& r, int value_w, int value_h, int time_
     return p;
 }
 
+Box measurement_place(int w, int h, int width, int height, const std::vector<Box>& keep_clear) {
+    Box at{G::readout_margin, height - h - G::readout_margin, w, h};
+    // Each round goes right of every box it meets, and never meets those again.
+    for (std::size_t round = 0; round <= keep_clear.size(); ++round) {
+        int right = at.x;
+        for (const Box& b : keep_clear)
+            if (at.overlaps(b, G::clear_by)) right = std::max(right, b.x + b.w + G::clear_by + 1);
+        if (right == at.x) return at;
+        at.x = right;
+        if (at.x + w > width) break;
+    }
+    return readout_place(w, h, height, keep_clear);
+}
+
 Box readout_place(int w, int h, int height, const std::vector<Box>& keep_clear) {
     const Box top{G::readout_margin, height - h - G::readout_margin, w, h};
     Box at = top;

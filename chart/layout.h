@@ -74,3 +74,11 @@ struct TitlePlaces {
 // under each box of `keep_clear` (the legend, the titles) that it would
 // come within 2 pixels of; at the top where no place below is free.
 [[nodiscard]] Box readout_place(int w, int h, int height, const std::vector<Box>& keep_clear);
+
+// Where the measurement box, w × h pixels, stands on a chart width × height:
+// at the readout's top-left place, moved right past every box of
+// `keep_clear` it would come within 2 pixels of (the value axis's numbers,
+// its title), as long as it stays whole on the chart; where it would not,
+// under them as the readout goes (readout_place).
+[[nodiscard]] Box measurement_place(int w, int h, int width, int height,
+                                    const std::vector<Box>& keep_clear);

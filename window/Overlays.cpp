@@ -18,9 +18,10 @@ Overlays::Overlays() : mark("drawing...") {
 void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
                     const std::function<std::string(int column)>& text_for,
                     const std::vector<Box>& keep_clear_of, bool drawing, const std::string& message,
-                    const std::vector<std::string>& measurement, SDL_Surface* panel) {
+                    const std::vector<std::string>& measurement,
+                    const std::vector<Box>& measurement_clear, SDL_Surface* panel) {
     std::vector<Box> keep_clear = keep_clear_of;
-    if (!measurement.empty()) draw_measurement(screen, measurement, keep_clear);
+    if (!measurement.empty()) draw_measurement(screen, measurement, measurement_clear, keep_clear);
     auto fill = [&](Box b, Uint32 rgb) {
         screen.fill(b, rgb);
         drawn.push_back(b);
@@ -77,7 +78,7 @@ void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> b
 }
 
 void Overlays::draw_measurement(Screen& screen, const std::vector<std::string>& lines,
-                                std::vector<Box>& keep_clear) {
+                                const std::vector<Box>& clear_of, std::vector<Box>& keep_clear) {
     if (measured.size() != lines.size()) {
         measured.clear();
         measured.resize(lines.size());
@@ -98,7 +99,10 @@ void Overlays::draw_measurement(Screen& screen, const std::vector<std::string>& 
     }
     if (w == 0) return;
     const int pad = Geometry::measurement_padding;
-    const Box at = readout_place(w + 2 * pad, h + 2 * pad, screen.height(), keep_clear);
+    std::vector<Box> around = keep_clear;
+    around.insert(around.end(), clear_of.begin(), clear_of.end());
+    const Box at =
+        measurement_place(w + 2 * pad, h + 2 * pad, screen.width(), screen.height(), around);
     screen.fill(at, Palette::background);
     int top = at.y + at.h - pad; // rows from the bottom
     for (Text& t : measured) {

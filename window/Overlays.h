@@ -28,14 +28,15 @@ public:
     // what it would meet (chart/layout.h's readout_place). `drawing` adds
     // a small mark at the top, in the middle: a newer picture is on its way;
     // a `message` goes there too, in the readout's letters. The lines of the
-    // `measurement` box stand where the readout would, on black, and the
-    // readout below them. A `panel` (the list of keys) goes over
-    // everything, in the middle.
+    // `measurement` box stand where the readout would, on black, right of
+    // what of `measurement_clear` (every text of the chart) they would cover
+    // (chart/layout.h's measurement_place), and the readout below them. A
+    // `panel` (the list of keys) goes over everything, in the middle.
     void draw(Screen& screen, const Pointer& pointer, std::optional<Box> box,
               const std::function<std::string(int column)>& readout,
               const std::vector<Box>& keep_clear, bool drawing = false,
               const std::string& message = "", const std::vector<std::string>& measurement = {},
-              SDL_Surface* panel = nullptr);
+              const std::vector<Box>& measurement_clear = {}, SDL_Surface* panel = nullptr);
     // Puts `chart` (what lies under the overlays) back where they are, and
     // gives those places.
     std::vector<Box> take_away(Screen& screen, SDL_Surface* chart);
@@ -47,7 +48,7 @@ public:
 private:
     // The measurement box's lines, rendered again only when they change.
     void draw_measurement(Screen& screen, const std::vector<std::string>& lines,
-                          std::vector<Box>& keep_clear);
+                          const std::vector<Box>& clear_of, std::vector<Box>& keep_clear);
     std::vector<Text> measured;
     Text readout;
     Text mark;

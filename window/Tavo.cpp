@@ -290,7 +290,7 @@ void Tavo::present() {
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
         [this](int column) { return readout_at(column); }, chart.readout_keep_clear(), painting,
-        message_until != 0 ? "No second channel" : "", measurement(),
+        message_until != 0 ? "No second channel" : "", measurement(), chart.text_boxes(),
         help_shown ? help.picture() : nullptr);
     changed.insert(changed.end(), overlays.boxes().begin(), overlays.boxes().end());
     screen.update(changed);
@@ -322,7 +322,7 @@ void Tavo::draw() {
     overlays.draw(
         screen, input.pointer(), input.drawn_box(),
         [this](int column) { return readout_at(column); }, chart.readout_keep_clear(), painting,
-        message_until != 0 ? "No second channel" : "", measurement(),
+        message_until != 0 ? "No second channel" : "", measurement(), chart.text_boxes(),
         help_shown ? help.picture() : nullptr);
     screen.update_all();
 }

@@ -210,4 +210,26 @@ TEST(Layout, TheReadoutGoesUnderWhatItWouldCover) {
     }
 }
 
+// The measurement box stands at the top left, or right of the value axis's
+// numbers and title it would cover, else under what it would cover.
+TEST(Layout, TheMeasurementBoxGoesRightOfTheNumbersItWouldCover) {
+    const Box number{16, 605, 20, 12}, title{30, 620, 30, 17}, legend{880, 596, 134, 34};
+    const struct {
+        const char* name;
+        std::vector<Box> keep_clear;
+        int x, y;
+    } cases[] = {
+        {"nothing in the way", {}, G::readout_margin, 590},
+        {"right of a number", {number}, 16 + 20 + G::clear_by + 1, 590},
+        {"right of the number and the title", {number, title}, 30 + 30 + G::clear_by + 1, 590},
+        {"into the legend: under it instead", {number, {70, 600, 900, 30}}, G::readout_margin, 558},
+        {"the legend far right is no matter", {legend}, G::readout_margin, 590},
+    };
+    for (const auto& c : cases) {
+        const Box at = measurement_place(400, 40, 1024, 640, c.keep_clear);
+        EXPECT_EQ(at.x, c.x) << c.name;
+        EXPECT_EQ(at.y, c.y) << c.name;
+    }
+}
+
 } // namespace
