@@ -287,15 +287,26 @@ TEST_F(Explore, ResizedWindowIsLaidOutForItsNewSize) {
 // u after two zooms shows the first zoom again, u again the whole file, and
 // Shift+u the first zoom once more.
 TEST_F(Explore, UGoesBackThroughTheZoomsAndShiftUForward) {
+    // The picture once it stays as it is: SDL 1.2's compatibility layer may
+    // show the parts of one update a frame apart.
+    auto settled = [&](const std::function<bool(const Screenshot&)>& done) {
+        Screenshot s = tavo->wait_for_picture(done, 10);
+        for (int tries = 0; tries < 20; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Screenshot again = tavo->screenshot();
+            if (again.rows == s.rows) break;
+            s = std::move(again);
+        }
+        return s;
+    };
     ASSERT_EQ(tavo->xdotool(to(400, 300) + "click 4"), 0);
     leave();
-    const Screenshot once =
-        tavo->wait_for_picture([&](const Screenshot& s) { return s.rows != first.rows; }, 10);
+    const Screenshot once = settled([&](const Screenshot& s) { return s.rows != first.rows; });
     ASSERT_NE(once.rows, first.rows);
     ASSERT_EQ(tavo->xdotool(to(700, 300) + "click 4"), 0);
     leave();
-    const Screenshot twice = tavo->wait_for_picture(
-        [&](const Screenshot& s) { return s.rows != first.rows && s.rows != once.rows; }, 10);
+    const Screenshot twice =
+        settled([&](const Screenshot& s) { return s.rows != first.rows && s.rows != once.rows; });
     ASSERT_NE(twice.rows, once.rows);
     const std::pair<const char*, const Screenshot*> steps[] = {
         {"u", &once}, {"BackSpace", &first}, {"shift+u", &once}};
