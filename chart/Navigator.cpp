@@ -3,6 +3,7 @@
 #include "chart/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -50,8 +51,14 @@ void Navigator::resize(int width, int height) {
 void Navigator::update_whole_spans() {
     const bool whole_time = shows_whole(Dimension::time);
     // Where each graph has its own range, a's and b's are followed alike.
+    // b's range comes out of its relation to a's, rounded: it shows its
+    // whole range within a millionth of a pixel of it.
+    auto near = [this](Span x, Span whole) {
+        const double off = 1e-6 * (whole.high - whole.low) / std::max(1, shown.height());
+        return std::fabs(x.low - whole.low) <= off && std::fabs(x.high - whole.high) <= off;
+    };
     const bool whole_value =
-        own_scales() ? shown.value().span() == whole_va && shown_b.value().span() == whole_vb
+        own_scales() ? shown.value().span() == whole_va && near(shown_b.value().span(), whole_vb)
                      : shows_whole(Dimension::value);
     // One value range and one time span for both channels, made of the data
     // alone; 0..1 for both without samples, and for the values where every

@@ -226,6 +226,12 @@ TEST(Navigator, EachGraphWithARangeOfItsOwn) {
     n.follow(data(0, 20, 0, 300), {0, 4}, {100, 300});
     EXPECT_NEAR(n.view().value().span().high, 4, 1e-6) << "a follows its own";
     EXPECT_NEAR(n.view_of(Series::b).value().span().high, 300, 1e-4) << "and b its own";
+    // Ranges whose relation rounds: still followed.
+    n.follow(data(0, 20, 0, 300), {-9491.083f, -4076.4998f}, {878.29834f, 1260.1213f});
+    n.follow(data(0, 20, 0, 300), {-9491.083f, -3076.4998f}, {878.29834f, 1360.1213f});
+    EXPECT_NEAR(n.view().value().span().high, -3076.4998, 1e-2);
+    EXPECT_NEAR(n.view_of(Series::b).value().span().high, 1360.1213, 1e-3);
+    n.follow(data(0, 20, 0, 300), {0, 4}, {100, 300});
 
     // Back through the whole file, the fit, the zooms and the pan, to one
     // shared range.
