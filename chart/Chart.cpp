@@ -73,14 +73,16 @@ void Chart::title_value_axes() {
     value_axis_b.set_label(title(1));
 }
 
+Range Chart::shown_in_view(Series s) const {
+    const Plot& plot = s == Series::a ? plot_a : plot_b;
+    if (!plot.is_visible()) return Range::nothing();
+    return samples.channel(s == Series::a ? 0 : 1).extremes_within(view().time().span());
+}
+
 void Chart::set_own_scales(bool own) {
     // A file of one channel has no second range to keep.
     if (own == own_scales() || (own && !said.second_channel)) return;
-    const Span time = view().time().span();
-    auto in_view = [&](const Plot& plot, int c) {
-        return plot.is_visible() ? samples.channel(c).extremes_within(time) : Range::nothing();
-    };
-    navigation.set_own_scales(own, in_view(plot_a, 0), in_view(plot_b, 1));
+    navigation.set_own_scales(own, shown_in_view(Series::a), shown_in_view(Series::b));
     title_value_axes();
     dirty.axes = true;
 }
@@ -116,16 +118,12 @@ Range Chart::extremes_shown(Span time) const {
 }
 
 void Chart::fit_values() {
-    const Span time = view().time().span();
     if (own_scales()) {
         // Each graph shown to its own samples in view.
-        auto in_view = [&](const Plot& plot, int c) {
-            return plot.is_visible() ? samples.channel(c).extremes_within(time) : Range::nothing();
-        };
-        navigation.fit_values(in_view(plot_a, 0), in_view(plot_b, 1));
+        navigation.fit_values(shown_in_view(Series::a), shown_in_view(Series::b));
         return;
     }
-    if (const Range e = extremes_shown(time); !e.empty()) navigation.fit_values(e);
+    if (const Range e = extremes_shown(view().time().span()); !e.empty()) navigation.fit_values(e);
 }
 
 void Chart::set_cursor(Cursor c, double time) {

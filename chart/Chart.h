@@ -198,6 +198,9 @@ private:
     bool draw_picture_with(BackgroundWork& work);
     Legend legend_lines() const;
     Box legend_box() const;
+    // The extremes of graph `s` over the time span in view; empty where it
+    // is hidden or has none there.
+    [[nodiscard]] Range shown_in_view(Series s) const;
     // The titles of the value axes: one shared, or a's and b's own.
     void title_value_axes();
     // Places both titles clear of the legend and the notice (chart/layout.h).

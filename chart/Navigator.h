@@ -82,9 +82,7 @@ private:
     // What an axis would show for `span`, if it may.
     std::optional<Span> allowed(Dimension d, Span span) const;
     void update_whole_spans();
-    ViewHistory::Spans spans() const {
-        return {shown.time().span(), shown.value().span(), shown_b.value().span(), own_scales()};
-    }
+    ViewHistory::Spans spans() const { return spans_of(shown); }
     // fit_values() without a trace in the history.
     void fit(Range values, Range b);
     // The spans a view of a stands for, with b's as the relation makes it.

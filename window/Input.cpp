@@ -119,16 +119,19 @@ Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const V
         return {};
     }
     const bool wheel = b.button == SDL_BUTTON_WHEELUP || b.button == SDL_BUTTON_WHEELDOWN;
+    // A left press on a shown cursor's line drags that cursor; with Shift, a
+    // drag sets both cursors wherever it begins.
+    const std::optional<Cursor> on_line =
+        b.button == SDL_BUTTON_LEFT && !shift && cursors
+            ? cursors->under(view->time(), x, Geometry::cursor_reach)
+            : std::nullopt;
     MouseInput input;
     if (wheel)
         input = MouseInput::wheel;
     else if (b.button == SDL_BUTTON_MIDDLE)
         input = MouseInput::middle_click;
     else if (b.button == SDL_BUTTON_LEFT)
-        // With Shift, a drag sets both cursors wherever it begins.
-        input = !shift && cursors && cursors->under(view->time(), x, Geometry::cursor_reach)
-                    ? MouseInput::left_drag_on_cursor
-                    : MouseInput::left_drag;
+        input = on_line ? MouseInput::left_drag_on_cursor : MouseInput::left_drag;
     else if (b.button == SDL_BUTTON_RIGHT)
         input = MouseInput::right_drag;
     else
@@ -160,7 +163,7 @@ Command Input::react_to_button(const SDL_MouseButtonEvent& b, bool down, const V
         now.y = y;
         if (*drag == MouseCommand::place_cursors) return command::PlaceCursors{x, x};
         if (*drag == MouseCommand::move_cursor) {
-            dragged = *cursors->under(view->time(), x, Geometry::cursor_reach);
+            dragged = *on_line;
             return command::PlaceCursor{dragged, x};
         }
         return {};
