@@ -1,5 +1,7 @@
 #include "chart/Chart.h"
 
+#include "support/snapshot_of.h"
+
 #include "chart/geometry.h"
 #include "chart/layout.h"
 #include "items/Text.h"
@@ -16,13 +18,6 @@
 namespace {
 
 using G = Geometry;
-
-Snapshot samples(const std::vector<double>& t, const std::vector<float>& a,
-                 const std::vector<float>& b) {
-    auto store = std::make_shared<Samples>(t.size() + 1);
-    EXPECT_TRUE(store->append(t.data(), a.data(), b.data(), t.size()));
-    return Snapshot::of(store);
-}
 
 struct Values {
     const char* name;
@@ -115,8 +110,8 @@ void draw_case(Chart& chart, const LayoutCase& c) {
     const Values& v = *c.values;
     const Times& t = *c.times;
     const float mid = (v.low + v.high) / 2;
-    chart.set_data(
-        samples({t.low, (t.low + t.high) / 2, t.high}, {v.low, mid, v.high}, {v.high, v.low, mid}));
+    chart.set_data(snapshot_of({t.low, (t.low + t.high) / 2, t.high}, {v.low, mid, v.high},
+                               {v.high, v.low, mid}));
     chart.set_notice(c.notice);
     chart.draw();
 }

@@ -1,6 +1,7 @@
 #include "chart/Chart.h"
 
 #include "chart/geometry.h"
+#include "support/snapshot_of.h"
 #include "support/surfaces.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,12 @@
 
 namespace {
 
-Snapshot samples(const std::vector<double>& t, const std::vector<float>& a,
-                 const std::vector<float>& b) {
-    auto store = std::make_shared<Samples>(t.size() + 1);
-    EXPECT_TRUE(store->append(t.data(), a.data(), b.data(), t.size()));
-    return Snapshot::of(store);
-}
-
 // The chart answers for itself: the extremes of the graphs shown over a span
 // (missing values left out), and f fits the value range to them.
 TEST(Chart, TheExtremesOfWhatIsShownAndTheFit) {
     Chart chart(400, 300);
     const float gap = std::nanf("");
-    chart.set_data(samples({0, 1, 2, 3, 4}, {5, -1, gap, 2, 9}, {0, 7, 3, -4, 1}));
+    chart.set_data(snapshot_of({0, 1, 2, 3, 4}, {5, -1, gap, 2, 9}, {0, 7, 3, -4, 1}));
     EXPECT_EQ(chart.extremes_shown({1, 3}), (Range{-4, 7}));
     chart.get_plot_b().set_visible(false);
     EXPECT_EQ(chart.extremes_shown({1, 3}), (Range{-1, 2}));
@@ -55,11 +49,11 @@ TEST(Chart, TheNoticeFindsAPlaceThatCoversNoText) {
         std::string notice;
     } cases[] = {
         {"no samples: the time axis at the bottom", Snapshot{}, 1024, 640, long_notice},
-        {"values from 1: the time axis at the bottom", samples({0, 2, 4}, {1, 3, 2}, {2, 1, 3}),
+        {"values from 1: the time axis at the bottom", snapshot_of({0, 2, 4}, {1, 3, 2}, {2, 1, 3}),
          1024, 640, long_notice},
-        {"values around 0: the time axis in the middle", samples({0, 2, 4}, {-1, 3, 2}, {2, -3, 3}),
-         700, 420, long_notice},
-        {"the least window", samples({-3, 2, 4}, {1, 3, 2}, {2, 1, 3}), 320, 200,
+        {"values around 0: the time axis in the middle",
+         snapshot_of({0, 2, 4}, {-1, 3, 2}, {2, -3, 3}), 700, 420, long_notice},
+        {"the least window", snapshot_of({-3, 2, 4}, {1, 3, 2}, {2, 1, 3}), 320, 200,
          "No samples in x.dat"},
     };
     for (const auto& c : cases) {
@@ -84,7 +78,7 @@ TEST(Chart, TheNoticeFindsAPlaceThatCoversNoText) {
 // under it are left out (the legend and the titles come first in the list).
 TEST(Chart, ANoticeWithoutAFreePlaceStandsAtTheBottom) {
     Chart chart(320, 200);
-    chart.set_data(samples({0, 2, 4}, {1, 3, 2}, {2, 1, 3}));
+    chart.set_data(snapshot_of({0, 2, 4}, {1, 3, 2}, {2, 1, 3}));
     chart.set_notice(std::string(30, 'W')); // as wide as the chart
     chart.draw();
     const std::vector<Box>& texts = chart.text_boxes();
@@ -98,7 +92,7 @@ TEST(Chart, ANoticeWithoutAFreePlaceStandsAtTheBottom) {
 // shows all the same.
 TEST(Chart, ASingleSampleIsSeenOnTheAxes) {
     Chart chart(1024, 640);
-    chart.set_data(samples({0}, {0}, {0}));
+    chart.set_data(snapshot_of({0}, {0}, {0}));
     chart.draw();
     const View& view = chart.view();
     const int x = view.time().pixel_of(0.0), y = view.value().pixel_of(0.0);
@@ -128,7 +122,7 @@ TEST(Chart, WritesWhatTheFileSaysOfItsColumns) {
                        "C]";
     text.time_title = "tid (ms)";
     chart.set_text(text);
-    chart.set_data(samples({0, 2, 4}, {1, 3, 2}, {2, 1, 3}));
+    chart.set_data(snapshot_of({0, 2, 4}, {1, 3, 2}, {2, 1, 3}));
     chart.draw();
     EXPECT_EQ(chart.get_plot_b().get_name(), "Temperatur \xC2\xB0"
                                              "C");
@@ -149,7 +143,7 @@ TEST(Chart, WritesWhatTheFileSaysOfItsColumns) {
     Chart by_date(1024, 640);
     by_date.set_text(dates);
     // 2024-01-05 10:00 to 10:30 UTC.
-    by_date.set_data(samples({1704448800, 1704449700, 1704450600}, {1, 3, 2}, {2, 1, 3}));
+    by_date.set_data(snapshot_of({1704448800, 1704449700, 1704450600}, {1, 3, 2}, {2, 1, 3}));
     by_date.draw();
     EXPECT_EQ(by_date.get_time_axis().get_label(), "tid, 2024-01-05 (UTC)");
     EXPECT_EQ(by_date.readout(0), "t = 2024-01-05 10:00:00   V1 = 1   V2 = 2");
@@ -160,7 +154,7 @@ TEST(Chart, WritesWhatTheFileSaysOfItsColumns) {
     clock.clock = true;
     Chart by_clock(1024, 640);
     by_clock.set_text(clock);
-    by_clock.set_data(samples({79200, 86400, 93600}, {1, 3, 2}, {2, 1, 3}));
+    by_clock.set_data(snapshot_of({79200, 86400, 93600}, {1, 3, 2}, {2, 1, 3}));
     by_clock.draw();
     EXPECT_EQ(by_clock.get_time_axis().get_label(), "tid");
     EXPECT_EQ(by_clock.readout(0), "t = 22:00:00   V1 = 1   V2 = 2");
@@ -192,7 +186,7 @@ TEST(Chart, TheValueAxisOfDatesStandsAtTheLeftEdge) {
         text.clock = c.clock;
         Chart chart(1024, 640);
         chart.set_text(text);
-        chart.set_data(samples(c.times, {1, 2}, {2, 1}));
+        chart.set_data(snapshot_of(c.times, {1, 2}, {2, 1}));
         chart.draw();
         EXPECT_EQ(chart.get_value_axis().get_rect().x + Geometry::axis_line, c.line) << c.name;
         int white = 0;
@@ -218,7 +212,7 @@ TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
         a.push_back(float(std::sin(row * 0.01)));
         b.push_back(float(std::cos(row * 0.013) * 0.5));
     }
-    const Snapshot data = samples(t, a, b);
+    const Snapshot data = snapshot_of(t, a, b);
     const int w = 4200, h = 2200; // beyond quick_area
     ASSERT_GT(std::size_t(w) * h, quick_area);
     std::mutex m;
@@ -312,9 +306,9 @@ void expect_as_drawn_anew(const Chart& chart, const std::function<void(Chart&)>&
 // concerns (one series, both, the axes, the legend, the notice) and nothing
 // else, and what is not drawn again is what the chart would draw anew.
 TEST(Chart, DrawsOnlyWhatAChangeConcerns) {
-    const Snapshot first = samples({0, 1, 2, 3}, {1, 3, 2, 4}, {2, 1, 3, 0});
+    const Snapshot first = snapshot_of({0, 1, 2, 3}, {1, 3, 2, 4}, {2, 1, 3, 0});
     // Other samples over the same spans: a new generation, the same view.
-    const Snapshot again = samples({0, 1, 2, 3}, {1, 2, 3, 4}, {4, 3, 1, 0});
+    const Snapshot again = snapshot_of({0, 1, 2, 3}, {1, 2, 3, 4}, {4, 3, 1, 0});
     ChartText other;
     other.names = {"A", "B"};
     // What each change must draw: pictures, axes, legends, notices, series a, b.
@@ -389,7 +383,7 @@ TEST(Chart, CursorsStandAtTheirTimesOverTheSeriesAndUnderTheTexts) {
         b.push_back(-0.5f);
     }
     Chart chart(1024, 640);
-    chart.set_data(samples(t, a, b));
+    chart.set_data(snapshot_of(t, a, b));
     chart.draw();
     const Box legend = chart.text_boxes().at(0);
     ASSERT_FALSE(legend.empty());
@@ -464,7 +458,7 @@ TEST(Chart, EachGraphThroughARangeOfItsOwn) {
     text.names = {"altitude", "airspeed"};
     text.units = {"ft", "kt"};
     chart.set_text(text);
-    chart.set_data(samples(t, a, b));
+    chart.set_data(snapshot_of(t, a, b));
     chart.draw();
     // Rows where b is drawn, in the middle of the chart.
     auto b_rows = [&](Chart& c) {
@@ -548,7 +542,7 @@ TEST(Chart, DrawingWithBackgroundWorkComposesOnlyWhatChanged) {
     for (const bool large : {false, true}) {
         SCOPED_TRACE(large ? "too large to compose here" : "composed here");
         Chart chart(large ? 4200 : 1024, large ? 2200 : 640);
-        chart.set_data(samples(t, a, b));
+        chart.set_data(snapshot_of(t, a, b));
         ASSERT_TRUE(until_drawn(chart));
         const Drawn first = drawn(chart);
         EXPECT_EQ(first.pictures, 1u);

@@ -1,5 +1,7 @@
 #include "chart/measurement.h"
 
+#include "support/snapshot_of.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +10,6 @@
 #include <vector>
 
 namespace {
-
-Snapshot samples_of(const std::vector<double>& t, const std::vector<float>& a,
-                    const std::vector<float>& b) {
-    auto store = std::make_shared<Samples>(t.size() + 1);
-    EXPECT_TRUE(store->append(t.data(), a.data(), b.data(), t.size()));
-    return Snapshot::of(store);
-}
 
 using Lines = std::vector<std::string>;
 
@@ -29,7 +24,7 @@ const std::array<MeasuredChannel, 2> both{{{"V1", "mV", true}, {"V2", "", true}}
 // samples between, a missing value left out and counted; cursors in either
 // order measure the same samples.
 TEST(Measurement, BetweenTheCursors) {
-    const Snapshot s = samples_of(times, a, b);
+    const Snapshot s = snapshot_of(times, a, b);
     MeasurementAsked asked;
     asked.t1 = 1.2;
     asked.t2 = 4.6;
@@ -63,7 +58,7 @@ TEST(Measurement, BetweenTheCursors) {
 // view, that span's statistics. Times without a unit of seconds give 1/Δt
 // without Hz; dates give date-times, and Δt as a duration.
 TEST(Measurement, OneCursorTheSpanInViewAndOtherTimes) {
-    const Snapshot s = samples_of(times, a, b);
+    const Snapshot s = snapshot_of(times, a, b);
     MeasurementAsked asked;
     asked.t2 = 4.6;
     asked.pixel_time = 0.01;
@@ -83,7 +78,7 @@ TEST(Measurement, OneCursorTheSpanInViewAndOtherTimes) {
     EXPECT_EQ(measurement_lines(s, asked, both).at(0),
               "t1 = 2   t2 = 6   \u0394t = 4   1/\u0394t = 0.25");
 
-    const Snapshot dated = samples_of({1700000000, 1700003725.3}, {1, 2}, {3, 4});
+    const Snapshot dated = snapshot_of({1700000000, 1700003725.3}, {1, 2}, {3, 4});
     asked.t1 = 1700000000;
     asked.t2 = 1700003725.3;
     asked.pixel_time = 0.1;

@@ -1,5 +1,7 @@
 #include "chart/readout.h"
 
+#include "support/snapshot_of.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,16 +9,8 @@
 
 namespace {
 
-// A snapshot of these samples, made where they were appended.
-Snapshot samples_of(const std::vector<double>& t, const std::vector<float>& a,
-                    const std::vector<float>& b) {
-    auto store = std::make_shared<Samples>(t.size() + 1);
-    EXPECT_TRUE(store->append(t.data(), a.data(), b.data(), t.size()));
-    return Snapshot::of(store);
-}
-
 TEST(Readout, TheNearestSampleWithTheDigitsThatTellItFromItsNeighbours) {
-    const Snapshot s = samples_of({0, 1, 2, 3}, {1, 2.5f, 3.25f, 4}, {-1, -2, -3, -4.125f});
+    const Snapshot s = snapshot_of({0, 1, 2, 3}, {1, 2.5f, 3.25f, 4}, {-1, -2, -3, -4.125f});
     const std::array<ReadoutChannel, 2> both{{{"V1", true}, {"V2", true}}};
     const struct {
         double time;
@@ -31,7 +25,7 @@ TEST(Readout, TheNearestSampleWithTheDigitsThatTellItFromItsNeighbours) {
 }
 
 TEST(Readout, ListsOnlyTheGraphsShown) {
-    const Snapshot s = samples_of({0, 1}, {1, 2}, {3, 4});
+    const Snapshot s = snapshot_of({0, 1}, {1, 2}, {3, 4});
     EXPECT_EQ(readout_text(s, 1, {{{"V1", false}, {"V2", true}}}), "t = 1 s   V2 = 4");
     EXPECT_EQ(readout_text(s, 1, {{{"V1", true}, {"V2", false}}}), "t = 1 s   V1 = 2");
     EXPECT_EQ(readout_text(s, 1, {{{"V1", false}, {"V2", false}}}), "t = 1 s");
@@ -40,8 +34,8 @@ TEST(Readout, ListsOnlyTheGraphsShown) {
 // Seconds since 1970 read whole, with as many decimals as it takes to tell
 // the sample from its neighbours (20.25 beside 20.5 reads 20.2).
 TEST(Readout, ReadsEpochSecondsWhole) {
-    const Snapshot s = samples_of({1700000000, 1700000010, 1700000020.25, 1700000020.5},
-                                  {1, 2, 1.5f, 3}, {2, 3, 2.5f, 1});
+    const Snapshot s = snapshot_of({1700000000, 1700000010, 1700000020.25, 1700000020.5},
+                                   {1, 2, 1.5f, 3}, {2, 3, 2.5f, 1});
     const std::array<ReadoutChannel, 2> both{{{"V1", true}, {"V2", true}}};
     EXPECT_EQ(readout_text(s, 1700000009.0, both), "t = 1700000010 s   V1 = 2   V2 = 3");
     EXPECT_EQ(readout_text(s, 1700000020.3, both), "t = 1700000020.2 s   V1 = 1.5   V2 = 2.5");
@@ -50,7 +44,7 @@ TEST(Readout, ReadsEpochSecondsWhole) {
 // Dates read as the date and the time, clock times as the time of day, with
 // the day past the first; neither with the unit.
 TEST(Readout, DatesAndClockTimes) {
-    const Snapshot s = samples_of({86395, 86399, 86405, 90000.25}, {1, 2, 3, 4}, {5, 6, 7, 8});
+    const Snapshot s = snapshot_of({86395, 86399, 86405, 90000.25}, {1, 2, 3, 4}, {5, 6, 7, 8});
     const std::array<ReadoutChannel, 2> a{{{"V1", true}, {"V2", false}}};
     const struct {
         double time;
@@ -69,7 +63,7 @@ TEST(Readout, DatesAndClockTimes) {
 
 // Times that go back: the nearest in time, wherever it lies in the file.
 TEST(Readout, TimesThatGoBack) {
-    const Snapshot s = samples_of({5, 0, 9, 2}, {50, 0, 90, 20}, {0, 0, 0, 0});
+    const Snapshot s = snapshot_of({5, 0, 9, 2}, {50, 0, 90, 20}, {0, 0, 0, 0});
     const std::array<ReadoutChannel, 2> a{{{"V1", true}, {"V2", false}}};
     EXPECT_EQ(readout_text(s, 1.8, a), "t = 2 s   V1 = 20");
     EXPECT_EQ(readout_text(s, 8, a), "t = 9 s   V1 = 90");
@@ -87,14 +81,14 @@ TEST(Readout, ManySamplesWhoseTimesGoBackNeedTheirOrder) {
         a[i] = float(row % 100);
         b[i] = -float(row % 7);
     }
-    const Snapshot s = samples_of(t, a, b);
+    const Snapshot s = snapshot_of(t, a, b);
     const std::array<ReadoutChannel, 2> both{{{"V1", true}, {"V2", true}}};
     EXPECT_EQ(readout_text(s, 1000.2, both), "");
     const auto order = TimeOrder::of(s.channel(0));
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(readout_text(s, 1000.2, both, order.get()), "t = 1000 s   V1 = 0   V2 = -5");
     // An order of other samples is not used.
-    const Snapshot other = samples_of(t, a, b);
+    const Snapshot other = snapshot_of(t, a, b);
     EXPECT_EQ(readout_text(other, 1000.2, both, order.get()), "");
 }
 

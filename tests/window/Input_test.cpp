@@ -1,5 +1,7 @@
 #include "window/Input.h"
 
+#include "support/sdl_events.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,30 +15,6 @@
 namespace {
 
 const View view(1001, 501, {0, 10}, {-1, 1}); // 1000 columns and 500 rows between the edges
-
-SDL_Event key(SDLKey k, bool down = true) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.type = e.type;
-    e.key.keysym.sym = k;
-    return e;
-}
-SDL_Event button(Uint8 b, bool down, int x, int y_from_top) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.type = e.type;
-    e.button.button = b;
-    e.button.x = static_cast<Uint16>(x);
-    e.button.y = static_cast<Uint16>(y_from_top);
-    return e;
-}
-SDL_Event motion(int x, int y_from_top) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<Uint16>(x);
-    e.motion.y = static_cast<Uint16>(y_from_top);
-    return e;
-}
 
 // A command as text, to compare whole commands and show them when they differ.
 std::string text_of(const Command& c) {
@@ -106,11 +84,11 @@ TEST(Input, KeysGiveTheirCommandsWhateverModifierIsHeld) {
             SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + (shift ? " with Shift" : ""));
             Input input(501);
             if (shift) {
-                EXPECT_EQ(text_of(input.react(key(SDLK_RSHIFT), &view)), "nothing");
+                EXPECT_EQ(text_of(input.react(key_event(SDLK_RSHIFT), &view)), "nothing");
             }
-            EXPECT_EQ(text_of(input.react(key(c.key), &view)), c.with_view);
-            EXPECT_EQ(text_of(input.react(key(c.key), nullptr)), c.without_view);
-            EXPECT_EQ(text_of(input.react(key(c.key, false), &view)), "nothing");
+            EXPECT_EQ(text_of(input.react(key_event(c.key), &view)), c.with_view);
+            EXPECT_EQ(text_of(input.react(key_event(c.key), nullptr)), c.without_view);
+            EXPECT_EQ(text_of(input.react(key_event(c.key, false), &view)), "nothing");
         }
     }
 }
@@ -118,57 +96,65 @@ TEST(Input, KeysGiveTheirCommandsWhateverModifierIsHeld) {
 TEST(Input, WheelZoomsAboutThePointerAndShiftWheelTheValues) {
     Input input(501);
     // Row 500 - 100 from the bottom.
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELUP, true, 300, 100), &view)),
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_WHEELUP, true, 300, 100), &view)),
               "zoom time 300 0.500000");
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELDOWN, true, 300, 100), &view)),
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_WHEELDOWN, true, 300, 100), &view)),
               "zoom time 300 2.000000");
-    EXPECT_EQ(text_of(input.react(key(SDLK_LSHIFT), &view)), "nothing");
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELUP, true, 300, 100), &view)),
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_LSHIFT), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_WHEELUP, true, 300, 100), &view)),
               "zoom value 400 0.500000");
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELDOWN, true, 300, 100), &view)),
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_WHEELDOWN, true, 300, 100), &view)),
               "zoom value 400 2.000000");
-    EXPECT_EQ(text_of(input.react(key(SDLK_LSHIFT, false), &view)), "nothing");
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELUP, true, 300, 100), &view)),
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_LSHIFT, false), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_WHEELUP, true, 300, 100), &view)),
               "zoom time 300 0.500000");
     // Nothing to zoom before the file is read.
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_WHEELUP, true, 300, 100), nullptr)), "nothing");
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_WHEELUP, true, 300, 100), nullptr)),
+              "nothing");
 }
 
 TEST(Input, LeftDragPansFromWhereItBeganAndRightDragDrawsABoxToZoomTo) {
     Input input(501);
-    EXPECT_EQ(text_of(input.react(motion(500, 250), &view)), "pointer");
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_LEFT, true, 500, 250), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(motion_event(500, 250), &view)), "pointer");
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_LEFT, true, 500, 250), &view)),
+              "nothing");
     // From the view the drag began with, whatever the window shows meanwhile.
     const View moved = view.with(Dimension::time, {5, 15});
-    EXPECT_EQ(text_of(input.react(motion(450, 240), &moved)),
+    EXPECT_EQ(text_of(input.react(motion_event(450, 240), &moved)),
               "pan 50.000000 -10.000000 from 0.000000");
-    EXPECT_EQ(text_of(input.react(motion(400, 260), &moved)),
+    EXPECT_EQ(text_of(input.react(motion_event(400, 260), &moved)),
               "pan 100.000000 10.000000 from 0.000000");
     EXPECT_FALSE(input.drawn_box());
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_LEFT, false, 400, 260), &view)), "nothing");
-    EXPECT_EQ(text_of(input.react(motion(300, 260), &view)), "pointer") << "the drag ended";
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_LEFT, false, 400, 260), &view)),
+              "nothing");
+    EXPECT_EQ(text_of(input.react(motion_event(300, 260), &view)), "pointer") << "the drag ended";
 
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_RIGHT, true, 200, 100), &view)), "nothing");
-    EXPECT_EQ(text_of(input.react(motion(600, 400), &view)), "pointer");
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_RIGHT, true, 200, 100), &view)),
+              "nothing");
+    EXPECT_EQ(text_of(input.react(motion_event(600, 400), &view)), "pointer");
     ASSERT_TRUE(input.drawn_box());
     EXPECT_EQ(input.drawn_box()->x, 200);
     EXPECT_EQ(input.drawn_box()->y, 100);
     EXPECT_EQ(input.drawn_box()->w, 401);
     EXPECT_EQ(input.drawn_box()->h, 301);
     // Another button's release leaves the box being drawn.
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_LEFT, false, 600, 400), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_LEFT, false, 600, 400), &view)),
+              "nothing");
     EXPECT_TRUE(input.drawn_box());
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_RIGHT, false, 600, 400), &view)),
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_RIGHT, false, 600, 400), &view)),
               "box 200 400 600 100");
     EXPECT_FALSE(input.drawn_box());
 
     // A press of the other button starts a drag anew.
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_RIGHT, true, 200, 100), &view)), "nothing");
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_LEFT, true, 300, 100), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_RIGHT, true, 200, 100), &view)),
+              "nothing");
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_LEFT, true, 300, 100), &view)),
+              "nothing");
     EXPECT_FALSE(input.drawn_box());
-    EXPECT_EQ(text_of(input.react(motion(310, 100), &view)),
+    EXPECT_EQ(text_of(input.react(motion_event(310, 100), &view)),
               "pan -10.000000 0.000000 from 0.000000");
-    EXPECT_EQ(text_of(input.react(button(SDL_BUTTON_RIGHT, false, 310, 100), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(button_event(SDL_BUTTON_RIGHT, false, 310, 100), &view)),
+              "nothing");
 }
 
 // Cursors: 1 and 2 go to the pointer, a middle click moves the nearer one,
@@ -180,71 +166,71 @@ TEST(Input, CursorsArePlacedAndDraggedAndEscapeEndsAnyDrag) {
     auto react = [&](const SDL_Event& e, const Cursors* cursors = nullptr) {
         return text_of(input.react(e, &view, cursors));
     };
-    EXPECT_EQ(react(key(SDLK_1)), "nothing") << "no pointer yet";
-    react(motion(200, 250));
-    EXPECT_EQ(react(key(SDLK_1)), "cursor 1 at 200");
-    EXPECT_EQ(react(key(SDLK_2)), "cursor 2 at 200");
-    EXPECT_EQ(react(button(SDL_BUTTON_MIDDLE, true, 640, 10)), "nearer cursor at 640");
-    EXPECT_EQ(react(button(SDL_BUTTON_MIDDLE, false, 640, 10)), "nothing");
-    EXPECT_EQ(react(key(SDLK_c)), "toggle cursors");
+    EXPECT_EQ(react(key_event(SDLK_1)), "nothing") << "no pointer yet";
+    react(motion_event(200, 250));
+    EXPECT_EQ(react(key_event(SDLK_1)), "cursor 1 at 200");
+    EXPECT_EQ(react(key_event(SDLK_2)), "cursor 2 at 200");
+    EXPECT_EQ(react(button_event(SDL_BUTTON_MIDDLE, true, 640, 10)), "nearer cursor at 640");
+    EXPECT_EQ(react(button_event(SDL_BUTTON_MIDDLE, false, 640, 10)), "nothing");
+    EXPECT_EQ(react(key_event(SDLK_c)), "toggle cursors");
 
-    react(key(SDLK_LSHIFT));
-    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 100, 250)), "cursors at 100 100");
-    EXPECT_EQ(react(motion(300, 200)), "cursors at 100 300");
-    react(key(SDLK_LSHIFT, false));
-    EXPECT_EQ(react(motion(350, 200)), "cursors at 100 350") << "Shift may go once it began";
-    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, false, 350, 200)), "nothing");
-    EXPECT_EQ(react(motion(360, 200)), "pointer");
+    react(key_event(SDLK_LSHIFT));
+    EXPECT_EQ(react(button_event(SDL_BUTTON_LEFT, true, 100, 250)), "cursors at 100 100");
+    EXPECT_EQ(react(motion_event(300, 200)), "cursors at 100 300");
+    react(key_event(SDLK_LSHIFT, false));
+    EXPECT_EQ(react(motion_event(350, 200)), "cursors at 100 350") << "Shift may go once it began";
+    EXPECT_EQ(react(button_event(SDL_BUTTON_LEFT, false, 350, 200)), "nothing");
+    EXPECT_EQ(react(motion_event(360, 200)), "pointer");
 
     Cursors cursors; // on columns 100 and 400
     cursors.set(Cursor::one, 1.0);
     cursors.set(Cursor::two, 4.0);
-    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 402, 250), &cursors), "cursor 2 at 402");
-    EXPECT_EQ(react(motion(500, 250), &cursors), "cursor 2 at 500");
-    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, false, 500, 250), &cursors), "nothing");
+    EXPECT_EQ(react(button_event(SDL_BUTTON_LEFT, true, 402, 250), &cursors), "cursor 2 at 402");
+    EXPECT_EQ(react(motion_event(500, 250), &cursors), "cursor 2 at 500");
+    EXPECT_EQ(react(button_event(SDL_BUTTON_LEFT, false, 500, 250), &cursors), "nothing");
     // With Shift, a drag that begins on a line sets both.
-    react(key(SDLK_LSHIFT));
-    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 400, 250), &cursors), "cursors at 400 400");
-    react(button(SDL_BUTTON_LEFT, false, 400, 250), &cursors);
-    react(key(SDLK_LSHIFT, false));
-    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 404, 250), &cursors), "nothing") << "a pan";
-    EXPECT_EQ(react(motion(414, 250), &cursors), "pan -10.000000 0.000000 from 0.000000");
-    react(button(SDL_BUTTON_LEFT, false, 414, 250), &cursors);
+    react(key_event(SDLK_LSHIFT));
+    EXPECT_EQ(react(button_event(SDL_BUTTON_LEFT, true, 400, 250), &cursors), "cursors at 400 400");
+    react(button_event(SDL_BUTTON_LEFT, false, 400, 250), &cursors);
+    react(key_event(SDLK_LSHIFT, false));
+    EXPECT_EQ(react(button_event(SDL_BUTTON_LEFT, true, 404, 250), &cursors), "nothing") << "a pan";
+    EXPECT_EQ(react(motion_event(414, 250), &cursors), "pan -10.000000 0.000000 from 0.000000");
+    react(button_event(SDL_BUTTON_LEFT, false, 414, 250), &cursors);
     cursors.toggle_shown();
-    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, true, 100, 250), &cursors), "nothing");
-    EXPECT_EQ(react(motion(110, 250), &cursors), "pan -10.000000 0.000000 from 0.000000")
+    EXPECT_EQ(react(button_event(SDL_BUTTON_LEFT, true, 100, 250), &cursors), "nothing");
+    EXPECT_EQ(react(motion_event(110, 250), &cursors), "pan -10.000000 0.000000 from 0.000000")
         << "hidden cursors are not dragged";
 
     // Escape during that pan: back to its view, and the drag is over.
     const View moved = view.with(Dimension::time, {5, 15});
-    EXPECT_EQ(text_of(input.react(key(SDLK_ESCAPE), &moved)), "cancel back to 0.000000");
-    EXPECT_EQ(react(motion(150, 250)), "pointer");
-    EXPECT_EQ(react(button(SDL_BUTTON_LEFT, false, 150, 250)), "nothing");
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_ESCAPE), &moved)), "cancel back to 0.000000");
+    EXPECT_EQ(react(motion_event(150, 250)), "pointer");
+    EXPECT_EQ(react(button_event(SDL_BUTTON_LEFT, false, 150, 250)), "nothing");
 
-    react(button(SDL_BUTTON_RIGHT, true, 200, 100));
-    react(motion(600, 400));
+    react(button_event(SDL_BUTTON_RIGHT, true, 200, 100));
+    react(motion_event(600, 400));
     ASSERT_TRUE(input.drawn_box());
-    EXPECT_EQ(react(key(SDLK_ESCAPE)), "cancel");
+    EXPECT_EQ(react(key_event(SDLK_ESCAPE)), "cancel");
     EXPECT_FALSE(input.drawn_box());
-    EXPECT_EQ(react(button(SDL_BUTTON_RIGHT, false, 600, 400)), "nothing") << "no zoom";
+    EXPECT_EQ(react(button_event(SDL_BUTTON_RIGHT, false, 600, 400)), "nothing") << "no zoom";
 
     cursors.toggle_shown();
-    react(button(SDL_BUTTON_LEFT, true, 100, 250), &cursors);
-    EXPECT_EQ(react(key(SDLK_ESCAPE), &cursors), "cancel");
-    EXPECT_EQ(react(motion(130, 250), &cursors), "pointer") << "the cursor's drag is over";
+    react(button_event(SDL_BUTTON_LEFT, true, 100, 250), &cursors);
+    EXPECT_EQ(react(key_event(SDLK_ESCAPE), &cursors), "cancel");
+    EXPECT_EQ(react(motion_event(130, 250), &cursors), "pointer") << "the cursor's drag is over";
 }
 
 // u and Backspace go back through the views chosen, Shift+u forward.
 TEST(Input, UAndBackspaceGoBackAndShiftUForward) {
     Input input(501);
-    EXPECT_EQ(text_of(input.react(key(SDLK_u), &view)), "back");
-    EXPECT_EQ(text_of(input.react(key(SDLK_BACKSPACE), &view)), "back");
-    EXPECT_EQ(text_of(input.react(key(SDLK_u), nullptr)), "nothing") << "nothing shown yet";
-    EXPECT_EQ(text_of(input.react(key(SDLK_LSHIFT), &view)), "nothing");
-    EXPECT_EQ(text_of(input.react(key(SDLK_u), &view)), "forward");
-    EXPECT_EQ(text_of(input.react(key(SDLK_BACKSPACE), &view)), "back");
-    EXPECT_EQ(text_of(input.react(key(SDLK_RSHIFT, false), &view)), "nothing");
-    EXPECT_EQ(text_of(input.react(key(SDLK_u), &view)), "back");
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_u), &view)), "back");
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_BACKSPACE), &view)), "back");
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_u), nullptr)), "nothing") << "nothing shown yet";
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_LSHIFT), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_u), &view)), "forward");
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_BACKSPACE), &view)), "back");
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_RSHIFT, false), &view)), "nothing");
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_u), &view)), "back");
 }
 
 // h, ? (Shift+/) and F1 list the keys; then the next key, whichever it is,
@@ -252,8 +238,8 @@ TEST(Input, UAndBackspaceGoBackAndShiftUForward) {
 TEST(Input, TheListOfKeysClosesWithAnyKeyAndOnlyCloses) {
     Input input(501);
     auto react = [&](const SDL_Event& e) { return text_of(input.react(e, &view)); };
-    EXPECT_EQ(text_of(input.react(key(SDLK_h), nullptr)), "nothing") << "nothing shown yet";
-    EXPECT_EQ(react(key(SDLK_SLASH)), "nothing");
+    EXPECT_EQ(text_of(input.react(key_event(SDLK_h), nullptr)), "nothing") << "nothing shown yet";
+    EXPECT_EQ(react(key_event(SDLK_SLASH)), "nothing");
     const struct {
         SDLKey open;
         bool shift;
@@ -263,15 +249,16 @@ TEST(Input, TheListOfKeysClosesWithAnyKeyAndOnlyCloses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.open);
         if (c.shift) {
-            EXPECT_EQ(react(key(SDLK_LSHIFT)), "nothing");
+            EXPECT_EQ(react(key_event(SDLK_LSHIFT)), "nothing");
         }
-        EXPECT_EQ(react(key(c.open)), "help");
+        EXPECT_EQ(react(key_event(c.open)), "help");
         if (c.shift) {
-            EXPECT_EQ(react(key(SDLK_LSHIFT, false)), "nothing");
+            EXPECT_EQ(react(key_event(SDLK_LSHIFT, false)), "nothing");
         }
-        EXPECT_EQ(react(button(SDL_BUTTON_WHEELUP, true, 300, 100)), "zoom time 300 0.500000");
-        EXPECT_EQ(react(key(c.close)), "close help");
-        EXPECT_EQ(react(key(SDLK_q)), "quit") << "closed";
+        EXPECT_EQ(react(button_event(SDL_BUTTON_WHEELUP, true, 300, 100)),
+                  "zoom time 300 0.500000");
+        EXPECT_EQ(react(key_event(c.close)), "close help");
+        EXPECT_EQ(react(key_event(SDLK_q)), "quit") << "closed";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/Console.h"
 #include "chart/geometry.h"
 #include "items/raster.h"
+#include "support/sdl_events.h"
 #include "support/surfaces.h"
 
 #include <SDL.h>
@@ -62,11 +63,7 @@ protected:
     }
 
     static void queue_key(SDLKey key, Uint8 type = SDL_KEYDOWN) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
+        SDL_Event e = key_event(key, type == SDL_KEYDOWN);
         SDL_PushEvent(&e);
     }
     static void queue(Uint8 type) {
@@ -76,20 +73,11 @@ protected:
     }
     // SDL's mouse coordinates: y counted from the top.
     static void queue_button(Uint8 button, bool down, int x, int y_from_top) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.type = e.type;
-        e.button.button = button;
-        e.button.x = static_cast<Uint16>(x);
-        e.button.y = static_cast<Uint16>(y_from_top);
+        SDL_Event e = button_event(button, down, x, y_from_top);
         SDL_PushEvent(&e);
     }
     static void queue_motion(int x, int y_from_top) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.type = SDL_MOUSEMOTION;
-        e.motion.x = static_cast<Uint16>(x);
-        e.motion.y = static_cast<Uint16>(y_from_top);
+        SDL_Event e = motion_event(x, y_from_top);
         SDL_PushEvent(&e);
     }
 
