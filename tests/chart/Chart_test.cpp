@@ -200,6 +200,38 @@ TEST(Chart, TheValueAxisOfDatesStandsAtTheLeftEdge) {
 
 namespace {
 
+// Work beside the chart whose wake-ups a test waits for.
+class WokenWork {
+public:
+    WokenWork()
+        : beside([this] {
+              std::lock_guard<std::mutex> lock(m);
+              ++wakes;
+              woken.notify_all();
+          }) {}
+    BackgroundWork& work() { return beside; }
+    // Until `chart` is drawn with the work beside; false when it hangs.
+    bool until_drawn(Chart& chart) {
+        for (int round = 0; round < 100; ++round) {
+            int before;
+            {
+                std::lock_guard<std::mutex> lock(m);
+                before = wakes; // a wake-up from here on is one for this call
+            }
+            if (chart.draw_with(beside)) return true;
+            std::unique_lock<std::mutex> lock(m);
+            woken.wait_for(lock, std::chrono::seconds(30), [&] { return wakes > before; });
+        }
+        return false;
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable woken;
+    int wakes = 0;
+    BackgroundWork beside; // last: its thread wakes the rest, and is joined first
+};
+
 // A chart too large to compose at screen rate: its series are drawn on the
 // BackgroundWork's thread into one picture, which is the picture composed here, to
 // the pixel; a newer view stops the older drawing.
@@ -215,33 +247,14 @@ TEST(Chart, ALargeChartIsDrawnBesideAndTheSame) {
     const Snapshot data = snapshot_of(t, a, b);
     const int w = 4200, h = 2200; // beyond quick_area
     ASSERT_GT(std::size_t(w) * h, quick_area);
-    std::mutex m;
-    std::condition_variable woken;
-    int wakes = 0;
-    BackgroundWork work([&] {
-        std::lock_guard<std::mutex> lock(m);
-        ++wakes;
-        woken.notify_all();
-    });
+    WokenWork woken;
+    BackgroundWork& work = woken.work();
     Chart beside(w, h), here(w, h);
     for (Chart* c : {&beside, &here}) c->set_data(data);
-    auto until_drawn = [&] {
-        for (int round = 0; round < 100; ++round) {
-            int before;
-            {
-                std::lock_guard<std::mutex> lock(m);
-                before = wakes; // a wake-up from here on is one for this call
-            }
-            if (beside.draw_with(work)) return true;
-            std::unique_lock<std::mutex> lock(m);
-            woken.wait_for(lock, std::chrono::seconds(30), [&] { return wakes > before; });
-        }
-        return false;
-    };
     EXPECT_FALSE(beside.draw_with(work)) << "drawn beside, not here";
     beside.navigator().zoom(Dimension::time, w / 3, 0.5); // a newer view while it draws
     here.navigator().zoom(Dimension::time, w / 3, 0.5);
-    ASSERT_TRUE(until_drawn());
+    ASSERT_TRUE(woken.until_drawn(beside));
     here.draw();
     const SDL_Surface* x = beside.get_surface();
     const SDL_Surface* y = here.get_surface();
@@ -517,33 +530,13 @@ TEST(Chart, DrawingWithBackgroundWorkComposesOnlyWhatChanged) {
         a.push_back(float(std::sin(row * 0.01)));
         b.push_back(float(std::cos(row * 0.013)));
     }
-    std::mutex m;
-    std::condition_variable woken;
-    int wakes = 0;
-    BackgroundWork work([&] {
-        std::lock_guard<std::mutex> lock(m);
-        ++wakes;
-        woken.notify_all();
-    });
-    // Until the chart is drawn; false when it hangs.
-    auto until_drawn = [&](Chart& chart) {
-        for (int round = 0; round < 100; ++round) {
-            int before;
-            {
-                std::lock_guard<std::mutex> lock(m);
-                before = wakes;
-            }
-            if (chart.draw_with(work)) return true;
-            std::unique_lock<std::mutex> lock(m);
-            woken.wait_for(lock, std::chrono::seconds(30), [&] { return wakes > before; });
-        }
-        return false;
-    };
+    WokenWork woken;
+    BackgroundWork& work = woken.work();
     for (const bool large : {false, true}) {
         SCOPED_TRACE(large ? "too large to compose here" : "composed here");
         Chart chart(large ? 4200 : 1024, large ? 2200 : 640);
         chart.set_data(snapshot_of(t, a, b));
-        ASSERT_TRUE(until_drawn(chart));
+        ASSERT_TRUE(woken.until_drawn(chart));
         const Drawn first = drawn(chart);
         EXPECT_EQ(first.pictures, 1u);
         for (int expose = 0; expose < 3; ++expose) EXPECT_TRUE(chart.draw_with(work));
@@ -552,7 +545,7 @@ TEST(Chart, DrawingWithBackgroundWorkComposesOnlyWhatChanged) {
         chart.navigator().zoom(Dimension::time, 100, 0.5);
         EXPECT_FALSE(chart.draw_with(work)) << "drawn beside";
         EXPECT_EQ(drawn(chart), first) << "the last picture stays meanwhile";
-        ASSERT_TRUE(until_drawn(chart));
+        ASSERT_TRUE(woken.until_drawn(chart));
         const Drawn zoomed = drawn(chart) - first;
         EXPECT_EQ(zoomed.pictures, 1u);
         EXPECT_EQ(zoomed.axes, 1u);
