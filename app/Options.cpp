@@ -25,7 +25,8 @@ enum : int {
     opt_to,
     opt_values,
     opt_csv,
-    opt_scales
+    opt_scales,
+    opt_log
 };
 
 const option long_options[] = {
@@ -40,6 +41,7 @@ const option long_options[] = {
     {"values", required_argument, nullptr, opt_values},
     {"csv", required_argument, nullptr, opt_csv},
     {"scales", required_argument, nullptr, opt_scales},
+    {"log", no_argument, nullptr, opt_log},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -179,7 +181,9 @@ constexpr const char* options_usage =
     "                   opening a window\n"
     "      --scales shared|own\n"
     "                   one value range for both graphs, or one for each (the\n"
-    "                   default: one for each where their units differ)\n";
+    "                   default: one for each where their units differ)\n"
+    "      --log        a logarithmic value axis: values of 0 and below are not\n"
+    "                   drawn\n";
 constexpr std::size_t help_column = 19;
 
 // The lines of a table of the window's bindings, their descriptions from
@@ -208,7 +212,8 @@ std::optional<double> option_time(const std::string& text) {
 }
 
 StartView start_view(const Options& options) {
-    return {options.from, options.to, options.values_low, options.values_high, options.own_scales};
+    return {options.from,        options.to,         options.values_low,
+            options.values_high, options.own_scales, options.log};
 }
 
 std::string version_line() {
@@ -303,13 +308,16 @@ Options parse_options(int argc, char** argv) {
                     prefixed("bad scales '" + std::string(optarg) + "': expected shared or own"));
             result.own_scales = std::string(optarg) == "own";
             break;
+        case opt_log:
+            result.log = true;
+            break;
         case ':':
             return failed(prefixed("option '" + long_name(optopt) + "' needs an argument"));
         default: {
             // '?': optopt is the unknown short option, or the value of a
             // known long one given an argument it does not take, or 0 for an
             // unknown long option, which getopt has stepped over.
-            if (optopt == 'h' || optopt == opt_version || optopt == opt_epoch)
+            if (optopt == 'h' || optopt == opt_version || optopt == opt_epoch || optopt == opt_log)
                 return failed(prefixed("option '" + long_name(optopt) + "' takes no argument"));
             if (optopt != 0)
                 return failed(prefixed("unknown option '-" + std::string(1, char(optopt)) + "'"));

@@ -56,6 +56,7 @@ struct Options {
     // --scales shared|own: one value range for both graphs (false) or one for
     // each (true); none for the file's own choice.
     std::optional<bool> own_scales;
+    bool log = false;  // --log: a logarithmic value axis
     std::string error; // one line without a line feed, when action is error
 };
 

@@ -14,12 +14,12 @@ int export_png(const Options& options) {
             const TrueType text;
             if (!text.ready_for_chart(console)) return 1;
             Chart chart(options.width, options.height);
-            chart.show(file.shared_layout(), options.epoch,
-                       console.notice(
-                           file.stop(), data.size(),
-                           layout_note(file.layout(), file.skipped_rows(), file.infinite_values())),
-                       data);
+            chart.show(file.shared_layout(), options.epoch, "", data);
             if (!data.empty()) start_view(options).show_on(chart);
+            chart.set_notice(
+                console.notice(file.stop(), data.size(),
+                               layout_note(file.layout(), file.skipped_rows(),
+                                           file.infinite_values(), chart.left_out_by_scale())));
             chart.draw();
             const std::string error = save_png(chart.get_surface(), out, options.file);
             console.saved({out, error});

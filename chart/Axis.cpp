@@ -3,6 +3,7 @@
 #include "chart/calendar_text.h"
 #include "chart/calendar_ticks.h"
 #include "chart/geometry.h"
+#include "chart/log_ticks.h"
 #include "chart/round_ticks.h"
 #include "chart/ticks.h"
 #include "items/Fonts.h"
@@ -59,13 +60,18 @@ void Axis::plan() {
     const Span span = view->axis(shows()).span();
     const int length = vertical ? rect.h : rect.w;
     std::vector<Tick> numbers;
-    if (round) {
+    auto room = [&] {
         SDL_Surface* digit = label_surface("0");
-        const LabelRoom room{
+        return LabelRoom{
             [](const std::string& text) { return Fonts::width_of(text, G::label_points); },
             digit ? digit->h : 0, vertical, vertical ? 0 : G::time_label_gap, G::label_room};
-        numbers = round_ticks(span, length, label_zero, shows(), room).ticks;
+    };
+    if (const AxisScale& scale = view->axis(shows()); scale.logarithmic()) {
+        for (const Tick& t : log_ticks(AxisScale(scale.span(), length, true), room()))
+            ticks.push_back({t.position, t.label});
+        return;
     }
+    if (round) numbers = round_ticks(span, length, label_zero, shows(), room()).ticks;
     // Where the numbers' own spacing leaves fewer than two round ticks on
     // the span (zoomed in to single floats), twentieths of it.
     if (numbers.size() < 2) numbers = axis_ticks(span, length, label_zero, shows());

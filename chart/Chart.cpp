@@ -73,18 +73,40 @@ void Chart::title_value_axes() {
     value_axis_b.set_label(title(1));
 }
 
-Range Chart::shown_in_view(Series s) const {
+ScaleValues Chart::shown_in_view(Series s, bool logarithmic) const {
     const Plot& plot = s == Series::a ? plot_a : plot_b;
-    if (!plot.is_visible()) return Range::nothing();
-    return samples.channel(s == Series::a ? 0 : 1).extremes_within(view().time().span());
+    if (!plot.is_visible()) return {};
+    const Channel c = samples.channel(s == Series::a ? 0 : 1);
+    const Span in_view = view().time().span();
+    // What lies above 0 comes from the statistics, asked only where it is shown.
+    if (!logarithmic) return {c.extremes_within(in_view)};
+    const Statistics of = c.statistics_within(in_view);
+    return {of.extremes, of.positive_extremes()};
 }
 
 void Chart::set_own_scales(bool own) {
     // A file of one channel has no second range to keep.
     if (own == own_scales() || (own && !said.second_channel)) return;
-    navigation.set_own_scales(own, shown_in_view(Series::a), shown_in_view(Series::b));
+    const bool log = logarithmic();
+    navigation.set_own_scales(own, shown_in_view(Series::a, log), shown_in_view(Series::b, log));
     title_value_axes();
     dirty.axes = true;
+}
+
+void Chart::set_logarithmic(bool on) {
+    if (on == logarithmic()) return;
+    navigation.set_logarithmic(on, shown_in_view(Series::a, on), shown_in_view(Series::b, on));
+    dirty.axes = true;
+}
+
+std::size_t Chart::left_out_by_scale() const {
+    if (!logarithmic()) return 0;
+    std::size_t n = 0;
+    for (int c = 0; c < (said.second_channel ? 2 : 1); ++c) {
+        const Channel ch = samples.channel(c);
+        n += ch.statistics(0, ch.size).moments.not_positive;
+    }
+    return n;
 }
 
 void Chart::show(const std::shared_ptr<const Description>& file, bool epoch,
@@ -118,12 +140,13 @@ Range Chart::extremes_shown(Span time) const {
 }
 
 void Chart::fit_values() {
-    if (own_scales()) {
-        // Each graph shown to its own samples in view.
-        navigation.fit_values(shown_in_view(Series::a), shown_in_view(Series::b));
-        return;
-    }
-    if (const Range e = extremes_shown(view().time().span()); !e.empty()) navigation.fit_values(e);
+    // Each graph shown to its own samples in view, or both to theirs.
+    const bool log = logarithmic();
+    const ScaleValues a = shown_in_view(Series::a, log), b = shown_in_view(Series::b, log);
+    if (own_scales())
+        navigation.fit_values(a, b);
+    else
+        navigation.fit_values(a.joined(b));
 }
 
 void Chart::set_cursor(Cursor c, double time) {
@@ -158,8 +181,8 @@ void Chart::set_data(Snapshot data) {
     // Each channel's own values, for a scale of its own: from the indexes.
     auto whole = [this](int c) {
         const Channel ch = samples.channel(c);
-        return ch.size > 0 && (c == 0 || said.second_channel) ? ch.range(0, ch.size)
-                                                              : Range::nothing();
+        if (ch.size == 0 || (c == 1 && !said.second_channel)) return ScaleValues{};
+        return ScaleValues{ch.range(0, ch.size), ch.statistics(0, ch.size).positive_extremes()};
     };
     navigation.follow(samples.summary(), whole(0), whole(1));
 }

@@ -110,6 +110,13 @@ public:
     // keeps one.
     void set_own_scales(bool own);
     bool own_scales() const { return navigation.own_scales(); }
+    // A logarithmic value axis or a linear one (the l key): the new ranges
+    // fit the graphs' samples in view, of those above 0 on a logarithmic one.
+    void set_logarithmic(bool on);
+    bool logarithmic() const { return navigation.logarithmic(); }
+    // How many values a logarithmic axis leaves out, of 0 and below, in the
+    // channels the file has; 0 on a linear one.
+    [[nodiscard]] std::size_t left_out_by_scale() const;
 
     // The cursors, drawn over the series and under the texts, each line in a
     // colour of its own with its number at the top.
@@ -198,9 +205,9 @@ private:
     bool draw_picture_with(BackgroundWork& work);
     Legend legend_lines() const;
     Box legend_box() const;
-    // The extremes of graph `s` over the time span in view; empty where it
-    // is hidden or has none there.
-    [[nodiscard]] Range shown_in_view(Series s) const;
+    // The values of graph `s` over the time span in view, with those above
+    // 0 where `logarithmic`; empty where it is hidden or has none there.
+    [[nodiscard]] ScaleValues shown_in_view(Series s, bool logarithmic) const;
     // The titles of the value axes: one shared, or a's and b's own.
     void title_value_axes();
     // Places both titles clear of the legend and the notice (chart/layout.h).

@@ -7,6 +7,14 @@
 #include <cstdlib>
 #include <utility>
 
+namespace {
+
+// The decades a logarithmic axis may show: those of normal floats.
+constexpr double least_decade = -37.0;
+constexpr double most_decade = 38.0;
+
+} // namespace
+
 Navigator::Navigator(int width, int height) : shown(width, height, {0.0, 1.0}, {0.0, 1.0}) {
     update_whole_spans();
 }
@@ -20,27 +28,55 @@ void Navigator::sync_b() {
     shown_b = b_of_a ? shown.with(Dimension::value, b_of_a->of(shown.value().span())) : shown;
 }
 
-void Navigator::follow(const SampleSummary& summary, Range a, Range b) {
+void Navigator::follow(const SampleSummary& summary, ScaleValues a, ScaleValues b) {
     data = summary;
     channel_a = a;
     channel_b = b;
     update_whole_spans();
 }
 
-void Navigator::set_own_scales(bool own, Range a_in_view, Range b_in_view, bool remember) {
+void Navigator::set_own_scales(bool own, ScaleValues a_in_view, ScaleValues b_in_view,
+                               bool remember) {
     if (own == own_scales()) return;
     const ViewHistory::Spans before = spans();
-    if (own) {
+    if (own)
         b_of_a = Relation{0.0, 1.0};
-        sync_b();
-        fit(a_in_view, b_in_view);
-    } else {
+    else
         b_of_a.reset();
-        sync_b();
-        const Range both = a_in_view.joined(b_in_view);
-        if (!both.empty()) fit(both, Range::nothing());
-    }
+    sync_b();
+    fit_each(a_in_view, b_in_view);
     if (remember) history.left(before);
+}
+
+void Navigator::set_logarithmic(bool on, ScaleValues a_in_view, ScaleValues b_in_view,
+                                bool remember) {
+    if (on == logarithmic()) return;
+    const ViewHistory::Spans before = spans();
+    shown = shown.with_logarithmic(on);
+    compute_whole_spans();
+    shown = shown.with(Dimension::value, own_scales() ? whole_va : whole_v);
+    if (own_scales()) b_of_a = relating(whole_va, whole_vb);
+    sync_b();
+    fit_each(a_in_view, b_in_view);
+    if (remember) history.left(before);
+}
+
+Span Navigator::values_of(Span s) const {
+    if (!logarithmic()) return s;
+    return {std::pow(10.0, s.low), std::pow(10.0, s.high)};
+}
+
+std::optional<Span> Navigator::on_axis(const ScaleValues& values) const {
+    if (!logarithmic()) {
+        if (values.all.empty()) return std::nullopt;
+        const Range r = drawable(values.all, shown.height());
+        return Span{r.low, r.high};
+    }
+    const Range r = values.positive;
+    if (r.empty() || !(r.low > 0.0f)) return std::nullopt;
+    return drawable(
+        Span{std::log10(static_cast<double>(r.low)), std::log10(static_cast<double>(r.high))},
+        shown.height());
 }
 
 void Navigator::resize(int width, int height) {
@@ -48,18 +84,17 @@ void Navigator::resize(int width, int height) {
     update_whole_spans();
 }
 
-void Navigator::update_whole_spans() {
-    const bool whole_time = shows_whole(Dimension::time);
-    // Where each graph has its own range, a's and b's are followed alike.
-    // b's range comes out of its relation to a's, rounded: it shows its
-    // whole range within a millionth of a pixel of it.
-    auto near = [this](Span x, Span whole) {
-        const double off = 1e-6 * (whole.high - whole.low) / std::max(1, shown.height());
-        return std::fabs(x.low - whole.low) <= off && std::fabs(x.high - whole.high) <= off;
-    };
-    const bool whole_value =
-        own_scales() ? shown.value().span() == whole_va && near(shown_b.value().span(), whole_vb)
-                     : shows_whole(Dimension::value);
+void Navigator::compute_whole_spans() {
+    if (logarithmic()) {
+        // Decades of the values above 0; 1 to 10 where there are none.
+        const Span one_decade{0.0, 1.0};
+        whole_v = on_axis({Range::nothing(), channel_a.positive.joined(channel_b.positive)})
+                      .value_or(one_decade);
+        whole_va = on_axis(channel_a).value_or(one_decade);
+        whole_vb = on_axis(channel_b).value_or(one_decade);
+        whole_t = drawable(data.size > 0 ? data.times : Span{0.0, 1.0}, shown.width());
+        return;
+    }
     // One value range and one time span for both channels, made of the data
     // alone; 0..1 for both without samples, and for the values where every
     // one is missing. Empty ones are widened before anything divides by them.
@@ -77,8 +112,23 @@ void Navigator::update_whole_spans() {
         const Range d = drawable(r.empty() ? Range{0.0f, 1.0f} : r, shown.height());
         return Span{d.low, d.high};
     };
-    whole_va = own(channel_a);
-    whole_vb = own(channel_b);
+    whole_va = own(channel_a.all);
+    whole_vb = own(channel_b.all);
+}
+
+void Navigator::update_whole_spans() {
+    const bool whole_time = shows_whole(Dimension::time);
+    // Where each graph has its own range, a's and b's are followed alike.
+    // b's range comes out of its relation to a's, rounded: it shows its
+    // whole range within a millionth of a pixel of it.
+    auto near = [this](Span x, Span whole) {
+        const double off = 1e-6 * (whole.high - whole.low) / std::max(1, shown.height());
+        return std::fabs(x.low - whole.low) <= off && std::fabs(x.high - whole.high) <= off;
+    };
+    const bool whole_value =
+        own_scales() ? shown.value().span() == whole_va && near(shown_b.value().span(), whole_vb)
+                     : shows_whole(Dimension::value);
+    compute_whole_spans();
     if (whole_time) shown = shown.with(Dimension::time, whole_t);
     if (whole_value) {
         shown = shown.with(Dimension::value, own_scales() ? whole_va : whole_v);
@@ -90,8 +140,14 @@ void Navigator::update_whole_spans() {
 std::optional<Span> Navigator::allowed(Dimension d, Span span) const {
     // Times stay inside the whole file's; values may go beyond it.
     if (d == Dimension::time) span = kept_inside(span, whole_t);
-    if (span == whole(d) || showable(d, span, shown.axis(d).pixels())) return span;
-    return std::nullopt;
+    if (span == whole(d)) return span;
+    if (!showable(d, span, shown.axis(d).pixels())) return std::nullopt;
+    // Decades whose values are floats, and show as values would.
+    if (d == Dimension::value && logarithmic() &&
+        !(span.low >= least_decade && span.high <= most_decade &&
+          showable(d, values_of(span), shown.axis(d).pixels())))
+        return std::nullopt;
+    return span;
 }
 
 void Navigator::chose(const ViewHistory::Spans& before) {
@@ -99,6 +155,13 @@ void Navigator::chose(const ViewHistory::Spans& before) {
 }
 
 void Navigator::restore(const ViewHistory::Spans& to) {
+    if (to.log != logarithmic()) {
+        // The range shown is of the other kind of axis: the whole file's
+        // stands where `to`'s cannot be shown.
+        shown = shown.with_logarithmic(to.log);
+        compute_whole_spans();
+        shown = shown.with(Dimension::value, whole_v);
+    }
     if (const auto t = allowed(Dimension::time, to.time)) shown = shown.with(Dimension::time, *t);
     if (const auto v = allowed(Dimension::value, to.value))
         shown = shown.with(Dimension::value, *v);
@@ -121,7 +184,7 @@ bool Navigator::forward() {
 
 ViewHistory::Spans Navigator::spans_of(const View& from) const {
     const Span v = from.value().span();
-    return {from.time().span(), v, b_of_a ? b_of_a->of(v) : v, own_scales()};
+    return {from.time().span(), v, b_of_a ? b_of_a->of(v) : v, own_scales(), logarithmic()};
 }
 
 void Navigator::cancel_pan(const View& from) {
@@ -187,29 +250,31 @@ void Navigator::zoom_to_box(int c0, int r0, int c1, int r1) {
     chose(before);
 }
 
-void Navigator::fit_values(Range values, Range b) {
+void Navigator::fit_values(ScaleValues values, ScaleValues b) {
     const ViewHistory::Spans before = spans();
     fit(values, b);
     chose(before);
 }
 
-void Navigator::fit(Range values, Range b) {
+void Navigator::fit(const ScaleValues& values, const ScaleValues& b) {
     const Span b_was = shown_b.value().span();
-    if (!values.empty() || !own_scales()) {
-        const Range r = drawable(values, shown.height());
-        if (const auto v = allowed(Dimension::value, {r.low, r.high}))
-            shown = shown.with(Dimension::value, *v);
-    }
+    // Nothing to show leaves the range as it is.
+    if (const auto a = on_axis(values))
+        if (const auto v = allowed(Dimension::value, *a)) shown = shown.with(Dimension::value, *v);
     if (own_scales()) {
         Span b_now = b_was;
-        if (!b.empty()) {
-            const Range r = drawable(b, shown.height());
-            if (showable(Dimension::value, {r.low, r.high}, shown.height()))
-                b_now = {r.low, r.high};
-        }
+        if (const auto r = on_axis(b); r && showable(Dimension::value, *r, shown.height()))
+            b_now = *r;
         b_of_a = relating(shown.value().span(), b_now);
     }
     sync_b();
+}
+
+void Navigator::fit_each(const ScaleValues& a, const ScaleValues& b) {
+    if (own_scales())
+        fit(a, b);
+    else
+        fit(a.joined(b), {});
 }
 
 void Navigator::show_whole_file() {
@@ -228,9 +293,13 @@ bool Navigator::show(Span time, std::optional<Span> value) {
     if (!within.empty() && within.low < within.high)
         if (const auto t = allowed(Dimension::time, within))
             shown = shown.with(Dimension::time, *t);
-    if (value && !value->empty() && value->low < value->high)
-        if (const auto v = allowed(Dimension::value, *value))
+    if (value && !value->empty() && value->low < value->high &&
+        (!logarithmic() || value->low > 0.0)) {
+        const Span asked =
+            logarithmic() ? Span{std::log10(value->low), std::log10(value->high)} : *value;
+        if (const auto v = allowed(Dimension::value, asked))
             shown = shown.with(Dimension::value, *v);
+    }
     if (own_scales()) b_of_a = relating(shown.value().span(), b_was);
     sync_b();
     chose(before);

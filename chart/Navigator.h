@@ -7,6 +7,19 @@
 
 #include <optional>
 
+// A channel's values as each kind of value axis shows them: every present
+// one, and those above 0, which alone a logarithmic axis shows.
+struct ScaleValues {
+    Range all = Range::nothing();
+    Range positive = Range::nothing();
+    ScaleValues() = default;
+    ScaleValues(Range every, Range above_zero = Range::nothing())
+        : all(every), positive(above_zero) {}
+    [[nodiscard]] ScaleValues joined(const ScaleValues& o) const {
+        return {all.joined(o.all), positive.joined(o.positive)};
+    }
+};
+
 // The one way the chart's view changes: zooms, pans, the box, fitting the
 // values and going back to the whole file, all within the same limits. The
 // time span stays inside the whole file's, and every span shown can be shown
@@ -22,6 +35,10 @@
 // then b's values relate to a's by b = offset + gain * a, so that a pan or a
 // box moves both alike, pixel for pixel, and a zoom or a fit of one axis
 // leaves the other's range as it is.
+//
+// On a logarithmic value axis (logarithmic()) every value span and range
+// here is in decades, as the view's (chart/AxisScale.h), but for the values
+// that data give, which are values.
 class Navigator {
 public:
     Navigator(int width, int height);
@@ -34,16 +51,26 @@ public:
     // One shared range, or one for each: the values of a and of b in view
     // (empty where none) give the new ranges, fitted as f fits them.
     // `remember`: a choice of the user's, kept in the history.
-    void set_own_scales(bool own, Range a_in_view, Range b_in_view, bool remember = true);
+    void set_own_scales(bool own, ScaleValues a_in_view, ScaleValues b_in_view,
+                        bool remember = true);
+    bool logarithmic() const { return shown.logarithmic(); }
+    // A linear or a logarithmic value axis: the new ranges are those of the
+    // whole file, fitted as f fits them to the values in view where there
+    // are any to show.
+    void set_logarithmic(bool on, ScaleValues a_in_view, ScaleValues b_in_view,
+                         bool remember = true);
+    // The values that a span of the value axis shows.
+    Span values_of(Span on_axis) const;
     // The whole file: earliest to latest time, lowest to highest value of
-    // both channels, widened where empty; 0 to 1 without samples.
+    // both channels (of those above 0, on a logarithmic axis), widened where
+    // empty; 0 to 1 without samples (1 to 10 on a logarithmic axis).
     Span whole(Dimension d) const { return d == Dimension::time ? whole_t : whole_v; }
     bool shows_whole(Dimension d) const { return shown.axis(d).span() == whole(d); }
 
     // The data now: the whole file's spans follow it, and so does the view
     // on each axis where it showed the whole file. `a` and `b` are each
     // channel's values, for a scale of its own.
-    void follow(const SampleSummary& data, Range a = Range::nothing(), Range b = Range::nothing());
+    void follow(const SampleSummary& data, ScaleValues a = {}, ScaleValues b = {});
     // A new chart size, showing the same spans (the whole file still, where
     // it showed that).
     void resize(int width, int height);
@@ -61,10 +88,10 @@ public:
     // Shows the value range from `low` to `high` (widened when empty), for
     // the values in view; with a scale for each graph, `b` is b's (empty
     // leaves b's range as it is), and an empty `values` leaves a's.
-    void fit_values(Range values, Range b = Range::nothing());
+    void fit_values(ScaleValues values, ScaleValues b = {});
     void show_whole_file();
     // Shows the part of `time` within the whole file's span and, when given,
-    // the value range `value`, as the command line's start view asks. An axis
+    // the value range `value` (in values), as the command line's start view asks. An axis
     // whose span holds none of the file's times, or cannot be shown, stays as
     // it was; false when neither axis changed. The whole file stays the one
     // that r shows. With a range for each graph, `value` is a's, and b's
@@ -82,9 +109,16 @@ private:
     // What an axis would show for `span`, if it may.
     std::optional<Span> allowed(Dimension d, Span span) const;
     void update_whole_spans();
+    // The whole file's spans, on the axes as they are now.
+    void compute_whole_spans();
+    // The span of the value axis that shows `values`, widened where empty;
+    // none where a logarithmic axis has no value above 0 to show.
+    std::optional<Span> on_axis(const ScaleValues& values) const;
     ViewHistory::Spans spans() const { return spans_of(shown); }
     // fit_values() without a trace in the history.
-    void fit(Range values, Range b);
+    void fit(const ScaleValues& values, const ScaleValues& b);
+    // fit() of each graph to its own values, or of both to theirs together.
+    void fit_each(const ScaleValues& a, const ScaleValues& b);
     // The spans a view of a stands for, with b's as the relation makes it.
     ViewHistory::Spans spans_of(const View& from) const;
     // b = offset + gain * a.
@@ -108,7 +142,7 @@ private:
     Span whole_t{0.0, 1.0};
     Span whole_v{0.0, 1.0};
     Span whole_va{0.0, 1.0}, whole_vb{0.0, 1.0};
-    Range channel_a = Range::nothing(), channel_b = Range::nothing();
+    ScaleValues channel_a, channel_b;
     std::optional<Relation> b_of_a;
     View shown_b;
     ViewHistory history;

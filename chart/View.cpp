@@ -20,6 +20,11 @@ bool wide_enough(Span s, int pixels, double ulps) {
 
 } // namespace
 
+double AxisScale::on_log(double x) {
+    if (x > 0.0) return std::log10(x);
+    return x == x ? -std::numeric_limits<double>::infinity() : x;
+}
+
 bool showable(Dimension axis, Span s, int pixels) {
     // Values: pixels to spare for rounding.
     return wide_enough(s, pixels, axis == Dimension::value ? 64.0 * pixels : 4.0);

@@ -12,7 +12,9 @@
 class View {
 public:
     View() = default;
-    View(int width, int height, Span time, Span value) : t(time, width), v(value, height) {}
+    // `logarithmic`: the value axis is (chart/AxisScale.h), its span in decades.
+    View(int width, int height, Span time, Span value, bool logarithmic = false)
+        : t(time, width), v(value, height, logarithmic) {}
 
     int width() const { return t.pixels(); }
     int height() const { return v.pixels(); }
@@ -20,16 +22,22 @@ public:
     const AxisScale& value() const { return v; }
     const AxisScale& axis(Dimension d) const { return d == Dimension::time ? t : v; }
     bool usable() const { return t.usable() && v.usable(); }
+    bool logarithmic() const { return v.logarithmic(); }
     // Whether both put every sample on the same pixel (of charts of any size).
     bool maps_like(const View& o) const { return t.maps_like(o.t) && v.maps_like(o.v); }
 
     // The same view with another span on one axis, or another size.
     [[nodiscard]] View with(Dimension d, Span span) const {
-        return d == Dimension::time ? View(width(), height(), span, v.span())
-                                    : View(width(), height(), t.span(), span);
+        return d == Dimension::time ? View(width(), height(), span, v.span(), logarithmic())
+                                    : View(width(), height(), t.span(), span, logarithmic());
     }
     [[nodiscard]] View resized(int width, int height) const {
-        return View(width, height, t.span(), v.span());
+        return View(width, height, t.span(), v.span(), logarithmic());
+    }
+    // The same spans with the value axis logarithmic or not: the value span
+    // is taken as it is, in decades or in values.
+    [[nodiscard]] View with_logarithmic(bool on) const {
+        return View(width(), height(), t.span(), v.span(), on);
     }
 
 private:

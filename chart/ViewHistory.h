@@ -14,8 +14,10 @@ public:
         Span time, value;
         Span value_b;     // b's own value range; `value` where both share one
         bool own = false; // each graph has a scale of its own
+        bool log = false; // the values are logarithmic, their ranges in decades
         bool operator==(const Spans& o) const {
-            return time == o.time && value == o.value && value_b == o.value_b && own == o.own;
+            return time == o.time && value == o.value && value_b == o.value_b && own == o.own &&
+                   log == o.log;
         }
         bool operator!=(const Spans& o) const { return !(*this == o); }
     };

@@ -77,7 +77,7 @@ ChartText chart_text(const Description& file, bool epoch) {
 }
 
 std::string layout_note(const Description& file, std::size_t skipped_rows,
-                        std::size_t infinite_values) {
+                        std::size_t infinite_values, std::size_t left_out_by_log) {
     using Format = Description::Format;
     std::string note;
     const auto add = [&note](const std::string& part) {
@@ -100,5 +100,7 @@ std::string layout_note(const Description& file, std::size_t skipped_rows,
     if (skipped_rows > 0) add(counted(skipped_rows, "row", "rows") + " without a time passed over");
     if (infinite_values > 0)
         add(counted(infinite_values, "infinite value", "infinite values") + " shown as gaps");
+    if (left_out_by_log > 0)
+        add(counted(left_out_by_log, "value", "values") + " \u2264 0 not drawn on the log scale");
     return note;
 }

@@ -23,7 +23,9 @@
 
 // What the notice says of the file beside a stop: which columns are shown of
 // a file of more (and how to choose others), that the rows are numbered, how
-// many rows without a time were passed over and how many infinite values
-// are shown as gaps; "" when there is nothing to say.
+// many rows without a time were passed over, how many infinite values are
+// shown as gaps and how many values a logarithmic axis leaves out; "" when
+// there is nothing to say.
 [[nodiscard]] std::string layout_note(const Description& file, std::size_t skipped_rows,
-                                      std::size_t infinite_values = 0);
+                                      std::size_t infinite_values = 0,
+                                      std::size_t left_out_by_log = 0);

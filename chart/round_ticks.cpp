@@ -114,7 +114,14 @@ std::string round_label(long long index, RoundStep step, Notation notation) {
 RoundTicks round_ticks(Span span, int length, bool label_zero, Dimension axis,
                        const LabelRoom& room) {
     const float scale = pixel_scale(length, span.low, span.high);
-    if (length < Geometry::least_ticked_length || scale == 0.0f) return {};
+    if (scale == 0.0f) return {};
+    return round_ticks_placed(span, length, label_zero, axis, room,
+                              [&](double v) { return pixel_position(v, span.low, scale); });
+}
+
+RoundTicks round_ticks_placed(Span span, int length, bool label_zero, Dimension axis,
+                              const LabelRoom& room, const Position& position_of) {
+    if (length < Geometry::least_ticked_length || !(span.low < span.high)) return {};
     const double least = (span.high - span.low) / 20.0;
     if (!std::isfinite(least) || !(least > 0.0)) return {};
     if (axis == Dimension::value && !(static_cast<float>(least) > 0.0f)) return {};
@@ -125,7 +132,6 @@ RoundTicks round_ticks(Span span, int length, bool label_zero, Dimension axis,
     RoundStep step = round_step_at_least(least);
     while (unit_of(step) <= spacing && step.exponent < most_exponent) step = coarser(step);
 
-    auto position_of = [&](double v) { return pixel_position(v, span.low, scale); };
     for (int attempt = 0; attempt < most_tries; ++attempt, step = coarser(step)) {
         const double size = step.size();
         // Tick indices and their digits must fit their integers.

@@ -2,6 +2,7 @@
 
 #include "chart/ticks.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,3 +66,9 @@ struct RoundTicks {
 // unlabelled. Empty where axis_ticks is.
 [[nodiscard]] RoundTicks round_ticks(Span span, int length, bool label_zero, Dimension axis,
                                      const LabelRoom& room);
+
+// The same, on an axis that places a number at `position` (which never
+// decreases as numbers grow), as a logarithmic one does.
+using Position = std::function<int(double)>;
+[[nodiscard]] RoundTicks round_ticks_placed(Span span, int length, bool label_zero, Dimension axis,
+                                            const LabelRoom& room, const Position& position);

@@ -66,6 +66,8 @@ Statistics Channel::statistics_within(Span time) const {
         }
         ++s.moments.count;
         s.moments.sum += static_cast<double>(v);
+        s.moments.not_positive += v <= 0.0f;
+        if (v > 0.0f) s.moments.least_positive = std::min(s.moments.least_positive, v);
         s.extremes = s.extremes.joined({v, v});
     }
     if (s.count() == 0) return s;

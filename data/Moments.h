@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
-// The count, sum and spread of the present values of a run of samples, in a
+// The count, sum and spread of the present values of a run of samples (and
+// what of them lies above 0), in a
 // form that two neighbouring runs combine into theirs without losing digits.
 //
 // Why a sum and not a running mean: the values are floats, and a run's sum
@@ -18,6 +20,10 @@ struct Moments {
     std::size_t count = 0;           // present values
     double sum = 0.0;                // of the present values
     double squared_deviations = 0.0; // sum of (value - mean)^2, "M2"
+    // What a logarithmic scale, which shows values above 0 alone, needs to
+    // know: how many it leaves out, and the least it shows.
+    std::size_t not_positive = 0;                                  // present values <= 0
+    float least_positive = std::numeric_limits<float>::infinity(); // infinity where none
 
     // The moments of this run followed by `o` (either may be empty).
     [[nodiscard]] Moments joined(const Moments& o) const;

@@ -23,6 +23,12 @@ struct Statistics {
     // Of the values as the whole population (divided by count, not count - 1):
     // never negative, and 0 for a constant run.
     [[nodiscard]] double standard_deviation() const;
+    // The lowest and highest value above 0, which a logarithmic scale
+    // shows; Range::nothing() where there is none.
+    [[nodiscard]] Range positive_extremes() const {
+        return extremes.high > 0.0f ? Range{moments.least_positive, extremes.high}
+                                    : Range::nothing();
+    }
     // Highest less lowest value, in double (exact for floats of one scale).
     [[nodiscard]] double peak_to_peak() const;
 

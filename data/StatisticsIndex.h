@@ -6,14 +6,15 @@
 #include <cstddef>
 #include <vector>
 
-// A pyramid of the moments (count, sum, squared deviations) of one channel,
-// built as MinMaxIndex is: level 0 holds one entry per `block` samples, each
-// higher level one entry per `fanout` entries of the level below. The
+// A pyramid of the moments (count, sum, squared deviations, what lies above
+// 0) of one channel, built as MinMaxIndex is: level 0 holds one entry per
+// `block` samples, each higher level one entry per `fanout` entries of the
+// level below. The
 // moments of any run of samples then come from O(log n) entries, with raw
 // samples read only at the run's ends; the extremes come from the MinMaxIndex.
 //
-// An entry takes 24 bytes; blocks of 256 samples make that about 0.1 byte a
-// sample, all levels together.
+// An entry takes 40 bytes; blocks of 256 samples make that about 0.17 byte
+// a sample, all levels together.
 //
 // Entries are written once, when every sample they cover is there, so a
 // reader thread may extend the index while another thread asks about samples

@@ -24,6 +24,8 @@ struct Zoom {
 };
 // One value range for both graphs, or one for each.
 struct ToggleScales {};
+// A logarithmic value axis, or a linear one.
+struct ToggleLog {};
 // The view `from` moved on by `columns` and `rows` (the data the other way).
 struct Pan {
     View from;
@@ -78,4 +80,5 @@ using Command =
                  command::PointerChanged, command::Resize, command::Redraw, command::PlaceCursor,
                  command::PlaceCursors, command::ToggleCursors, command::Cancel, command::Back,
                  command::Forward, command::ShowHelp, command::CloseHelp, command::MeasureView,
-                 command::PrintMeasurement, command::ExportSamples, command::ToggleScales>;
+                 command::PrintMeasurement, command::ExportSamples, command::ToggleScales,
+                 command::ToggleLog>;

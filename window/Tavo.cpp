@@ -147,6 +147,9 @@ bool Tavo::carry_out(const Command& c) {
         navigate.zoom_to_box(b->c0, b->r0, b->c1, b->r1);
     } else if (std::holds_alternative<command::ToggleScales>(c)) {
         chart.set_own_scales(!chart.own_scales());
+    } else if (std::holds_alternative<command::ToggleLog>(c)) {
+        chart.set_logarithmic(!chart.logarithmic());
+        tell_notice();
     } else if (std::holds_alternative<command::Fit>(c)) {
         chart.fit_values();
     } else if (std::holds_alternative<command::ShowWholeFile>(c)) {
@@ -227,14 +230,21 @@ void Tavo::take_update() {
     if (u.say_no_samples) reports.no_samples();
     has_data = true;
     layout_read = u.layout;
-    const std::string notice = reports.notice(
-        u.stop, u.data.size(), layout_note(*u.layout, u.skipped_rows, u.infinite_values));
-    chart.show(u.layout, epoch, notice, std::move(u.data));
+    said = {u.stop, u.skipped_rows, u.infinite_values};
+    // The notice as it was, until it is told for the new samples.
+    chart.show(u.layout, epoch, chart.notice_text(), std::move(u.data));
     if (start && !chart.data().empty()) {
         start->show_on(chart);
         start.reset();
     }
+    tell_notice();
     chart_changed = true;
+}
+
+void Tavo::tell_notice() {
+    chart.set_notice(reports.notice(said.stop, chart.data().size(),
+                                    layout_note(*layout_read, said.skipped_rows,
+                                                said.infinite_values, chart.left_out_by_scale())));
 }
 
 bool Tavo::resize(int w, int h) {

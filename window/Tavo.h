@@ -99,6 +99,8 @@ private:
     // Carries out one command; false when it ends the window.
     bool carry_out(const Command& command);
     void take_update();
+    // The chart's notice, from what the file said and what the chart leaves out.
+    void tell_notice();
     bool resize(int width, int height);
     void present();
     // Shows the next strip of a large picture.
@@ -131,6 +133,11 @@ private:
     ColumnError columns_asked{ColumnError::Reason::no_such_column, ""};
     std::shared_ptr<const TableLayout> layout_read = std::make_shared<const TableLayout>();
     Refusal refused;
+    // What the last update said of the file, for the chart's notice.
+    struct Said {
+        ReadStop stop;
+        std::size_t skipped_rows = 0, infinite_values = 0;
+    } said;
 
     // What present() has to do.
     bool chart_changed = true;

@@ -61,6 +61,8 @@ const std::vector<KeyBinding>& key_bindings() {
         {SDLK_f, Held::none, command::Fit{}, "f", "fit the value range to the samples in view"},
         {SDLK_v, Held::none, command::ToggleScales{}, "v",
          "one value range for both graphs, or one for each"},
+        {SDLK_l, Held::none, command::ToggleLog{}, "l",
+         "a logarithmic value axis, or a linear one"},
         {SDLK_r, Held::none, command::ShowWholeFile{}, "r", "show the whole file again"},
         {SDLK_HOME, Held::none, command::ShowWholeFile{}, "Home", "show the whole file again"},
         {SDLK_u, Held::none, command::Back{}, "u", "back to the view shown before"},

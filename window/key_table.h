@@ -39,7 +39,7 @@ using KeyCommand =
                  command::Fit, command::ShowWholeFile, command::Save, key_command::CursorAtPointer,
                  command::ToggleCursors, command::Cancel, command::Back, command::Forward,
                  command::ShowHelp, command::MeasureView, command::PrintMeasurement,
-                 command::ExportSamples, command::ToggleScales>;
+                 command::ExportSamples, command::ToggleScales, command::ToggleLog>;
 
 struct KeyBinding {
     SDLKey key;

@@ -1,4 +1,5 @@
 #include "chart/Axis.h"
+#include "chart/log_ticks.h"
 
 #include "chart/View.h"
 #include "chart/geometry.h"
@@ -542,6 +543,33 @@ TEST(Axis, RoundTicksOnRoundSteps) {
             EXPECT_GE(axis.label_boxes().size() + 1, labelled);
         }
     }
+}
+
+// A logarithmic axis ticks 1, 2 and 5 of each decade, each on the row where
+// samples of its value are drawn, and no other row.
+TEST(Axis, LogarithmicTicksAtTheirValues) {
+    Surface screen = make_surface(1024, 640);
+    const int length = 560;
+    View view(1024, length, {0.0, 1.0}, {0.0, 3.0}, true); // 1 to 1000
+    Axis axis;
+    axis.set_orientation(value_axis);
+    axis.set_label("");
+    axis.set_view(&view);
+    axis.set_rect({0, 0, 100, static_cast<Uint16>(length)});
+    axis.set_target(screen.get());
+    axis.set_color(ink);
+    axis.draw();
+    const LabelRoom room{[](const std::string& t) { return Fonts::width_of(t, 10); },
+                         render("0", 10).h, true, 0, Geometry::label_room};
+    const std::vector<Tick> want = log_ticks(view.value(), room);
+    ASSERT_EQ(want.size(), 10u);
+    EXPECT_EQ(want[3].position, view.value().pixel_of(10.0));
+    for (int p = 0; p < length; ++p) {
+        const bool tick =
+            std::any_of(want.begin(), want.end(), [p](const Tick& t) { return t.position == p; });
+        EXPECT_EQ(pixel_at(axis.get_surface(), 49, p) == ink, tick) << p;
+    }
+    EXPECT_GE(axis.label_boxes().size() + 1, want.size());
 }
 
 } // namespace

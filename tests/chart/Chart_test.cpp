@@ -518,6 +518,55 @@ TEST(Chart, EachGraphThroughARangeOfItsOwn) {
     EXPECT_FALSE(chart.own_scales()) << "one channel, one range";
 }
 
+// On a logarithmic axis a graph of 10^(t/100) is a straight line from 1 to
+// 10000; a value below 0 is left out, counted, and the line to it runs off
+// the bottom edge; back to a linear axis, the picture is the one it was.
+TEST(Chart, ALogarithmicAxisDrawsDecadesEvenly) {
+    std::vector<double> t;
+    std::vector<float> a, b;
+    for (int i = 0; i <= 400; ++i) {
+        t.push_back(i);
+        a.push_back(i == 200 ? -1.0f : std::pow(10.0f, static_cast<float>(i) / 100.0f));
+        b.push_back(5);
+    }
+    Chart chart(1024, 640);
+    chart.set_data(snapshot_of(t, a, b));
+    chart.get_plot_b().set_visible(false);
+    chart.draw();
+    EXPECT_EQ(chart.left_out_by_scale(), 0u);
+    chart.set_logarithmic(true);
+    chart.draw();
+    EXPECT_EQ(chart.left_out_by_scale(), 1u) << "a's -1";
+    const View& v = chart.view();
+    EXPECT_NEAR(v.value().span().low, 0, 1e-6);
+    EXPECT_NEAR(v.value().span().high, 4, 1e-6);
+    auto drawn = [&](int x, int row) {
+        return pixel_at(chart.get_surface(), x, row) == Palette::plot_a; // rows from the bottom
+    };
+    for (int i = 20; i <= 340; i += 40) { // left of the legend
+        if (i == 200) continue;
+        // Every sample on the straight line from the first to the last.
+        const int x = v.time().pixel_of(t[i]);
+        const double line = (chart.height() - 1) * (i / 400.0);
+        const int row = v.value().pixel_of(a[i]);
+        EXPECT_NEAR(row, line, 1.0) << i;
+        EXPECT_TRUE(drawn(x, row)) << i;
+    }
+    // Down from 10^1.99 towards the bottom edge (where the time axis lies),
+    // in the columns from t = 199 on.
+    const int from = v.time().pixel_of(199);
+    for (int row = 60; row < v.value().pixel_of(a[199]) - 2; ++row)
+        EXPECT_TRUE(drawn(from, row) || drawn(from + 1, row)) << row;
+
+    chart.set_logarithmic(false);
+    chart.draw();
+    EXPECT_EQ(chart.left_out_by_scale(), 0u);
+    expect_as_drawn_anew(chart, [&](Chart& anew) {
+        anew.set_data(chart.data());
+        anew.get_plot_b().set_visible(false);
+    });
+}
+
 // Beside the window the same: a chart whose series are ready composes
 // nothing when asked again (as for an expose, or a wake-up for something
 // else); series drawn beside are composed once they come, and once only.

@@ -88,9 +88,9 @@ TEST(Navigator, EveryChangeStopsWhereSpansCanNoLongerBeShown) {
     // f shows the values given, widened where they are one; what it shows
     // pans like any other range.
     const float next = std::nextafter(1e6f, 2e6f);
-    n.fit_values({1e6f, next});
+    n.fit_values(Range{1e6f, next});
     EXPECT_EQ(n.view().value().span(), (Span{1e6f, next}));
-    n.fit_values({1e6f, 1e6f});
+    n.fit_values(Range{1e6f, 1e6f});
     EXPECT_EQ(n.view().value().span(), (Span{1e6f - 1e4f, 1e6f + 1e4f}));
     const Span fitted = n.view().value().span();
     n.pan(n.view(), 0, 10);
@@ -154,7 +154,7 @@ TEST(Navigator, GoesBackAndForwardThroughTheViewsChosen) {
     const auto panned = now();
     n.follow(data(0, 20, -1, 1)); // a longer file: the view stays
     n.resize(900, 500);
-    n.fit_values({-0.5f, 0.5f});
+    n.fit_values(Range{-0.5f, 0.5f});
     const auto fitted = now();
     // A drag begun and taken back.
     const View before_drag = n.view();
@@ -187,11 +187,11 @@ TEST(Navigator, GoesBackAndForwardThroughTheViewsChosen) {
 // that; going back undoes a switch of scales.
 TEST(Navigator, EachGraphWithARangeOfItsOwn) {
     Navigator n(1001, 501); // 1000 columns and 500 rows between the edges
-    n.follow(data(0, 10, 0, 200), {0, 2}, {100, 200});
+    n.follow(data(0, 10, 0, 200), Range{0, 2}, Range{100, 200});
     const Span shared = n.view().value().span();
     EXPECT_EQ(n.view_of(Series::b).value().span(), shared);
 
-    n.set_own_scales(true, {0, 2}, {100, 200});
+    n.set_own_scales(true, Range{0, 2}, Range{100, 200});
     ASSERT_TRUE(n.own_scales());
     const Span a = n.view().value().span(), b = n.view_of(Series::b).value().span();
     EXPECT_NEAR(a.low, 0, 1e-6);
@@ -218,20 +218,20 @@ TEST(Navigator, EachGraphWithARangeOfItsOwn) {
     EXPECT_NEAR(n.view_of(Series::b).value().span().high, b_before.high, 1e-6);
 
     // A fit of b alone; then the whole file, each its own, and following.
-    n.fit_values(Range::nothing(), {150, 160});
+    n.fit_values(Range::nothing(), Range{150, 160});
     EXPECT_NEAR(n.view_of(Series::b).value().span().low, 150, 1e-4);
     EXPECT_NEAR(n.view_of(Series::b).value().span().high, 160, 1e-4);
     n.show_whole_file();
     EXPECT_NEAR(n.view_of(Series::b).value().span().low, 100, 1e-4);
-    n.follow(data(0, 20, 0, 300), {0, 4}, {100, 300});
+    n.follow(data(0, 20, 0, 300), Range{0, 4}, Range{100, 300});
     EXPECT_NEAR(n.view().value().span().high, 4, 1e-6) << "a follows its own";
     EXPECT_NEAR(n.view_of(Series::b).value().span().high, 300, 1e-4) << "and b its own";
     // Ranges whose relation rounds: still followed.
-    n.follow(data(0, 20, 0, 300), {-9491.083f, -4076.4998f}, {878.29834f, 1260.1213f});
-    n.follow(data(0, 20, 0, 300), {-9491.083f, -3076.4998f}, {878.29834f, 1360.1213f});
+    n.follow(data(0, 20, 0, 300), Range{-9491.083f, -4076.4998f}, Range{878.29834f, 1260.1213f});
+    n.follow(data(0, 20, 0, 300), Range{-9491.083f, -3076.4998f}, Range{878.29834f, 1360.1213f});
     EXPECT_NEAR(n.view().value().span().high, -3076.4998, 1e-2);
     EXPECT_NEAR(n.view_of(Series::b).value().span().high, 1360.1213, 1e-3);
-    n.follow(data(0, 20, 0, 300), {0, 4}, {100, 300});
+    n.follow(data(0, 20, 0, 300), Range{0, 4}, Range{100, 300});
 
     // Back through the whole file, the fit, the zooms and the pan, to one
     // shared range.
@@ -240,7 +240,7 @@ TEST(Navigator, EachGraphWithARangeOfItsOwn) {
     EXPECT_EQ(n.view_of(Series::b).value().span(), n.view().value().span());
     ASSERT_TRUE(n.forward());
     EXPECT_TRUE(n.own_scales());
-    n.set_own_scales(false, {0, 4}, {100, 300});
+    n.set_own_scales(false, Range{0, 4}, Range{100, 300});
     EXPECT_FALSE(n.own_scales());
     EXPECT_NEAR(n.view().value().span().low, 0, 1e-6);
     EXPECT_NEAR(n.view().value().span().high, 300, 1e-4) << "one range, fitted to both";
@@ -292,4 +292,50 @@ TEST(Navigator, ShowsGivenSpansWithinTheLimits) {
     n.show_whole_file();
     EXPECT_EQ(n.view().time().span(), (Span{0, 20}));
     EXPECT_EQ(n.view().value().span(), (Span{-2, 2}));
+}
+
+// A logarithmic value axis: its ranges are the decades of the values above
+// 0, which pans and zooms move through as a linear axis moves through
+// values; the start view's values are values; going back undoes the switch.
+TEST(Navigator, ALogarithmicValueAxisCountsInDecades) {
+    Navigator n(1001, 501); // 500 rows between the edges
+    const ScaleValues a{Range{-5, 1000}, Range{0.1f, 1000}}, b{Range{1, 2}, Range{1, 2}};
+    n.follow(data(0, 10, -5, 1000), a, b);
+    const Span linear = n.view().value().span();
+    n.set_logarithmic(true, a, b);
+    ASSERT_TRUE(n.logarithmic() && n.view().logarithmic());
+    EXPECT_NEAR(n.view().value().span().low, -1, 1e-6);
+    EXPECT_NEAR(n.view().value().span().high, 3, 1e-6);
+    EXPECT_TRUE(n.shows_whole(Dimension::value));
+    EXPECT_NEAR(n.values_of(n.view().value().span()).low, 0.1, 1e-7);
+
+    n.pan(n.view(), 0, 125); // a quarter of four decades
+    EXPECT_NEAR(n.view().value().span().low, 0, 1e-6);
+    EXPECT_NEAR(n.view().value().span().high, 4, 1e-6);
+    n.fit_values({Range{-2, 50}, Range{2, 50}});
+    EXPECT_NEAR(n.view().value().span().low, std::log10(2.0), 1e-6);
+    EXPECT_NEAR(n.view().value().span().high, std::log10(50.0), 1e-6);
+    n.fit_values({Range{-2, 0}, Range::nothing()}); // nothing above 0: stays
+    EXPECT_NEAR(n.view().value().span().high, std::log10(50.0), 1e-6);
+    EXPECT_TRUE(n.show({0, 10}, Span{1, 100}));
+    EXPECT_NEAR(n.view().value().span().high, 2, 1e-12);
+    EXPECT_FALSE(n.show({0, 10}, Span{-1, 100})) << "no decade holds -1";
+    // Too many decades for floats: the zoom out stays where it was.
+    for (int k = 0; k < 40; ++k) n.zoom(Dimension::value, 250, 2.0);
+    EXPECT_GE(n.view().value().span().low, -37);
+    EXPECT_LE(n.view().value().span().high, 38);
+
+    // A range for each graph: b's its own decades. No value above 0 at all:
+    // 1 to 10.
+    n.set_own_scales(true, a, b);
+    EXPECT_NEAR(n.view_of(Series::b).value().span().low, 0, 1e-6);
+    EXPECT_NEAR(n.view_of(Series::b).value().span().high, std::log10(2.0), 1e-6);
+    n.follow(data(0, 10, -5, 0), Range{-5, 0}, Range{-5, 0});
+    n.show_whole_file();
+    EXPECT_EQ(n.view().value().span(), (Span{0, 1}));
+
+    while (n.back()) {
+    }
+    EXPECT_FALSE(n.logarithmic() || n.own_scales());
+    EXPECT_EQ(n.view().value().span(), linear);
 }

@@ -23,6 +23,8 @@ constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 struct Plain {
     std::size_t count = 0, missing = 0;
     float low = 0, high = 0;
+    std::size_t not_positive = 0; // what a logarithmic scale leaves out
+    float least_positive = std::numeric_limits<float>::infinity();
     double mean = 0, rms = 0, sd = 0;
     double magnitude = 0; // mean of |value|
 };
@@ -39,6 +41,10 @@ template <class In> Plain plain(const float* v, std::size_t from, std::size_t to
         if (p.count++ == 0) p.low = p.high = v[k];
         p.low = std::min(p.low, v[k]);
         p.high = std::max(p.high, v[k]);
+        if (v[k] > 0)
+            p.least_positive = std::min(p.least_positive, v[k]);
+        else
+            ++p.not_positive;
         const long double x = v[k];
         sum += x;
         squares += x * x;
@@ -69,6 +75,12 @@ struct Worst {
 void expect_like(const Statistics& got, const Plain& want, Worst& worst) {
     ASSERT_EQ(got.count(), want.count);
     ASSERT_EQ(got.missing, want.missing);
+    ASSERT_EQ(got.moments.not_positive, want.not_positive);
+    ASSERT_EQ(got.moments.least_positive, want.least_positive);
+    if (want.least_positive <= want.high)
+        ASSERT_EQ(got.positive_extremes(), (Range{want.least_positive, want.high}));
+    else
+        ASSERT_TRUE(got.positive_extremes().empty());
     if (want.count == 0) {
         EXPECT_TRUE(got.extremes.empty());
         EXPECT_TRUE(std::isnan(got.mean()) && std::isnan(got.rms()) &&
@@ -100,7 +112,9 @@ void expect_like(const Statistics& got, const Plain& want, Worst& worst) {
 
 bool same(const Statistics& a, const Statistics& b) {
     return a.count() == b.count() && a.missing == b.missing && a.moments.sum == b.moments.sum &&
-           a.moments.squared_deviations == b.moments.squared_deviations && a.extremes == b.extremes;
+           a.moments.squared_deviations == b.moments.squared_deviations &&
+           a.extremes == b.extremes && a.moments.not_positive == b.moments.not_positive &&
+           a.moments.least_positive == b.moments.least_positive;
 }
 
 using Values = float (*)(std::size_t k, std::mt19937& rng);
