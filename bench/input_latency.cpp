@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
             first.push_back(t.first);
             last.push_back(t.last);
         }
-    } zoom_in, zoom_out, pan, hide, show, readout, statistics, cursor_drag, back_key, scales;
+    } zoom_in, zoom_out, pan, hide, show, readout, statistics, cursor_drag, back_key, scales,
+        log_axis;
     for (int i = 0; i < runs; ++i) {
         zoom_in.add(timed([&] { button(4); }));
         pan.add(timed([&] { key(XK_Right); }));
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
     }
     // Measuring: m shows and hides the statistics of the view; then, with
     // cursors 1 and 2 set, cursor 2 dragged a step at a time (the chart and
-    // the measurement box drawn anew); then u back from a wheel zoom.
+    // the measurement box drawn anew); then u back from a wheel zoom, v and l.
     for (int i = 0; i < runs; ++i) statistics.add(timed([&] { key(XK_m); }));
     if (runs % 2) key(XK_m);
     point_at(300, 300);
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
         back_key.add(timed([&] { key(XK_u); }));
     }
     for (int i = 0; i < runs; ++i) scales.add(timed([&] { key(XK_v); }));
+    for (int i = 0; i < runs; ++i) log_axis.add(timed([&] { key(XK_l); }));
     // q while the picture of a zoom is on its way, where it takes a while.
     watch.settle(300);
     button(4);
@@ -208,6 +210,7 @@ int main(int argc, char** argv) {
     both("cursor dragged a step", cursor_drag);
     both("key u, back", back_key);
     both("key v, scales", scales);
+    both("key l, logarithmic", log_axis);
     std::printf("%-26s %7.1f ms\n", "q during a zoom", quit_ms);
     return 0;
 }

@@ -101,6 +101,6 @@ std::string layout_note(const Description& file, std::size_t skipped_rows,
     if (infinite_values > 0)
         add(counted(infinite_values, "infinite value", "infinite values") + " shown as gaps");
     if (left_out_by_log > 0)
-        add(counted(left_out_by_log, "value", "values") + " \u2264 0 not drawn on the log scale");
+        add(counted(left_out_by_log, "value", "values") + " \u2264 0 not drawn");
     return note;
 }

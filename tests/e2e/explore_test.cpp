@@ -400,6 +400,25 @@ TEST_F(Explore, VGivesEachGraphItsOwnRangeAndBack) {
     EXPECT_TRUE(back.rows == first.rows);
 }
 
+// l gives a logarithmic value axis, the picture --log draws of the file; u
+// goes back to the linear one.
+TEST_F(Explore, LSwitchesALogarithmicAxisAndUGoesBack) {
+    leave();
+    TavoRun png(x, sine_file(), {.args = {"--log", "--png", "out.png"}, .display = false});
+    ASSERT_EQ(png.wait_exit(), 0);
+    const Screenshot want = png_pixels(png.folder() + "/out.png");
+    EXPECT_FALSE(want.rows == first.rows);
+    tavo->key("l");
+    const Screenshot log =
+        tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == want.rows; }, 10);
+    EXPECT_TRUE(log.rows == want.rows);
+    if (HasFailure()) log.save_png(picture_path("explore_log.png"));
+    tavo->key("u");
+    const Screenshot back =
+        tavo->wait_for_picture([&](const Screenshot& s) { return s.rows == first.rows; }, 10);
+    EXPECT_TRUE(back.rows == first.rows);
+}
+
 // Rows of a column in a cursor's colour: its line, where no text covers it.
 int rows_in(const Screenshot& s, int column, std::uint32_t ink) {
     int n = 0;
