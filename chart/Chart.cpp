@@ -303,7 +303,8 @@ Chart::Dirty Chart::dirty_now(bool large_picture) const {
     // they map samples.
     const bool moved =
         !(v.time().span() == was.time().span()) || !(v.value().span() == was.value().span()) ||
-        v.width() != was.width() || v.height() != was.height() ||
+        v.logarithmic() != was.logarithmic() || v.width() != was.width() ||
+        v.height() != was.height() ||
         !(navigation.view_of(Series::b).value().span() == composed->view_b.value().span());
     d.axes = d.axes || moved;
     d.series = d.series || moved || large_picture != composed->large;

@@ -5,8 +5,9 @@
 #include <tuple>
 
 LargePicture::Key LargePicture::key_of(const Wanted& w) {
-    return {w.view.time().span(), w.view.value().span(), w.view_b.value().span(), w.view.width(),
-            w.view.height(),      w.data.generation(),   w.data.size(),           w.series};
+    return {w.view.time().span(), w.view.value().span(), w.view_b.value().span(),
+            w.view.logarithmic(), w.view.width(),        w.view.height(),
+            w.data.generation(),  w.data.size(),         w.series};
 }
 
 std::optional<Surface> LargePicture::take(const Wanted& wanted, BackgroundWork& work) {

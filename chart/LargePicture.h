@@ -40,13 +40,15 @@ private:
     // What a picture shows.
     struct Key {
         Span time, value, value_b;
+        bool log = false; // the value spans are decades
         int w = 0, h = 0;
         std::uint64_t generation = 0;
         std::size_t size = 0;
         std::vector<std::pair<int, Uint32>> series;
         bool operator==(const Key& o) const {
-            return time == o.time && value == o.value && value_b == o.value_b && w == o.w &&
-                   h == o.h && generation == o.generation && size == o.size && series == o.series;
+            return time == o.time && value == o.value && value_b == o.value_b && log == o.log &&
+                   w == o.w && h == o.h && generation == o.generation && size == o.size &&
+                   series == o.series;
         }
     };
     static Key key_of(const Wanted& wanted);

@@ -329,6 +329,11 @@ TEST(Options, StartViewAndCsv) {
         EXPECT_TRUE(start_view(o).asked());
     }
     EXPECT_EQ(parse({}).own_scales, std::nullopt);
+    // --log: a logarithmic value axis at the start.
+    EXPECT_TRUE(parse({"--log"}).log && start_view(parse({"--log"})).logarithmic);
+    EXPECT_TRUE(start_view(parse({"--log"})).asked());
+    EXPECT_FALSE(parse({}).log || start_view(parse({})).asked());
+    EXPECT_EQ(parse({"--log=2"}).error, "tavo: option '--log' takes no argument");
 }
 
 TEST(Options, ColumnsAndEpoch) {

@@ -107,6 +107,8 @@ TEST(ChartText, TimesAndRecordings) {
     EXPECT_TRUE(t.round_ticks);
     EXPECT_EQ(layout_note(rows, 0, 3),
               "no time column: the rows are numbered; 3 infinite values shown as gaps");
+    EXPECT_EQ(layout_note(rows, 0, 0, 1),
+              "no time column: the rows are numbered; 1 value \u2264 0 not drawn");
 
     Description clock = rows;
     clock.columns = 2;
