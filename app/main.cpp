@@ -5,6 +5,7 @@
 #include "app/QuitSignals.h"
 #include "app/TrueType.h"
 #include "app/pause_at_exit.h"
+#include "app/standard_streams.h"
 #include "data/Loader.h"
 #include "window/Input.h"
 #include "window/Screen.h"
@@ -126,8 +127,13 @@ int show_window(const Options& options, Console& console) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: none of them may become a standard stream.
+    open_closed_standard_streams();
     // A closed standard output must not end the program: failed writes are let go.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file beyond the size limit (ulimit -f) must fail as any write does, so
+    // that the temporary is removed and the failure said.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     const Options options = parse_options(argc, argv);
     switch (options.action) {

@@ -85,6 +85,27 @@ TEST(Export, PngOntoItsInputIsRefused) {
     }
 }
 
+// Beyond the file size limit (ulimit -f), a picture or samples fail as any
+// write does: said, with nothing left behind.
+TEST(Export, TheFileSizeLimitFailsAsAWrite) {
+    XServer x;
+    std::string samples = "t V1 V2\n";
+    for (int i = 0; i < 1000; ++i)
+        samples += std::to_string(i) + " " + std::to_string(i % 7) + " 1.5\n";
+    for (const std::string out : {"chart.png", "span.csv"}) {
+        SCOPED_TRACE(out);
+        const bool png = out == "chart.png";
+        // 4 blocks of 512 bytes: far below either file.
+        TavoRun tavo(x, samples,
+                     {.args = {png ? "--png" : "--csv", out},
+                      .wrapper = {"sh", "-c", "ulimit -f 4 && exec \"$@\"", "sh"},
+                      .display = false});
+        EXPECT_EQ(tavo.wait_exit(seconds), 1);
+        EXPECT_EQ(tavo.out(), "Failed to save " + out + ": File too large\n");
+        EXPECT_EQ(names(tavo.folder()), with_console({"TAVO.DAT"}));
+    }
+}
+
 // SIGTERM while the picture is being written: the old OUT is still whole, no
 // temporary file is left, and the program ends by the signal.
 TEST(Export, TerminatedWhileWritingLeavesTheOldPicture) {

@@ -135,6 +135,17 @@ TEST(Tables, StandardInput) {
                          "Saved chart.png\n");
 }
 
+// A closed standard input reads as empty: the program's own descriptors
+// never stand in for it, and it ends.
+TEST(Tables, ClosedStandardInputIsEmpty) {
+    XServer x;
+    TavoRun png(x, std::nullopt,
+                {.args = {"--png", "chart.png", "-"}, .display = false, .closed_stdin = true});
+    EXPECT_EQ(png.wait_exit(seconds), 1);
+    EXPECT_EQ(png.out(), "No samples in standard input\nSaved chart.png\n");
+    EXPECT_EQ(png.err(), "");
+}
+
 // Columns asked for that are not there: a usage error that names those that are.
 TEST(Tables, ColumnsThatAreNotThere) {
     XServer x;

@@ -197,6 +197,7 @@ TavoRun::TavoRun(XServer& x, std::optional<std::string> measurement, Options opt
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (options.closed_stdin) close(0);
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);

@@ -68,6 +68,7 @@ public:
         std::string cwd = ""; // where tavo runs, within the folder; the folder itself when empty
         // Standard input is a pipe that carries this text and then ends; /dev/null when empty.
         std::string stdin_text = "";
+        bool closed_stdin = false; // no standard input at all, as after <&-
     };
     // Starts tavo in a new temporary folder that holds `measurement` as
     // TAVO.DAT (no file when nullopt).
