@@ -25,8 +25,10 @@ namespace {
 // How often a read of a pipe that replaced a followed file looks whether
 // another file replaced the pipe.
 constexpr int replaced_pipe_check_ms = 500;
-// What a sample costs in memory: a time, two values, and their indexes.
-constexpr double bytes_per_sample = 16.5;
+// What a sample costs in memory: a time and two values (16 bytes), and their
+// indexes, all levels together: min/max 8 bytes a 64 samples (0.27 for
+// both), statistics 40 bytes a 256 (0.33 for both).
+constexpr double bytes_per_sample = 16.6;
 
 // Whether the start of a file is of no text: bytes that no text holds (NUL
 // and other control characters but tab, line ends, form feed and escape)
