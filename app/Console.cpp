@@ -3,6 +3,9 @@
 #include "app/Options.h"
 #include "data/column_names.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 std::string Console::display_name(const std::string& file) {
@@ -33,6 +36,20 @@ void Console::bad_columns(const ColumnError& error, const TableLayout& layout) {
         columns += (columns.empty() ? "" : ", ") + label;
     std::cerr << command_name << ": " << what << "; its columns: " << columns << "\n"
               << usage_text();
+}
+
+int Console::print_all(const std::string& text) {
+    // std::cout writes through stdout's buffer (synchronised with stdio), so
+    // flushing that is what finds a failed write, and errno says why.
+    std::cout << text;
+    errno = 0;
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
+    if (written) return 0;
+    const int why = errno != 0 ? errno : EIO;
+    std::clearerr(stdout);
+    std::cout.clear();
+    std::cerr << command_name << ": write error: " << std::strerror(why) << std::endl;
+    return 1;
 }
 
 void Console::banner() {
