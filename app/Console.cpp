@@ -1,6 +1,7 @@
 #include "app/Console.h"
 
 #include "app/Options.h"
+#include "app/descriptors.h"
 #include "data/column_names.h"
 
 #include <cerrno>
@@ -65,7 +66,10 @@ void Console::goodbye() {
 }
 
 void Console::read_failed() {
-    std::cout << "Failed to read: " << file << "!" << std::endl;
+    if (const int short_of = descriptors_short())
+        std::cout << "Cannot read " << file << ": " << std::strerror(short_of) << std::endl;
+    else
+        std::cout << "Failed to read: " << file << "!" << std::endl;
 }
 
 void Console::refused(const Refusal& why) {
@@ -86,11 +90,15 @@ void Console::setup_failed(Setup what, const std::string& reason) {
         std::cout << "Failed to setup SDL window!" << std::endl;
         break;
     }
-    std::cerr << "SDL: " << reason << std::endl;
+    const int short_of = descriptors_short();
+    std::cerr << "SDL: " << (short_of ? std::strerror(short_of) : reason) << std::endl;
 }
 
 void Console::font_failed(const std::string& font) {
-    std::cout << "Failed to open font: " << font << "!" << std::endl;
+    if (const int short_of = descriptors_short())
+        std::cout << "Failed to open font: " << std::strerror(short_of) << std::endl;
+    else
+        std::cout << "Failed to open font: " << font << "!" << std::endl;
 }
 
 void Console::stopped(const ReadStop& stop) {

@@ -24,6 +24,8 @@ public:
     // "Tavo 2-build-unknown" and the notice, at the start of the window.
     void banner();
     void goodbye();
+    // These three say "Too many open files" for the reason where the process
+    // is at its limit of descriptors (app/descriptors.h), whatever failed.
     void read_failed();
     // "Cannot read FILE: not a text file", or the library's reason.
     void refused(const Refusal& why);

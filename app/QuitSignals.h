@@ -1,11 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
-// SIGINT and SIGTERM as a request to end: a thread of its own takes them and
-// calls the function it was given. The window's asks the window to quit, so
-// that it ends the program as usual ("Goodbye!", exit code 0), also while the
+// SIGINT and SIGTERM as a request to end: a thread of its own takes them (with
+// sigwait, which needs no descriptor) and calls the function it was given. The window's asks the
+// window to quit, so that it ends the program as usual ("Goodbye!", exit code 0), also while the
 // file is still being read; --png's removes the picture's temporary file and
 // ends the program by the signal.
 class QuitSignals {
@@ -33,7 +34,6 @@ private:
     void run();
 
     std::function<void(int signal)> on_signal;
-    int signals_fd = -1;
-    int stop_fd = -1;
+    std::atomic<bool> stopping{false};
     std::thread thread;
 };
