@@ -249,11 +249,15 @@ TEST(Faults, TooFewDescriptors) {
     bool said_why[2] = {false, false};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.limit) + (c.png ? " --png" : " window"));
-        const std::string limit = "ulimit -n " + std::to_string(c.limit);
+        // Descriptors that the test's own runner left open are closed first,
+        // as a shell started afresh has none.
+        const std::string limit =
+            "for fd in $(seq 3 20); do eval \"exec $fd>&-\"; done; ulimit -n " +
+            std::to_string(c.limit);
         TavoRun tavo(x, predictable,
                      {.args = c.png ? std::vector<std::string>{"--png", "chart.png"}
                                     : std::vector<std::string>{},
-                      .wrapper = {"sh", "-c", limit + " && exec \"$0\" \"$@\""},
+                      .wrapper = {"bash", "-c", limit + " && exec \"$0\" \"$@\""},
                       .display = !c.png});
         if (!c.png) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
