@@ -11,7 +11,8 @@
 // ends the program by the signal.
 class QuitSignals {
 public:
-    // Blocks both signals in the calling thread and in every thread it starts
+    // Blocks both signals (and the real-time signal that stops the taking
+    // thread, SIGRTMIN) in the calling thread and in every thread it starts
     // from now on; until a QuitSignals takes them they wait. Call before any
     // thread is started.
     static void block();
