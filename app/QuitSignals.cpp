@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <utility>
 
@@ -50,26 +51,43 @@ bool QuitSignals::received() {
 QuitSignals::QuitSignals(std::function<void(int)> f) : on_signal(std::move(f)) {
     // The thread starts with the signals blocked, whatever the caller did.
     block();
-    thread = std::thread(&QuitSignals::run, this);
+    // A small stack: a thread's stack counts whole against a data limit
+    // (ulimit -d), and this one only waits and calls on_signal.
+    constexpr std::size_t stack_bytes = std::size_t{256} << 10;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+        pthread_attr_setstacksize(&attributes, stack_bytes);
+        started = pthread_create(&thread, &attributes, &QuitSignals::run, this) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!started) {
+        // No thread to take them (the system gave none): the signals act on
+        // the calling thread as if the program did not take them, rather than
+        // wait unseen.
+        const sigset_t set = quit_signals();
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
 }
 
 QuitSignals::~QuitSignals() {
+    if (!started) return;
     stopping = true;
-    pthread_kill(thread.native_handle(), stop_signal());
-    thread.join();
+    pthread_kill(thread, stop_signal());
+    pthread_join(thread, nullptr);
 }
 
-void QuitSignals::run() {
+void* QuitSignals::run(void* self) {
+    auto& me = *static_cast<QuitSignals*>(self);
     const sigset_t set = taken_signals();
     for (;;) {
         int number = 0;
         if (sigwait(&set, &number) != 0) continue;
         if (number == stop_signal()) {
-            if (stopping) return;
+            if (me.stopping) return nullptr;
             continue;
         }
         got_one = true;
-        on_signal(number);
+        me.on_signal(number);
     }
 }
 

@@ -2,7 +2,8 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
+
+#include <pthread.h>
 
 // SIGINT and SIGTERM as a request to end: a thread of its own takes them (with
 // sigwait, which needs no descriptor) and calls the function it was given. The window's asks the
@@ -32,9 +33,10 @@ public:
     QuitSignals& operator=(const QuitSignals&) = delete;
 
 private:
-    void run();
+    static void* run(void* self);
 
     std::function<void(int signal)> on_signal;
     std::atomic<bool> stopping{false};
-    std::thread thread;
+    bool started = false;
+    pthread_t thread{};
 };

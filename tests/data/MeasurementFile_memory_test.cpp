@@ -186,8 +186,8 @@ TEST(MemoryLimits, FollowingALineWithoutEndNeedsBoundedMemory) {
 }
 
 // Under a data limit (ulimit -d) the sample arrays get a share of the room
-// left: half of it where that is small, all but a margin for the window where
-// it is large, never nothing.
+// left: all but a margin for the window where it is large, half of it where
+// it is small, a quarter where it is smaller still, never nothing.
 TEST(MemoryLimits, TheBudgetIsAShareOfTheRoomUnderALimit) {
     SKIP_UNDER_SANITIZERS();
     constexpr std::size_t MiB = std::size_t{1} << 20;
@@ -195,9 +195,9 @@ TEST(MemoryLimits, TheBudgetIsAShareOfTheRoomUnderALimit) {
         std::size_t room;
         std::size_t least, most; // of the budget
     } cases[] = {
-        {64 * MiB, 24 * MiB, 32 * MiB},
-        {200 * MiB, 92 * MiB, 100 * MiB},
-        {1024 * MiB, 760 * MiB, 768 * MiB},
+        {64 * MiB, 12 * MiB, 16 * MiB},   {120 * MiB, 26 * MiB, 30 * MiB},
+        {160 * MiB, 60 * MiB, 64 * MiB}, // less the least margin, 96 MiB
+        {200 * MiB, 96 * MiB, 100 * MiB}, {1024 * MiB, 760 * MiB, 768 * MiB},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.room / MiB);
