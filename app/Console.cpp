@@ -1,8 +1,12 @@
 #include "app/Console.h"
 
 #include "app/Options.h"
+#include "app/descriptors.h"
 #include "data/column_names.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 std::string Console::display_name(const std::string& file) {
@@ -35,6 +39,20 @@ void Console::bad_columns(const ColumnError& error, const TableLayout& layout) {
               << usage_text();
 }
 
+int Console::print_all(const std::string& text) {
+    // std::cout writes through stdout's buffer (synchronised with stdio), so
+    // flushing that is what finds a failed write, and errno says why.
+    std::cout << text;
+    errno = 0;
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
+    if (written) return 0;
+    const int why = errno != 0 ? errno : EIO;
+    std::clearerr(stdout);
+    std::cout.clear();
+    std::cerr << command_name << ": write error: " << std::strerror(why) << std::endl;
+    return 1;
+}
+
 void Console::banner() {
     std::cout << version_line() << std::endl;
     std::cout
@@ -48,7 +66,10 @@ void Console::goodbye() {
 }
 
 void Console::read_failed() {
-    std::cout << "Failed to read: " << file << "!" << std::endl;
+    if (const int short_of = descriptors_short())
+        std::cout << "Cannot read " << file << ": " << std::strerror(short_of) << std::endl;
+    else
+        std::cout << "Failed to read: " << file << "!" << std::endl;
 }
 
 void Console::refused(const Refusal& why) {
@@ -69,11 +90,15 @@ void Console::setup_failed(Setup what, const std::string& reason) {
         std::cout << "Failed to setup SDL window!" << std::endl;
         break;
     }
-    std::cerr << "SDL: " << reason << std::endl;
+    const int short_of = descriptors_short();
+    std::cerr << "SDL: " << (short_of ? std::strerror(short_of) : reason) << std::endl;
 }
 
 void Console::font_failed(const std::string& font) {
-    std::cout << "Failed to open font: " << font << "!" << std::endl;
+    if (const int short_of = descriptors_short())
+        std::cout << "Failed to open font: " << std::strerror(short_of) << std::endl;
+    else
+        std::cout << "Failed to open font: " << font << "!" << std::endl;
 }
 
 void Console::stopped(const ReadStop& stop) {

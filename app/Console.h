@@ -16,9 +16,16 @@ public:
     // How messages and the caption name `file`.
     [[nodiscard]] static std::string display_name(const std::string& file);
 
+    // Writes `text` on standard output and makes sure it got there, as -h and
+    // --version must: 0, or 1 after saying "tavo: write error: REASON" on
+    // standard error (a full disk, a closed pipe).
+    [[nodiscard]] static int print_all(const std::string& text);
+
     // "Tavo 2-build-unknown" and the notice, at the start of the window.
     void banner();
     void goodbye();
+    // These three say "Too many open files" for the reason where the process
+    // is at its limit of descriptors (app/descriptors.h), whatever failed.
     void read_failed();
     // "Cannot read FILE: not a text file", or the library's reason.
     void refused(const Refusal& why);

@@ -2,19 +2,22 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <utility>
 
-#include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 namespace {
 
 std::atomic<bool> got_one{false};
+
+// Wakes the taking thread when it is to stop: a real-time signal, blocked
+// with the others, so that taking them needs no descriptor (a process at its
+// limit of open files still ends on SIGTERM).
+int stop_signal() {
+    return SIGRTMIN;
+}
 
 sigset_t quit_signals() {
     sigset_t set;
@@ -24,10 +27,16 @@ sigset_t quit_signals() {
     return set;
 }
 
+sigset_t taken_signals() {
+    sigset_t set = quit_signals();
+    sigaddset(&set, stop_signal());
+    return set;
+}
+
 } // namespace
 
 void QuitSignals::block() {
-    const sigset_t set = quit_signals();
+    const sigset_t set = taken_signals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
@@ -40,32 +49,45 @@ bool QuitSignals::received() {
 }
 
 QuitSignals::QuitSignals(std::function<void(int)> f) : on_signal(std::move(f)) {
-    const sigset_t set = quit_signals();
-    signals_fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (signals_fd >= 0 && stop_fd >= 0) thread = std::thread(&QuitSignals::run, this);
+    // The thread starts with the signals blocked, whatever the caller did.
+    block();
+    // A small stack: a thread's stack counts whole against a data limit
+    // (ulimit -d), and this one only waits and calls on_signal.
+    constexpr std::size_t stack_bytes = std::size_t{256} << 10;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+        pthread_attr_setstacksize(&attributes, stack_bytes);
+        started = pthread_create(&thread, &attributes, &QuitSignals::run, this) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!started) {
+        // No thread to take them (the system gave none): the signals act on
+        // the calling thread as if the program did not take them, rather than
+        // wait unseen.
+        const sigset_t set = quit_signals();
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
 }
 
 QuitSignals::~QuitSignals() {
-    const std::uint64_t one = 1;
-    if (thread.joinable()) {
-        [[maybe_unused]] const ssize_t ignored = write(stop_fd, &one, sizeof one);
-        thread.join();
-    }
-    if (signals_fd >= 0) close(signals_fd);
-    if (stop_fd >= 0) close(stop_fd);
+    if (!started) return;
+    stopping = true;
+    pthread_kill(thread, stop_signal());
+    pthread_join(thread, nullptr);
 }
 
-void QuitSignals::run() {
+void* QuitSignals::run(void* self) {
+    auto& me = *static_cast<QuitSignals*>(self);
+    const sigset_t set = taken_signals();
     for (;;) {
-        pollfd fds[2] = {{signals_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue; // interrupted
-        if (fds[1].revents) return;
-        signalfd_siginfo info;
-        while (read(signals_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-            got_one = true;
-            on_signal(static_cast<int>(info.ssi_signo));
+        int number = 0;
+        if (sigwait(&set, &number) != 0) continue;
+        if (number == stop_signal()) {
+            if (me.stopping) return nullptr;
+            continue;
         }
+        got_one = true;
+        me.on_signal(number);
     }
 }
 

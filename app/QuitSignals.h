@@ -1,16 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
-#include <thread>
 
-// SIGINT and SIGTERM as a request to end: a thread of its own takes them and
-// calls the function it was given. The window's asks the window to quit, so
-// that it ends the program as usual ("Goodbye!", exit code 0), also while the
+#include <pthread.h>
+
+// SIGINT and SIGTERM as a request to end: a thread of its own takes them (with
+// sigwait, which needs no descriptor) and calls the function it was given. The window's asks the
+// window to quit, so that it ends the program as usual ("Goodbye!", exit code 0), also while the
 // file is still being read; --png's removes the picture's temporary file and
 // ends the program by the signal.
 class QuitSignals {
 public:
-    // Blocks both signals in the calling thread and in every thread it starts
+    // Blocks both signals (and the real-time signal that stops the taking
+    // thread, SIGRTMIN) in the calling thread and in every thread it starts
     // from now on; until a QuitSignals takes them they wait. Call before any
     // thread is started.
     static void block();
@@ -30,10 +33,10 @@ public:
     QuitSignals& operator=(const QuitSignals&) = delete;
 
 private:
-    void run();
+    static void* run(void* self);
 
     std::function<void(int signal)> on_signal;
-    int signals_fd = -1;
-    int stop_fd = -1;
-    std::thread thread;
+    std::atomic<bool> stopping{false};
+    bool started = false;
+    pthread_t thread{};
 };

@@ -138,11 +138,9 @@ int main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
     switch (options.action) {
     case Options::Action::help:
-        std::cout << help_text();
-        return 0;
+        return Console::print_all(help_text());
     case Options::Action::version:
-        std::cout << package_version_line() << std::endl;
-        return 0;
+        return Console::print_all(package_version_line() + "\n");
     case Options::Action::error:
         std::cerr << options.error << "\n" << usage_text();
         return 2;

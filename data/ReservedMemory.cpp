@@ -129,8 +129,13 @@ void ReservedMemory::populate(std::size_t from, std::size_t to) const {
 std::size_t memory_budget() {
     // Left for the window, fonts and drawing, all set up after reading began:
     // SDL 2 with a GL driver under SDL 1.2's compatibility layer alone takes
-    // some 150 MB, and a window that cannot draw shows nothing at all.
-    constexpr std::size_t margin = std::size_t{256} << 20;
+    // some 150 MB, and a window that cannot draw shows nothing at all. Under a
+    // limit that leaves less than twice that, half of the room is left, and
+    // no less than the classic SDL 1.2's window needs with its threads' stacks
+    // and the drawing (under 96 MiB); in a room smaller than that, a quarter
+    // of it, so that the samples that fit are still read and shown.
+    constexpr std::size_t most_margin = std::size_t{256} << 20;
+    constexpr std::size_t least_margin = std::size_t{96} << 20;
     std::size_t available = kernel_figure("/proc/meminfo", "MemAvailable:", SIZE_MAX);
     available = std::min(available,
                          headroom(RLIMIT_DATA, kernel_figure("/proc/self/status", "VmData:", 0)));
@@ -140,5 +145,6 @@ std::size_t memory_budget() {
         headroom(RLIMIT_AS, kernel_figure("/proc/self/status", "VmSize:", 0));
     if (address_room != SIZE_MAX) available = std::min(available, address_room / 2);
     if (available == SIZE_MAX) available = std::size_t{1} << 32; // nothing known: 4 GiB
-    return available > margin ? available - margin : 0;
+    const std::size_t margin = std::min(most_margin, std::max(least_margin, available / 2));
+    return available > margin ? std::max(available - margin, available / 4) : available / 4;
 }

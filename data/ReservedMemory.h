@@ -50,5 +50,8 @@ private:
 
 // How many bytes of memory the sample arrays may take in all: what the system
 // has available now, within the process's data and address-space limits, less
-// a margin for the rest of the program. Read once when reading a file starts.
+// a margin for the rest of the program (256 MiB, or half of the room where
+// that is less than twice as much, but no less than 96 MiB; in a room smaller
+// than 128 MiB, a quarter of it is the budget). Read once when reading a file
+// starts.
 [[nodiscard]] std::size_t memory_budget();

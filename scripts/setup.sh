@@ -2,8 +2,9 @@
 # Installs the Debian packages Tavo needs.
 #   scripts/setup.sh          what building and running need
 #   scripts/setup.sh --test   that, and what the tests, benchmarks and the
-#                             Debian package add (and the package's checkers,
-#                             lintian and desktop-file-validate)
+#                             Debian package add (and the package's checkers:
+#                             lintian, desktop-file-validate, appstreamcli for
+#                             the metainfo, mandoc for the manual page)
 #   --compat (with either)    also SDL 2's library, which SDL 1.2's
 #                             compatibility layer runs on (scripts/test-compat.sh
 #                             unpacks the layer itself into its build folder)
@@ -75,7 +76,7 @@ if $with_tests; then
         googletest libgtest-dev libbenchmark-dev
         xvfb xdotool x11-utils imagemagick libx11-dev libxtst-dev libxdamage-dev
         clang libclang-rt-14-dev valgrind time
-        dpkg-dev file lintian desktop-file-utils
+        dpkg-dev file lintian desktop-file-utils appstream mandoc
     )
 fi
 $with_sdl2 && packages+=(libsdl2-2.0-0)

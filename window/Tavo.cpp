@@ -210,7 +210,7 @@ bool Tavo::carry_out(const Command& c) {
 void Tavo::take_update() {
     Loader::Update u = loader.take();
     if (u.kind == Loader::Update::Kind::nothing) return;
-    if (u.kind == Loader::Update::Kind::failed) {
+    if (u.kind == Loader::Update::Kind::failed && (has_data || !u.column_error)) {
         if (has_data) return; // following ends; what is shown stays
         end = u.refusal ? Ending::refused : Ending::read_failed;
         refused = u.refusal;

@@ -6,9 +6,22 @@
 #include <cstring>
 #include <filesystem>
 
+std::string numbered_name(const std::string& measurement_file, int number,
+                          const std::string& extension) {
+    constexpr std::size_t longest_name = 255; // NAME_MAX, in bytes
+    std::string stem = std::filesystem::path(measurement_file).stem().string();
+    const std::string end = "-" + std::to_string(number) + extension;
+    if (stem.size() + end.size() > longest_name) {
+        std::size_t cut = longest_name > end.size() ? longest_name - end.size() : 0;
+        // Back to the first byte of a character: continuation bytes are 10xxxxxx.
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem.resize(cut);
+    }
+    return stem + end;
+}
+
 std::string picture_name(const std::string& measurement_file, int number) {
-    return std::filesystem::path(measurement_file).stem().string() + "-" + std::to_string(number) +
-           ".png";
+    return numbered_name(measurement_file, number, ".png");
 }
 
 SavedPicture save_picture(SDL_Surface* picture, const std::string& measurement_file) {

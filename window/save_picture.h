@@ -4,8 +4,14 @@
 
 #include <string>
 
-// "<name of the measurement file without its folder and extension>-<n>.png":
-// TAVO.DAT and 1 give TAVO-1.png, "data/run 1.dat" and 2 give "run 1-2.png".
+// "<name of the measurement file without its folder and extension>-<n><extension>",
+// at most NAME_MAX (255) bytes: a longer stem is cut at a whole UTF-8
+// character, so that the name can be given on any file system.
+[[nodiscard]] std::string numbered_name(const std::string& measurement_file, int number,
+                                        const std::string& extension);
+
+// numbered_name with ".png": TAVO.DAT and 1 give TAVO-1.png, "data/run 1.dat"
+// and 2 give "run 1-2.png".
 [[nodiscard]] std::string picture_name(const std::string& measurement_file, int number);
 
 // A picture written, or not: its file name, and why it failed ("" when it

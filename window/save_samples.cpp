@@ -5,11 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 std::string samples_name(const std::string& measurement_file, int number) {
-    return std::filesystem::path(measurement_file).stem().string() + "-" + std::to_string(number) +
-           ".csv";
+    return numbered_name(measurement_file, number, ".csv");
 }
 
 SavedPicture save_samples(const Description& file, const Snapshot& data, Span span,

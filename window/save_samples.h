@@ -8,7 +8,8 @@
 #include <string>
 
 // "<name of the measurement file without its folder and extension>-<n>.csv",
-// beside the pictures of picture_name: TAVO.DAT and 1 give TAVO-1.csv.
+// beside the pictures of picture_name and as short: TAVO.DAT and 1 give
+// TAVO-1.csv.
 [[nodiscard]] std::string samples_name(const std::string& measurement_file, int number);
 
 // Writes the samples of `data` whose times lie in `span` as CSV

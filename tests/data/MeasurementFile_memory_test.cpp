@@ -1,5 +1,7 @@
 #include "data/MeasurementFile.h"
 
+#include "data/ReservedMemory.h"
+
 #include "files.h"
 #include "support/sanitizers.h"
 
@@ -181,6 +183,53 @@ TEST(MemoryLimits, FollowingALineWithoutEndNeedsBoundedMemory) {
                           }),
                   as_expected);
     }
+}
+
+// Under a data limit (ulimit -d) the sample arrays get a share of the room
+// left: all but a margin for the window where it is large, half of it where
+// it is small, a quarter where it is smaller still, never nothing.
+TEST(MemoryLimits, TheBudgetIsAShareOfTheRoomUnderALimit) {
+    SKIP_UNDER_SANITIZERS();
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    const struct {
+        std::size_t room;
+        std::size_t least, most; // of the budget
+    } cases[] = {
+        {64 * MiB, 12 * MiB, 16 * MiB},   {120 * MiB, 26 * MiB, 30 * MiB},
+        {160 * MiB, 60 * MiB, 64 * MiB}, // less the least margin, 96 MiB
+        {200 * MiB, 96 * MiB, 100 * MiB}, {1024 * MiB, 760 * MiB, 768 * MiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room / MiB);
+        EXPECT_EQ(limited(RLIMIT_DATA, c.room,
+                          [&] {
+                              const std::size_t budget = memory_budget();
+                              return budget >= c.least && budget <= c.most ? as_expected
+                                                                           : wrong_samples;
+                          }),
+                  as_expected);
+    }
+}
+
+// A file whose samples fit a small data limit is read whole: its samples
+// take some 3 MB of the 150 MiB left, less than the window's margin.
+TEST(MemoryLimits, TheSamplesThatFitASmallLimitAreRead) {
+    SKIP_UNDER_SANITIZERS();
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "t a b\n";
+        for (int i = 0; i < 200'000; ++i) out << i << ' ' << i % 7 << ' ' << -i % 5 << '\n';
+    }
+    EXPECT_EQ(limited(RLIMIT_DATA, std::size_t{150} << 20,
+                      [&] {
+                          MeasurementFile f(path);
+                          if (!f.open() || !f.read()) return not_read;
+                          if (f.stop().reason != Reason::none) return wrong_stop;
+                          return samples_of(f).size() == 200'000 ? as_expected : wrong_samples;
+                      }),
+              as_expected);
 }
 
 } // namespace

@@ -81,6 +81,23 @@ TEST(CommandLine, HelpVersionAndMistakesNeedNoDisplay) {
     }
 }
 
+// What -h and --version print must reach standard output: a full disk is
+// said on standard error, and the exit code says it too.
+TEST(CommandLine, HelpAndVersionFailWhenTheirOutputIsLost) {
+    char pattern[] = "/tmp/tavo-full-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string err = std::string(pattern) + "/err";
+    for (const char* option : {"--help", "-h", "--version"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(run(tavo_binary() + " " + option + " >/dev/full 2>" + err), 1);
+        EXPECT_EQ(read_file(err), "tavo: write error: No space left on device\n");
+        EXPECT_EQ(run(tavo_binary() + " " + option + " >/dev/null 2>" + err), 0);
+        EXPECT_EQ(read_file(err), "");
+    }
+    std::remove(err.c_str());
+    rmdir(pattern);
+}
+
 // Without any display (and no video driver chosen) the window cannot open:
 // the set-up message and exit code 1, never a picture drawn as text, and
 // SDL's reason first on standard error.

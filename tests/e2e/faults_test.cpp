@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -12,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -224,6 +227,60 @@ TEST(Faults, MissingFontEndsWithCode1) {
         EXPECT_EQ(tavo.out(), banner + c.message + "\n");
         EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
     }
+}
+
+// Under a small limit of open files (ulimit -n), each step that needs a
+// descriptor (the file, the display, the fonts, the picture) fails as such:
+// "Too many open files", never a read that failed, another font or no
+// display; and SIGTERM still ends the window, at any limit. A limit that is
+// not small lets everything work.
+TEST(Faults, TooFewDescriptors) {
+    struct Case {
+        int limit;
+        bool png;
+        bool works; // must work: else it may, or must say why not
+    };
+    std::vector<Case> cases;
+    for (int limit = 4; limit <= 13; ++limit) cases.push_back({limit, true, false});
+    for (int limit = 5; limit <= 14; ++limit) cases.push_back({limit, false, false});
+    cases.push_back({256, true, true});
+    cases.push_back({256, false, true});
+    XServer x;
+    bool said_why[2] = {false, false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + (c.png ? " --png" : " window"));
+        // Descriptors that the test's own runner left open are closed first,
+        // as a shell started afresh has none.
+        const std::string limit =
+            "for fd in $(seq 3 20); do eval \"exec $fd>&-\"; done; ulimit -n " +
+            std::to_string(c.limit);
+        TavoRun tavo(x, predictable,
+                     {.args = c.png ? std::vector<std::string>{"--png", "chart.png"}
+                                    : std::vector<std::string>{},
+                      .wrapper = {"bash", "-c", limit + " && exec \"$0\" \"$@\""},
+                      .display = !c.png});
+        if (!c.png) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            tavo.signal(SIGTERM);
+        }
+        const std::optional<int> code = tavo.wait_exit(seconds);
+        ASSERT_TRUE(code.has_value()) << "no end";
+        const std::string out = tavo.out();
+        const std::string done = c.png ? "Saved chart.png\n" : "Goodbye!\n";
+        if (*code == 0) {
+            EXPECT_EQ(out.substr(out.size() - std::min(out.size(), done.size())), done) << out;
+        } else {
+            EXPECT_FALSE(c.works) << out << tavo.err();
+            EXPECT_EQ(*code, 1) << out;
+            EXPECT_NE((out + tavo.err()).find("Too many open files"), std::string::npos)
+                << out << tavo.err();
+            EXPECT_EQ(out.find("Failed to read"), std::string::npos) << out;
+            EXPECT_EQ(out.find("font: /"), std::string::npos) << out;
+            EXPECT_EQ(out.find("Verdana"), std::string::npos) << out;
+            said_why[c.png] = true;
+        }
+    }
+    EXPECT_TRUE(said_why[0] && said_why[1]) << "the smallest limits must fail";
 }
 
 } // namespace

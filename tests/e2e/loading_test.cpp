@@ -181,6 +181,48 @@ TEST(Loading, EndlessPipeStopsWhereMemoryEnds) {
     EXPECT_NE(out.find(": out of memory\nGoodbye!\n"), std::string::npos) << out;
 }
 
+// Under small data limits (ulimit -d) the samples that fit are read and
+// shown, however much the window needs beside them, and SIGTERM still ends
+// the program as usual.
+TEST(Loading, SmallDataLimitsShowTheSamplesThatFit) {
+    const struct {
+        const char* limit; // bytes, for prlimit
+        long long least_line;
+    } cases[] = {{"100000000", 2'000}, {"200000000", 1'000'000}};
+    XServer x;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        TavoRun tavo(
+            x, std::nullopt,
+            {.wrapper = {"prlimit", std::string("--data=") + c.limit + ":" + c.limit, "--"},
+             .env = {few_drawing_threads},
+             .prepare = [](const std::string& folder) {
+                 ASSERT_EQ(mkfifo((folder + "/TAVO.DAT").c_str(), 0600), 0);
+             }});
+        const pid_t yes = fork();
+        if (yes == 0) {
+            const int w = open((tavo.folder() + "/TAVO.DAT").c_str(), O_WRONLY);
+            dup2(w, 1);
+            execlp("yes", "yes", "1 2 3", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_NE(tavo.wait_for_window(seconds), 0u);
+        const Screenshot s = tavo.wait_for_picture(legend_drawn, 120);
+        kill(yes, SIGKILL);
+        waitpid(yes, nullptr, 0);
+        EXPECT_TRUE(legend_drawn(s));
+        tavo.signal(SIGTERM);
+        EXPECT_EQ(tavo.wait_exit(seconds), 0);
+        const std::string out = tavo.out();
+        const std::string stop = "Stopped reading TAVO.DAT at line ";
+        ASSERT_EQ(out.rfind(banner + stop, 0), 0u) << out;
+        const long long line = std::atoll(out.c_str() + banner.size() + stop.size());
+        EXPECT_GT(line, c.least_line) << out;
+        EXPECT_NE(out.find(": out of memory\nGoodbye!\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("No samples"), std::string::npos) << out;
+    }
+}
+
 // `tavo | head -1`: a standard output that nobody reads neither ends the
 // program nor changes its exit code.
 TEST(Loading, ClosedStandardOutputChangesNothing) {

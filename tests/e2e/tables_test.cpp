@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Files as people have them, opened as a user opens them: each drawn in the
 // window as --png draws it, with its names in the legend, one graph or two,
@@ -146,22 +147,26 @@ TEST(Tables, ClosedStandardInputIsEmpty) {
     EXPECT_EQ(png.err(), "");
 }
 
-// Columns asked for that are not there: a usage error that names those that are.
+// Columns asked for that are not there: a usage error that names those that
+// are, the same with --png and in the window (which opens, and closes again).
 TEST(Tables, ColumnsThatAreNotThere) {
     XServer x;
-    for (const std::string asked : {"1,CH1,CH9", "secs,CH1"}) {
-        SCOPED_TRACE(asked);
-        const std::string missing = asked == "secs,CH1" ? "secs" : "CH9";
-        TavoRun png(x, "time,CH1,CH2\n0,1,2\n1,2,3\n",
-                    {.args = {"--png", "chart.png", "--columns", asked}, .display = false});
-        EXPECT_EQ(png.wait_exit(seconds), 2);
-        EXPECT_EQ(png.err().rfind("tavo: no column '" + missing +
-                                      "' in TAVO.DAT; its columns: 1 time, 2 CH1, 3 CH2\n"
-                                      "Usage: tavo",
-                                  0),
-                  0u)
-            << png.err();
-    }
+    for (const bool png : {true, false})
+        for (const std::string asked : {"1,CH1,CH9", "secs,CH1"}) {
+            SCOPED_TRACE(asked + (png ? " --png" : " window"));
+            const std::string missing = asked == "secs,CH1" ? "secs" : "CH9";
+            std::vector<std::string> args = {"--columns", asked};
+            if (png) args.insert(args.begin(), {"--png", "chart.png"});
+            TavoRun tavo(x, "time,CH1,CH2\n0,1,2\n1,2,3\n", {.args = args, .display = !png});
+            EXPECT_EQ(tavo.wait_exit(seconds), 2);
+            EXPECT_EQ(tavo.err().rfind("tavo: no column '" + missing +
+                                           "' in TAVO.DAT; its columns: 1 time, 2 CH1, 3 CH2\n"
+                                           "Usage: tavo",
+                                       0),
+                      0u)
+                << tavo.err();
+            EXPECT_EQ(tavo.out().find("Failed"), std::string::npos) << tavo.out();
+        }
 }
 
 // Files that real tools wrote, used as a user would: a sar log (12-hour

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: made by cpack from this build, holding
 # exactly the installed files, depending on runtime libraries only, clean for
-# lintian and desktop-file-validate, one version in the program, the manual
-# page and the changelog, and its tavo runs from the unpacked tree without a
-# display. And installing as the README shows: a plain configure of the
+# lintian, desktop-file-validate, appstreamcli and mandoc, one version in the
+# program, the manual page, the metainfo and the changelog, a program built
+# with the distribution's hardening, and its tavo runs from the unpacked tree
+# without a display. And installing as the README shows: a plain configure of the
 # sources builds the program alone, without GoogleTest or Google Benchmark.
 # Usage: deb_test.sh CPACK BUILD_DIR
 set -euo pipefail
@@ -54,12 +55,13 @@ done
 # Files: exactly these, no tests, benchmarks or generator.
 dpkg-deb -x "$deb" "$root"
 expected='./usr/bin/tavo
-./usr/share/applications/tavo.desktop
+./usr/share/applications/io.github.tavo.Tavo.desktop
 ./usr/share/doc/tavo/README.md
 ./usr/share/doc/tavo/changelog.gz
 ./usr/share/doc/tavo/copyright
 ./usr/share/icons/hicolor/scalable/apps/tavo.svg
-./usr/share/man/man1/tavo.1.gz'
+./usr/share/man/man1/tavo.1.gz
+./usr/share/metainfo/io.github.tavo.Tavo.metainfo.xml'
 actual=$(cd "$root" && find . ! -type d | LC_ALL=C sort)
 [ "$actual" = "$expected" ] ||
     fail "files in the package differ (- expected, + packaged):
@@ -72,6 +74,10 @@ if command -v groff >/dev/null; then
 fi
 title=$(zcat "$root/usr/share/man/man1/tavo.1.gz" | sed -n '/^\.TH /{p;q}')
 [[ $title == *"\"Tavo $version\""* ]] || fail "the manual page's title names another version: $title"
+# mandoc's checks, its style warnings too (a .TH date that is no full date).
+if ! lint=$(zcat "$root/usr/share/man/man1/tavo.1.gz" | mandoc -Tlint -W style 2>&1) || [ -n "$lint" ]; then
+    fail "mandoc -Tlint: $lint"
+fi
 
 # The changelog, gzipped, its newest entry the package's version; the
 # copyright file carries the licence of LICENSE word for word.
@@ -101,16 +107,46 @@ fi
 
 # The desktop entry: valid, and offered for the files tavo reads once a
 # desktop's database knows it.
-entry=$root/usr/share/applications/tavo.desktop
+id=io.github.tavo.Tavo
+entry=$root/usr/share/applications/$id.desktop
 # Warnings leave its exit status 0; they count here.
 if ! validation=$(desktop-file-validate "$entry" 2>&1) || grep -Eq '(error|warning):' <<<"$validation"; then
     fail "desktop-file-validate: $validation"
 fi
 update-desktop-database "$root/usr/share/applications"
 for type in text/csv text/tab-separated-values text/plain; do
-    grep -Eq "^$type=(.*;)?tavo\.desktop;" "$root/usr/share/applications/mimeinfo.cache" ||
+    grep -Eq "^$type=(.*;)?${id//./\\.}\.desktop;" "$root/usr/share/applications/mimeinfo.cache" ||
         fail "the desktop entry is not offered for $type"
 done
+# Without a file, the program shows nothing: no empty item in the menus.
+grep -qx 'NoDisplay=true' "$entry" || fail "the desktop entry is shown in menus"
+grep -q '^Exec=tavo %f$' "$entry" || fail "the desktop entry opens no file: $(grep ^Exec= "$entry")"
+
+# The AppStream metainfo: valid, its id the desktop entry's name, and the
+# package's version its newest release.
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+if ! validation=$(appstreamcli validate --no-net "$metainfo" 2>&1) ||
+    grep -Eq '^[EW]: ' <<<"$validation"; then
+    fail "appstreamcli validate: $validation"
+fi
+[ "$(sed -n 's|^ *<id>\(.*\)</id>$|\1|p' "$metainfo")" = "$id" ] ||
+    fail "the metainfo's id is not $id: $(grep '<id>' "$metainfo")"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo launches no $id.desktop"
+newest_release=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -1)
+[ "$newest_release" = "$version" ] ||
+    fail "the metainfo's newest release is $newest_release, not $version"
+
+# The distribution's hardening, as hardening-check sees it: a position-
+# independent executable, read-only relocations bound at start-up, a stack
+# protector and fortified library calls.
+binary=$root/usr/bin/tavo
+readelf -hW "$binary" | grep -q 'Type: *DYN' || fail "tavo is no position-independent executable"
+readelf -lW "$binary" | grep -q GNU_RELRO || fail "tavo has no read-only relocations (relro)"
+readelf -dW "$binary" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "tavo binds its symbols lazily (no bindnow)"
+symbols=$(readelf --dyn-syms -W "$binary")
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "tavo has no stack protector"
+grep -Eq ' __[a-z0-9_]+_chk(@|$)' <<<"$symbols" || fail "tavo calls no fortified functions"
 
 # The packaged program, without a display: nothing may wait for one.
 run() { # run OUT ERR ARGS...: the exit code in $status

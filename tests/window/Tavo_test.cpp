@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,8 +32,9 @@ struct Window {
     Loader loader;
     Console console;
     Tavo tavo;
-    explicit Window(const std::string& path, int w = 1024, int h = 640)
-        : loader(path), console(path), tavo(*Screen::open(w, h), loader, console, path) {}
+    explicit Window(const std::string& path, int w = 1024, int h = 640, ReadOptions reading = {})
+        : loader(path, std::move(reading)), console(path),
+          tavo(*Screen::open(w, h), loader, console, path) {}
 };
 
 // The window with events queued before it runs, keeping what it wrote on
@@ -239,12 +241,38 @@ TEST_F(TavoRun, LoadsBothChannelsOnOneScale) {
     }
 }
 
+// A file that cannot be read, and columns asked for that it has not (a usage
+// error, as with --png), each end the window with its own ending.
 TEST_F(TavoRun, UnreadableFileEndsTheWindowAndLeavesTheWordsToItsCaller) {
-    const std::string missing = folder + "/no_such.dat";
-    Window w(missing);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(w.tavo.run(), Tavo::Ending::read_failed);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    write("time,CH1,CH2\n0,1,2\n1,2,3\n");
+    const struct {
+        const char* name;
+        std::string file;
+        ColumnChoice columns;
+        Tavo::Ending ending;
+        std::string asked; // the column named in bad_choice()
+    } cases[] = {
+        {"missing file", folder + "/no_such.dat", {}, Tavo::Ending::read_failed, ""},
+        {"no such column", path, {"0", "F", "", true}, Tavo::Ending::bad_columns, "F"},
+        {"the time as a channel",
+         path,
+         {"time", "time", "", true},
+         Tavo::Ending::bad_columns,
+         "time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadOptions reading;
+        reading.columns = c.columns;
+        Window w(c.file, 1024, 640, reading);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(w.tavo.run(), c.ending);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        if (c.ending == Tavo::Ending::bad_columns) {
+            EXPECT_EQ(w.tavo.bad_choice().asked, c.asked);
+            EXPECT_EQ(w.tavo.file_layout().column_labels().size(), 3u);
+        }
+    }
 }
 
 // The screen as 0x00RRGGBB pixels in chart coordinates.

@@ -106,15 +106,49 @@ TEST_F(InFolder, NeverWritesTheMeasurementFile) {
               (std::set<std::string>{"TAVO.DAT", "TAVO-1.png", "TAVO-2.png", "TAVO-3.png"}));
 }
 
-// A picture that gets no name leaves nothing behind: here the name is longer
-// than a file name may be, while the picture itself was written.
-TEST_F(InFolder, APictureWithoutANameLeavesNothing) {
+// A name that would be longer than a file name may be (255 bytes) is cut at
+// a whole character before its number, and the picture saved under it, with
+// nothing left behind.
+TEST_F(InFolder, ALongNameIsCutToFit) {
     Surface picture = make_surface(40, 30, 0x7C48E8);
-    const std::string stem(250, 'm');
+    const std::string stem(254, 'm');
     const SavedPicture saved = save_picture(picture.get(), stem + ".dat");
-    EXPECT_EQ(saved.name, stem + "-1.png");
-    EXPECT_EQ(saved.error, "File name too long");
-    EXPECT_EQ(names(), std::set<std::string>{});
+    EXPECT_EQ(saved.error, "");
+    EXPECT_EQ(saved.name, std::string(249, 'm') + "-1.png");
+    EXPECT_EQ(names(), std::set<std::string>{saved.name});
+    const SavedPicture again = save_picture(picture.get(), stem + ".dat");
+    EXPECT_EQ(again.name, std::string(249, 'm') + "-2.png");
+}
+
+// Names at and past the longest a file name may be, in bytes: kept whole
+// where they fit, else cut to 255 bytes or less at the start of a character
+// (here the 2-byte "ä" and the 4-byte "𝄞").
+TEST(PictureName, LongNamesAreCutAtACharacterToFit) {
+    const std::string umlauts = [] {
+        std::string s;
+        for (int i = 0; i < 130; ++i) s += "\xc3\xa4";
+        return s;
+    }();
+    const struct {
+        std::string file;
+        int number;
+        std::string name;
+    } cases[] = {
+        {std::string(249, 'a') + ".dat", 1, std::string(249, 'a') + "-1.png"}, // 255: fits
+        {std::string(250, 'a') + ".dat", 1, std::string(249, 'a') + "-1.png"},
+        {"dir/" + std::string(300, 'a'), 10, std::string(248, 'a') + "-10.png"},
+        {umlauts + ".dat", 7, umlauts.substr(0, 248) + "-7.png"},             // 248 = 124 × 2
+        {"x" + umlauts + ".dat", 7, "x" + umlauts.substr(0, 248) + "-7.png"}, // all 249
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.size());
+        const std::string name = picture_name(c.file, c.number);
+        EXPECT_EQ(name, c.name);
+        EXPECT_LE(name.size(), 255u);
+    }
+    std::string clefs;
+    for (int i = 0; i < 70; ++i) clefs += "\xf0\x9d\x84\x9e";
+    EXPECT_EQ(picture_name(clefs, 3), clefs.substr(0, 248) + "-3.png"); // 248 = 62 × 4
 }
 
 TEST(SavePicture, ReportsWhyItCouldNotSave) {

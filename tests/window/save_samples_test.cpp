@@ -19,6 +19,8 @@ TEST(SamplesName, BesideThePictureNames) {
     EXPECT_EQ(samples_name("TAVO.DAT", 1), "TAVO-1.csv");
     EXPECT_EQ(samples_name("data/run 1.dat", 2), "run 1-2.csv");
     EXPECT_EQ(samples_name("a.b.c", 3), "a.b-3.csv");
+    // As short as a file name must be, in bytes.
+    EXPECT_EQ(samples_name(std::string(254, 'm') + ".dat", 12), std::string(248, 'm') + "-12.csv");
 }
 
 std::string read_all(const std::string& path) {
