@@ -41,6 +41,9 @@ Chart::Chart(int width, int height) : navigation(width, height) {
 
 void Chart::set_text(const ChartText& text) {
     if (text == said) return;
+    // A channel that appears (the file followed was replaced by one of
+    // two) is shown; one that is gone is hidden.
+    const bool b_appears = text.second_channel && !said.second_channel;
     said = text;
     plot_a.set_name(text.names[0]);
     plot_b.set_name(text.names[1]);
@@ -51,7 +54,7 @@ void Chart::set_text(const ChartText& text) {
     time_axis.set_label(text.time_title);
     for (Axis* axis : {&time_axis, &value_axis, &value_axis_b})
         axis->set_round_ticks(text.round_ticks);
-    if (!text.second_channel) plot_b.set_visible(false);
+    if (!text.second_channel || b_appears) plot_b.set_visible(text.second_channel);
     texts_ready = false;
     dirty.legend = dirty.axes = true;
     for (Text* line : {&legend_a, &legend_b})

@@ -134,6 +134,21 @@ TEST(Chart, WritesWhatTheFileSaysOfItsColumns) {
     chart.set_text(text);
     chart.draw();
     EXPECT_FALSE(chart.get_plot_b().is_visible());
+    // The file followed comes back with two: b is shown again, and its
+    // colour drawn. Hidden by the user, it stays hidden while b stays.
+    text.second_channel = true;
+    chart.set_text(text);
+    chart.draw();
+    EXPECT_TRUE(chart.get_plot_b().is_visible());
+    int graph_b = 0; // below the legend, which b's colour writes too
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 1024; ++x)
+            graph_b += pixel_at(chart.get_surface(), x, y) == Palette::plot_b;
+    EXPECT_GT(graph_b, 100);
+    chart.get_plot_b().set_visible(false);
+    text.names[1] = "CH2";
+    chart.set_text(text);
+    EXPECT_FALSE(chart.get_plot_b().is_visible());
 
     // Dates: the title gives the date the clock times belong to, and UTC.
     ChartText dates;
