@@ -32,6 +32,12 @@ void Axis::set_calendar(bool on, bool in_utc, bool clock_times) {
     show_title(calendar ? calendar_title(label, utc) : label);
 }
 
+void Axis::set_title_width(int pixels) {
+    if (pixels == title.get_max_width()) return;
+    title.set_max_width(pixels);
+    if (title.limit_changes_it()) title_drawn = false;
+}
+
 void Axis::show_title(const std::string& text) {
     if (text == title.get_text()) return;
     title.set_text(text);
