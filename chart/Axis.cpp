@@ -1,5 +1,6 @@
 #include "chart/Axis.h"
 
+#include "chart/calendar.h"
 #include "chart/calendar_text.h"
 #include "chart/calendar_ticks.h"
 #include "chart/geometry.h"
@@ -31,6 +32,12 @@ void Axis::set_calendar(bool on, bool in_utc, bool clock_times) {
     show_title(calendar ? calendar_title(label, utc) : label);
 }
 
+void Axis::set_title_width(int pixels) {
+    if (pixels == title.get_max_width()) return;
+    title.set_max_width(pixels);
+    if (title.limit_changes_it()) title_drawn = false;
+}
+
 void Axis::show_title(const std::string& text) {
     if (text == title.get_text()) return;
     title.set_text(text);
@@ -40,7 +47,10 @@ void Axis::show_title(const std::string& text) {
 void Axis::plan() {
     ticks.clear();
     if (!view) return;
-    if (shows() == Dimension::time && calendar) {
+    // Times beyond the calendar's years are numbered as seconds.
+    const Span time_span = view->time().span();
+    if (shows() == Dimension::time && calendar && time_span.low >= calendar_begin &&
+        time_span.high <= calendar_end) {
         // Labels measured, not drawn, while the step is chosen.
         const LabelWidth width = [](const std::string& text) {
             return Fonts::width_of(text, G::label_points);

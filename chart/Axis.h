@@ -78,6 +78,9 @@ public:
     // axis's rectangle: draw() leaves it to the owner, who composes
     // title_surface() at title_box().
     void place_title(Box at) { title_place = at; }
+    // The widest the title is drawn, in pixels (0: no limit); a longer one
+    // is shortened with an ellipsis.
+    void set_title_width(int pixels);
     SDL_Surface* title_surface() const { return title.get_surface(); }
     // Where the labels of the last draw lie, in those coordinates.
     const std::vector<Box>& label_boxes() const { return drawn_labels; }

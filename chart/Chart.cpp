@@ -6,6 +6,7 @@
 #include "chart/measurement.h"
 #include "chart/readout.h"
 #include "data/column_names.h"
+#include "items/Fonts.h"
 #include "items/raster.h"
 
 #include <algorithm>
@@ -41,6 +42,9 @@ Chart::Chart(int width, int height) : navigation(width, height) {
 
 void Chart::set_text(const ChartText& text) {
     if (text == said) return;
+    // A channel that appears (the file followed was replaced by one of
+    // two) is shown; one that is gone is hidden.
+    const bool b_appears = text.second_channel && !said.second_channel;
     said = text;
     plot_a.set_name(text.names[0]);
     plot_b.set_name(text.names[1]);
@@ -51,7 +55,7 @@ void Chart::set_text(const ChartText& text) {
     time_axis.set_label(text.time_title);
     for (Axis* axis : {&time_axis, &value_axis, &value_axis_b})
         axis->set_round_ticks(text.round_ticks);
-    if (!text.second_channel) plot_b.set_visible(false);
+    if (!text.second_channel || b_appears) plot_b.set_visible(text.second_channel);
     texts_ready = false;
     dirty.legend = dirty.axes = true;
     for (Text* line : {&legend_a, &legend_b})
@@ -345,8 +349,27 @@ void Chart::compose() {
     composed_now(false);
 }
 
+void Chart::limit_text_widths() {
+    const int longest = longest_text(width());
+    for (Text* line : {&legend_a, &legend_b}) {
+        if (line->get_max_width() == longest) continue;
+        line->set_max_width(longest);
+        if (!line->limit_changes_it()) continue;
+        [[maybe_unused]] const Surface old = line->take_surface();
+        texts_ready = false;
+    }
+    for (Axis* axis : {&time_axis, &value_axis, &value_axis_b}) axis->set_title_width(longest);
+}
+
+std::string Chart::short_name(const std::string& name) const {
+    return shortened_to_fit(name, longest_name(width()), [](const std::string& text) {
+        return Fonts::width_of(text, Geometry::readout_points);
+    });
+}
+
 void Chart::lay_out_texts() {
     ++counts.axes;
+    limit_text_widths();
     prepare_texts();
     const Box legend = legend_box();
 
@@ -488,10 +511,11 @@ std::string Chart::readout(int column) const {
                                 : said.dates ? TimeReading::date
                                              : TimeReading::number;
     // In the picture shown, which may wait for a newer view's drawing.
-    return readout_text(samples, shown.time().at(column),
-                        {{{plot_a.get_name(), plot_a.is_visible()},
-                          {plot_b.get_name(), plot_b.is_visible() && said.second_channel}}},
-                        time_order(), reading, said.time_unit);
+    return readout_text(
+        samples, shown.time().at(column),
+        {{{short_name(plot_a.get_name()), plot_a.is_visible()},
+          {short_name(plot_b.get_name()), plot_b.is_visible() && said.second_channel}}},
+        time_order(), reading, said.time_unit);
 }
 
 std::vector<std::string> Chart::measurement(bool in_view) const {
@@ -510,8 +534,9 @@ std::vector<std::string> Chart::measurement(bool in_view) const {
     asked.time_unit = said.time_unit;
     return measurement_lines(
         samples, asked,
-        {{{plot_a.get_name(), said.units[0], plot_a.is_visible()},
-          {plot_b.get_name(), said.units[1], plot_b.is_visible() && said.second_channel}}},
+        {{{short_name(plot_a.get_name()), short_name(said.units[0]), plot_a.is_visible()},
+          {short_name(plot_b.get_name()), short_name(said.units[1]),
+           plot_b.is_visible() && said.second_channel}}},
         time_order());
 }
 

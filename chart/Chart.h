@@ -197,6 +197,11 @@ private:
     // Places and draws the axes, the titles and the notice, clear of the
     // legend and each other.
     void lay_out_texts();
+    // The legend lines and the axis titles no wider than longest_text.
+    void limit_text_widths();
+    // A channel's name or unit as the readout and the measurement box write
+    // it: no wider than longest_name.
+    std::string short_name(const std::string& name) const;
     // The cursors' lines and numbers onto the series in `s`.
     void put_cursors(SDL_Surface* s);
     // Axes, legend and notice onto the series in `s`, as last laid out.

@@ -2,17 +2,22 @@
 
 // Calendar arithmetic on times in seconds since 1970-01-01 00:00:00, apart
 // from any surface or font: the proleptic Gregorian calendar with days of
-// 86400 s (as in UTC, without leap seconds), exact for whole seconds over
-// years 1 to 9999; fractions of a second are carried in double.
+// 86400 s (as in UTC, without leap seconds) and a year 0 (astronomical
+// numbering: year 0 is 1 BC, year -1 is 2 BC), exact for whole seconds over
+// years -999999999 to 999999999; fractions of a second are carried in double.
 
 // The calendar's times lie in [calendar_begin, calendar_end): from
-// 0001-01-01 00:00:00 to just before 10000-01-01 00:00:00, in seconds.
-constexpr double calendar_begin = -62135596800.0;
-constexpr double calendar_end = 253402300800.0;
+// -999999999-01-01 00:00:00 to just before 1000000000-01-01 00:00:00, in
+// seconds (multiples of 128, so exact in double). Every year there and the
+// ticks beyond either end fit an int.
+constexpr int calendar_first_year = -999999999;
+constexpr int calendar_end_year = 1000000000;
+constexpr double calendar_begin = -31557014135596800.0;
+constexpr double calendar_end = 31556889832780800.0;
 constexpr int seconds_per_day = 86400;
 
 struct CivilDate {
-    int year = 1970; // 1 to 9999 within the calendar; any int for the arithmetic
+    int year = 1970; // calendar_first_year to calendar_end_year - 1 within the calendar
     int month = 1;   // 1 to 12
     int day = 1;     // 1 to the days of the month
     bool operator==(const CivilDate& o) const {
@@ -33,7 +38,7 @@ struct CivilTime {
 [[nodiscard]] int days_in_month(int year, int month);
 
 // Days since 1970-01-01 of a date (negative before it), and back. Exact for
-// years within ±5 million.
+// every int year.
 [[nodiscard]] long long days_from_civil(CivilDate date);
 [[nodiscard]] CivilDate civil_from_days(long long days);
 

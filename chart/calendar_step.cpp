@@ -13,16 +13,19 @@ using U = CalendarUnit;
 
 // The whole steps in order, after the sub-second ones.
 const CalendarStep whole_steps[] = {
-    {U::second, 1},    {U::second, 2},     {U::second, 5},     {U::second, 10},
-    {U::second, 15},   {U::second, 30},    {U::second, 60},    {U::second, 120},
-    {U::second, 300},  {U::second, 600},   {U::second, 900},   {U::second, 1800},
-    {U::second, 3600}, {U::second, 10800}, {U::second, 21600}, {U::second, 43200},
-    {U::day, 1},       {U::day, 2},        {U::day, 5},        {U::day, 10},
-    {U::day, 15},      {U::month, 1},      {U::month, 2},      {U::month, 3},
-    {U::month, 6},     {U::year, 1},       {U::year, 2},       {U::year, 5},
-    {U::year, 10},     {U::year, 20},      {U::year, 50},      {U::year, 100},
-    {U::year, 200},    {U::year, 500},     {U::year, 1000},    {U::year, 2000},
-    {U::year, 5000},
+    {U::second, 1},      {U::second, 2},       {U::second, 5},       {U::second, 10},
+    {U::second, 15},     {U::second, 30},      {U::second, 60},      {U::second, 120},
+    {U::second, 300},    {U::second, 600},     {U::second, 900},     {U::second, 1800},
+    {U::second, 3600},   {U::second, 10800},   {U::second, 21600},   {U::second, 43200},
+    {U::day, 1},         {U::day, 2},          {U::day, 5},          {U::day, 10},
+    {U::day, 15},        {U::month, 1},        {U::month, 2},        {U::month, 3},
+    {U::month, 6},       {U::year, 1},         {U::year, 2},         {U::year, 5},
+    {U::year, 10},       {U::year, 20},        {U::year, 50},        {U::year, 100},
+    {U::year, 200},      {U::year, 500},       {U::year, 1000},      {U::year, 2000},
+    {U::year, 5000},     {U::year, 10000},     {U::year, 20000},     {U::year, 50000},
+    {U::year, 100000},   {U::year, 200000},    {U::year, 500000},    {U::year, 1000000},
+    {U::year, 2000000},  {U::year, 5000000},   {U::year, 10000000},  {U::year, 20000000},
+    {U::year, 50000000}, {U::year, 100000000}, {U::year, 200000000}, {U::year, 500000000},
 };
 
 // The day counts of clock steps beyond 12 h.

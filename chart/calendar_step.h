@@ -9,7 +9,8 @@
 //   second      1, 2, 5, 10, 15, 30 s; 1, 2, 5, 10, 15, 30 min; 1, 3, 6, 12 h
 //   day         1, 2, 5, 10, 15 days
 //   month       1, 2, 3, 6 months
-//   year        1, 2, 5, 10, 20, 50, ... 5000 years
+//   year        1, 2, 5, 10, 20, 50, ... 500000000 years (the calendar's
+//               2 × 10^9 years in 4 steps)
 // Ticks of sub-second and second steps fall on the multiples of the step
 // (so on the hour, on midnight); day ticks on days 1, 1 + count, 1 + 2 ×
 // count, ... of each month, leaving out a last one that would lie closer to
@@ -46,7 +47,7 @@ constexpr int finest_step_decimals = 40;
 
 // Whether `step` is one of the steps above.
 [[nodiscard]] bool is_calendar_step(CalendarStep step);
-// The next step in the order above; none before the finest or after 5000 years.
+// The next step in the order above; none before the finest or after 500000000 years.
 [[nodiscard]] std::optional<CalendarStep> finer_step(CalendarStep step);
 [[nodiscard]] std::optional<CalendarStep> coarser_step(CalendarStep step);
 // The same for the steps of `calendar`: coarser_step for dates; for clock

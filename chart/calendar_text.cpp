@@ -29,9 +29,13 @@ std::string day_text(const CivilDate& d) {
     return text;
 }
 
+// At least four digits of the year, and as many as it has: "0000-01-01",
+// "10000-01-01", "-0001-01-01" (the year before year 0).
 std::string iso_date(const CivilDate& d) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+    char text[32];
+    const long long year = d.year;
+    std::snprintf(text, sizeof text, "%s%04lld-%02d-%02d", year < 0 ? "-" : "",
+                  year < 0 ? -year : year, d.month, d.day);
     return text;
 }
 
@@ -76,8 +80,9 @@ int exact_decimals(double x) {
 } // namespace
 
 std::optional<RoundedTime> rounded_time(double seconds, int decimals) {
-    // Beyond these the calendar ends, whatever the rounding.
-    if (!(seconds > calendar_begin - 1 && seconds < calendar_end) || decimals < 0)
+    // Beyond these the calendar ends, whatever the rounding; the rounded
+    // time is held to the calendar below.
+    if (!(seconds >= calendar_begin - 1 && seconds < calendar_end) || decimals < 0)
         return std::nullopt;
     std::string text(static_cast<std::size_t>(decimals) + 32, '\0');
     const auto written = std::to_chars(text.data(), text.data() + text.size(), seconds,

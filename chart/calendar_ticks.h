@@ -14,7 +14,7 @@
 // scale of chart/scale.h: a tick lies where a sample of its time is drawn.
 // Labels lie as the time axis draws them: `width(label)` pixels wide, their
 // left edge at position - width / 2, moved inward where that is needed to
-// keep them whole. Only times of the calendar (years 1 to 9999) have ticks.
+// keep them whole. Only times of the calendar (chart/calendar.h) have ticks.
 
 struct CalendarTick {
     double value;      // seconds since 1970
@@ -43,7 +43,7 @@ struct CalendarTicks {
 };
 
 // The ticks of the finest step of `calendar` that suits the axis
-// (labelled_ticks), from sub-second steps up to 5000 years or 20000 days.
+// (labelled_ticks), from sub-second steps up to 500000000 years or 20000 days.
 // An outermost label that would have to move inward and then come closer
 // than `gap` pixels to another is left out (its tick stays), so that no two
 // labels do. No ticks when nothing can be drawn (a span that is reversed,

@@ -23,6 +23,14 @@ int value_axis_x(int zero_x, int width) {
                     width - Geometry::value_axis_width);
 }
 
+int longest_text(int width) {
+    return std::max(1, width / 2 - Geometry::legend_margin);
+}
+
+int longest_name(int width) {
+    return std::max(1, longest_text(width) / 2);
+}
+
 Legend legend_layout(int width, int height, int w1, int h1, int w2, int h2) {
     const int mw = std::max(w1, w2);
     const int mh = std::max(h1, h2);

@@ -24,6 +24,15 @@ struct Point {
     int x, y;
 };
 
+// The widest a legend line or an axis title is drawn on a chart `width`
+// pixels wide: half of it, less the legend's margin, and at least a pixel.
+// A longer one is shortened with an ellipsis (items/Text.h), so that the
+// other half keeps room for the value title, the readout and the graphs.
+[[nodiscard]] int longest_text(int width);
+// The widest a channel's name is written in the readout and the measurement
+// box: half of longest_text, so that both names and their values fit.
+[[nodiscard]] int longest_name(int width);
+
 // Bottom-left corners of the two legend lines, given the chart's size and the
 // rendered size of each line (0 × 0 for a line that could not be rendered):
 // both start at the same column, the wider one ends legend_margin pixels from

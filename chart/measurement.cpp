@@ -24,8 +24,11 @@ int decimals_for(double pixel_time) {
 
 std::string time_text(double t, const MeasurementAsked& a) {
     const int decimals = decimals_for(a.pixel_time);
-    if (a.reading == TimeReading::date) return date_time_text(t, decimals);
-    if (a.reading == TimeReading::clock) return clock_time_text(t, decimals);
+    const std::string when = a.reading == TimeReading::date    ? date_time_text(t, decimals)
+                             : a.reading == TimeReading::clock ? clock_time_text(t, decimals)
+                                                               : "";
+    // Numbers, also for times beyond the calendar, as the time axis numbers them.
+    if (!when.empty()) return when;
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, t);
     return std::string(text) + (a.time_unit.empty() ? "" : " " + a.time_unit);

@@ -45,15 +45,17 @@ std::string readout_text(const Snapshot& data, double time,
     if (!nearest) return "";
     const Channel first = data.channel(0);
     const std::size_t i = *nearest;
-    std::string text = "t = ";
+    std::string when;
     if (reading == TimeReading::date)
-        text += readout_date_time(first.times, first.size, i);
+        when = readout_date_time(first.times, first.size, i);
     else if (reading == TimeReading::clock)
-        text += readout_clock_time(first.times, first.size, i);
-    else
-        text += told_apart(first.times, first.size, i, time_label_max_precision,
-                           whole_digits(first.times[i])) +
-                (time_unit.empty() ? "" : " " + time_unit);
+        when = readout_clock_time(first.times, first.size, i);
+    // Numbers, also for times beyond the calendar, as the time axis numbers them.
+    if (when.empty())
+        when = told_apart(first.times, first.size, i, time_label_max_precision,
+                          whole_digits(first.times[i])) +
+               (time_unit.empty() ? "" : " " + time_unit);
+    std::string text = "t = " + when;
     for (int c = 0; c < 2; ++c) {
         if (!channels[c].shown) continue;
         const Channel channel = data.channel(c);

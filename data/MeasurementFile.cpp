@@ -281,7 +281,14 @@ MeasurementFile::Change MeasurementFile::follow_unguarded() {
 }
 
 bool MeasurementFile::layout_differs(std::uint64_t size) {
-    if (!decided_on_whole || store->size() > 0 || skipped_rows() > 0) return false;
+    if (!decided_on_whole) return false;
+    // A file of samples keeps its layout, unless it is a table of one
+    // channel that still lies within the look-ahead: a row with another
+    // column there makes it one of two, as a read from its start would find.
+    const bool samples = store->size() > 0 || skipped_rows() > 0;
+    const bool one_channel =
+        shape->format == Description::Format::table && shape->second_column < 0;
+    if (samples && (!one_channel || size > layout_prefix_bytes)) return false;
     // The look-ahead read again, from the file as it is now.
     const std::size_t n =
         static_cast<std::size_t>(std::min<std::uint64_t>(size, layout_prefix_bytes + 1));

@@ -136,7 +136,8 @@ private:
     bool still_at_path() const;
     // Whether the start of the file, up to `size` bytes now, would be laid
     // out otherwise than it was read: for a file read whole in the look-ahead
-    // that gave no samples yet (a header alone, say).
+    // that gave no samples yet (a header alone, say), or one of one channel
+    // that still lies within it (a row of another column may come).
     bool layout_differs(std::uint64_t size);
 
     std::string path;

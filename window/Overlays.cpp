@@ -60,6 +60,8 @@ void Overlays::draw(Screen& screen, const Pointer& pointer, std::optional<Box> b
     if (pointer.moved && pointer.inside && pointer.x >= 0 && pointer.x < w) {
         fill({pointer.x, 0, 1, h}, Palette::readout_line);
         const std::string text = text_for(pointer.x);
+        // Whole on the screen, shortened where it would not be.
+        readout.set_max_width(std::max(1, w - 2 * Geometry::readout_margin));
         readout.set_text(text);
         if (!text.empty()) readout.draw();
         if (SDL_Surface* s = text.empty() ? nullptr : readout.get_surface()) {
@@ -86,7 +88,10 @@ void Overlays::draw_measurement(Screen& screen, const std::vector<std::string>& 
     int w = 0, h = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Text& t = measured[i];
-        if (t.get_text() != lines[i] || !t.get_surface()) {
+        const int longest = std::max(
+            1, screen.width() - 2 * (Geometry::readout_margin + Geometry::measurement_padding));
+        if (t.get_text() != lines[i] || !t.get_surface() || t.get_max_width() != longest) {
+            t.set_max_width(longest);
             t.set_text(lines[i]);
             t.set_font_size(Geometry::readout_points);
             t.set_color(Palette::readout_text);

@@ -545,6 +545,38 @@ TEST(Axis, RoundTicksOnRoundSteps) {
     }
 }
 
+// A time axis of dates has labels for any year the times allow: year 0,
+// years of five digits and more, and beyond the calendar's years seconds
+// as numbers.
+TEST(Axis, DatesOfAnyYearAreLabelled) {
+    Surface screen = make_surface(1024, 640);
+    const double year = 365.2425 * 86400;
+    const struct {
+        const char* name;
+        Span span;
+    } cases[] = {
+        {"year 0", {-62167219200.0, -62167219200.0 + year}},
+        {"years 9999 to 10001", {253402300800.0 - year, 253402300800.0 + year}},
+        {"a million years from now", {3.2e13, 3.2e13 + 10 * year}},
+        {"past the calendar's end", {1e17, 3e17}},
+        {"before the calendar's start", {-3e17, -1e17}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        View view(1024, 640, c.span, {0.0, 1.0});
+        Axis axis;
+        axis.set_orientation(time_axis);
+        axis.set_calendar(true);
+        axis.set_label("t");
+        axis.set_view(&view);
+        axis.set_rect(SDL_Rect{0, 0, 1024, 50});
+        axis.set_target(screen.get());
+        axis.set_color(ink);
+        axis.draw();
+        EXPECT_GE(axis.label_boxes().size(), 3u);
+    }
+}
+
 // A logarithmic axis ticks 1, 2 and 5 of each decade, each on the row where
 // samples of its value are drawn, and no other row.
 TEST(Axis, LogarithmicTicksAtTheirValues) {

@@ -1,6 +1,7 @@
 #include "chart/Chart.h"
 
 #include "chart/geometry.h"
+#include "items/Fonts.h"
 #include "support/snapshot_of.h"
 #include "support/surfaces.h"
 
@@ -134,6 +135,21 @@ TEST(Chart, WritesWhatTheFileSaysOfItsColumns) {
     chart.set_text(text);
     chart.draw();
     EXPECT_FALSE(chart.get_plot_b().is_visible());
+    // The file followed comes back with two: b is shown again, and its
+    // colour drawn. Hidden by the user, it stays hidden while b stays.
+    text.second_channel = true;
+    chart.set_text(text);
+    chart.draw();
+    EXPECT_TRUE(chart.get_plot_b().is_visible());
+    int graph_b = 0; // below the legend, which b's colour writes too
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 1024; ++x)
+            graph_b += pixel_at(chart.get_surface(), x, y) == Palette::plot_b;
+    EXPECT_GT(graph_b, 100);
+    chart.get_plot_b().set_visible(false);
+    text.names[1] = "CH2";
+    chart.set_text(text);
+    EXPECT_FALSE(chart.get_plot_b().is_visible());
 
     // Dates: the title gives the date the clock times belong to, and UTC.
     ChartText dates;
@@ -159,6 +175,57 @@ TEST(Chart, WritesWhatTheFileSaysOfItsColumns) {
     EXPECT_EQ(by_clock.get_time_axis().get_label(), "tid");
     EXPECT_EQ(by_clock.readout(0), "t = 22:00:00   V1 = 1   V2 = 2");
     EXPECT_EQ(by_clock.readout(1023), "t = day 2 02:00:00   V1 = 2   V2 = 3");
+}
+
+// Names of any length: the legend lines, the titles, the readout and the
+// measurement box write a long one shortened with an ellipsis to what fits,
+// on a large chart and a small one, and each is drawn.
+TEST(Chart, LongNamesAreShortenedToWhatFits) {
+    const std::string e = ellipsis;
+    const std::string long_name = std::string(3000, 'x');
+    for (const int w : {1024, 320}) {
+        SCOPED_TRACE(w);
+        Chart chart(w, 200);
+        ChartText text;
+        text.names = {long_name, "b"};
+        text.units = {"V", "V"};
+        text.value_title = "[" + long_name + "]";
+        text.time_title = long_name + " (s)";
+        chart.set_text(text);
+        chart.set_data(snapshot_of({0, 2, 4}, {1, 3, 2}, {2, 1, 3}));
+        chart.draw();
+        const std::vector<Box>& texts = chart.text_boxes();
+        ASSERT_GE(texts.size(), 3u);
+        const Box legend = texts[0], time_title = texts[1], value_title = texts[2];
+        for (const Box& b : {legend, time_title, value_title}) {
+            EXPECT_FALSE(b.empty());
+            EXPECT_LE(b.w, longest_text(w));
+            EXPECT_GE(b.x, 0);
+            EXPECT_LE(b.x + b.w, w);
+        }
+        // Line a, the upper half of the legend, written from its start to
+        // its last quarter (its letters blend a's colour into black).
+        int quarters[4] = {};
+        for (int y = legend.y + legend.h / 2; y < legend.y + legend.h; ++y)
+            for (int x = legend.x; x < legend.x + legend.w; ++x)
+                quarters[(x - legend.x) * 4 / legend.w] += pixel_at(chart.get_surface(), x, y) != 0;
+        for (const int q : quarters) EXPECT_GT(q, 20);
+        EXPECT_EQ(chart.get_time_axis().get_label(), long_name + " (s)"); // kept whole
+
+        const std::string readout = chart.readout(0);
+        EXPECT_EQ(readout.find(long_name), std::string::npos);
+        EXPECT_NE(readout.find(e + " = 1"), std::string::npos) << readout;
+        EXPECT_NE(readout.find("b = 2"), std::string::npos) << readout;
+        EXPECT_LE(
+            Fonts::width_of(readout.substr(readout.find("   ") + 3,
+                                           readout.find(e) + e.size() - readout.find("   ") - 3),
+                            Geometry::readout_points),
+            longest_name(w));
+        const std::vector<std::string> lines = chart.measurement(true);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_LT(lines[1].size(), 200u) << lines[1];
+        EXPECT_NE(lines[1].find(e + " [V]:"), std::string::npos) << lines[1];
+    }
 }
 
 // Dates and clock times put the value axis at the left edge, wherever their

@@ -17,16 +17,19 @@ using U = CalendarUnit;
 
 // The whole steps, finest first, as an axis offers them.
 const std::vector<CalendarStep> whole_steps = {
-    {U::second, 1},    {U::second, 2},     {U::second, 5},     {U::second, 10},
-    {U::second, 15},   {U::second, 30},    {U::second, 60},    {U::second, 120},
-    {U::second, 300},  {U::second, 600},   {U::second, 900},   {U::second, 1800},
-    {U::second, 3600}, {U::second, 10800}, {U::second, 21600}, {U::second, 43200},
-    {U::day, 1},       {U::day, 2},        {U::day, 5},        {U::day, 10},
-    {U::day, 15},      {U::month, 1},      {U::month, 2},      {U::month, 3},
-    {U::month, 6},     {U::year, 1},       {U::year, 2},       {U::year, 5},
-    {U::year, 10},     {U::year, 20},      {U::year, 50},      {U::year, 100},
-    {U::year, 200},    {U::year, 500},     {U::year, 1000},    {U::year, 2000},
-    {U::year, 5000}};
+    {U::second, 1},      {U::second, 2},       {U::second, 5},       {U::second, 10},
+    {U::second, 15},     {U::second, 30},      {U::second, 60},      {U::second, 120},
+    {U::second, 300},    {U::second, 600},     {U::second, 900},     {U::second, 1800},
+    {U::second, 3600},   {U::second, 10800},   {U::second, 21600},   {U::second, 43200},
+    {U::day, 1},         {U::day, 2},          {U::day, 5},          {U::day, 10},
+    {U::day, 15},        {U::month, 1},        {U::month, 2},        {U::month, 3},
+    {U::month, 6},       {U::year, 1},         {U::year, 2},         {U::year, 5},
+    {U::year, 10},       {U::year, 20},        {U::year, 50},        {U::year, 100},
+    {U::year, 200},      {U::year, 500},       {U::year, 1000},      {U::year, 2000},
+    {U::year, 5000},     {U::year, 10000},     {U::year, 20000},     {U::year, 50000},
+    {U::year, 100000},   {U::year, 200000},    {U::year, 500000},    {U::year, 1000000},
+    {U::year, 2000000},  {U::year, 5000000},   {U::year, 10000000},  {U::year, 20000000},
+    {U::year, 50000000}, {U::year, 100000000}, {U::year, 200000000}, {U::year, 500000000}};
 
 std::string name(CalendarStep s) {
     const char* units[] = {"subsecond", "second", "day", "month", "year"};
@@ -126,13 +129,17 @@ TEST(CalendarStep, TicksFallWhereTheirStepPutsThem) {
     for (int d : {1, 3, 6, 9, 20})
         for (int count : {1, 2, 5}) steps.push_back({U::subsecond, count, d});
     std::mt19937_64 rng(17);
-    std::uniform_real_distribution<double> anywhere(calendar_begin + 1e10, calendar_end - 1e10);
+    // Whole seconds are doubles of their own up to 2^53 s (285 million years).
+    const double whole_seconds = 9007199254740992.0;
+    std::uniform_real_distribution<double> anywhere(-whole_seconds, whole_seconds);
+    std::uniform_real_distribution<double> whole_calendar(calendar_begin, calendar_end);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (const CalendarStep& step : steps) {
         SCOPED_TRACE(name(step));
         for (int n = 0; n < 300; ++n) {
             // Sub-second steps only where the doubles tell their ticks apart.
-            double t = anywhere(rng);
+            // Beyond 2^53 s, steps of days and more, whose ticks are doubles.
+            double t = step.unit >= U::day && n % 3 == 0 ? whole_calendar(rng) : anywhere(rng);
             if (step.unit == U::subsecond) t = unit(rng) * std::pow(10.0, 15 - step.decimals);
             SCOPED_TRACE(testing::Message() << std::setprecision(17) << t);
             const long long i = tick_at_or_before(step, t);

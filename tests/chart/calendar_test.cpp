@@ -41,29 +41,41 @@ TEST(Calendar, LeapYearsAndMonthLengths) {
     for (int m = 1; m <= 12; ++m) EXPECT_EQ(days_in_month(2023, m), lengths[m - 1]) << m;
 }
 
-// Every day of the calendar in turn: each date follows the one before it by
-// the lengths of the months, 1970-01-01 is day 0, and the way back agrees.
+// Days from year 0 to 9999 and around the calendar's ends in turn: each date
+// follows the one before it by the lengths of the months, 1970-01-01 is day
+// 0, and the way back agrees.
 TEST(Calendar, EveryDayFollowsTheOneBefore) {
-    const long long first = days_from_civil({1, 1, 1});
-    const long long end = days_from_civil({10000, 1, 1});
-    EXPECT_EQ(first * seconds_per_day, calendar_begin);
-    EXPECT_EQ(end * seconds_per_day, calendar_end);
+    EXPECT_EQ(days_from_civil({calendar_first_year, 1, 1}) * seconds_per_day, calendar_begin);
+    EXPECT_EQ(days_from_civil({calendar_end_year, 1, 1}) * seconds_per_day, calendar_end);
     EXPECT_EQ(days_from_civil({1970, 1, 1}), 0);
-    CivilDate expected{1, 1, 1};
-    for (long long day = first; day < end; ++day) {
-        const CivilDate date = civil_from_days(day);
-        ASSERT_TRUE(date == expected)
-            << day << ": " << date.year << "-" << date.month << "-" << date.day;
-        ASSERT_EQ(days_from_civil(date), day);
-        if (++expected.day > days_in_month(expected.year, expected.month)) {
-            expected.day = 1;
-            if (++expected.month > 12) {
-                expected.month = 1;
-                ++expected.year;
+    EXPECT_EQ(days_from_civil({1, 1, 1}) * seconds_per_day, -62135596800.0);
+    const struct {
+        CivilDate from, to;
+    } stretches[] = {
+        {{0, 1, 1}, {10000, 1, 1}},
+        {{calendar_first_year - 1, 1, 1}, {calendar_first_year + 1000, 1, 1}},
+        {{calendar_end_year - 1000, 1, 1}, {calendar_end_year + 1, 1, 1}},
+        {{-5, 1, 1}, {1, 1, 1}},
+    };
+    for (const auto& stretch : stretches) {
+        const long long first = days_from_civil(stretch.from);
+        const long long end = days_from_civil(stretch.to);
+        CivilDate expected = stretch.from;
+        for (long long day = first; day < end; ++day) {
+            const CivilDate date = civil_from_days(day);
+            ASSERT_TRUE(date == expected)
+                << day << ": " << date.year << "-" << date.month << "-" << date.day;
+            ASSERT_EQ(days_from_civil(date), day);
+            if (++expected.day > days_in_month(expected.year, expected.month)) {
+                expected.day = 1;
+                if (++expected.month > 12) {
+                    expected.month = 1;
+                    ++expected.year;
+                }
             }
         }
+        EXPECT_TRUE(expected == stretch.to);
     }
-    EXPECT_TRUE(expected == (CivilDate{10000, 1, 1}));
 }
 
 TEST(Calendar, TimesOfDayAgreeWithTheCLibrary) {
@@ -78,8 +90,13 @@ TEST(Calendar, TimesOfDayAgreeWithTheCLibrary) {
         {1e9, {{2001, 9, 9}, 1, 46, 40, 0.0}},
         {1709208000.5, {{2024, 2, 29}, 12, 0, 0, 0.5}},
         {-2203891200.0, {{1900, 3, 1}, 0, 0, 0, 0.0}},
-        {calendar_begin, {{1, 1, 1}, 0, 0, 0, 0.0}},
-        {calendar_end - 0.25, {{9999, 12, 31}, 23, 59, 59, 0.75}},
+        {-62135596800.0, {{1, 1, 1}, 0, 0, 0, 0.0}},
+        {253402300800.0 - 0.25, {{9999, 12, 31}, 23, 59, 59, 0.75}},
+        {253402300800.0, {{10000, 1, 1}, 0, 0, 0, 0.0}},
+        {-62167219200.0 - 1, {{-1, 12, 31}, 23, 59, 59, 0.0}},
+        {calendar_begin, {{calendar_first_year, 1, 1}, 0, 0, 0, 0.0}},
+        // The doubles there are 4 s apart.
+        {calendar_end - 4, {{calendar_end_year - 1, 12, 31}, 23, 59, 56, 0.0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -93,8 +110,8 @@ TEST(Calendar, TimesOfDayAgreeWithTheCLibrary) {
     }
 
     std::mt19937_64 rng(3);
-    std::uniform_int_distribution<long long> second(static_cast<long long>(calendar_begin),
-                                                    static_cast<long long>(calendar_end) - 1);
+    // The C library's reference, over whole seconds that doubles hold.
+    std::uniform_int_distribution<long long> second(-(1LL << 53), 1LL << 53);
     for (int i = 0; i < 20000; ++i) {
         const long long s = second(rng);
         const CivilTime t = civil_time(static_cast<double>(s));
@@ -120,9 +137,11 @@ TEST(Calendar, MonthsCountFromYearZero) {
         {month_number(2024, 3), {2024, 3, 1}, 1709251200.0},
         {month_number(1970, 1), {1970, 1, 1}, 0.0},
         {month_number(1969, 12), {1969, 12, 1}, -2678400.0},
-        {month_number(1, 1), {1, 1, 1}, calendar_begin},
-        {month_number(10000, 1), {10000, 1, 1}, calendar_end},
-        {-1, {-1, 12, 1}, calendar_begin - 31 * 86400.0 - 366 * 86400.0}, // year 0 leaps
+        {month_number(1, 1), {1, 1, 1}, -62135596800.0},
+        {month_number(10000, 1), {10000, 1, 1}, 253402300800.0},
+        {-1, {-1, 12, 1}, -62135596800.0 - 31 * 86400.0 - 366 * 86400.0}, // year 0 leaps
+        {month_number(calendar_first_year, 1), {calendar_first_year, 1, 1}, calendar_begin},
+        {month_number(calendar_end_year, 1), {calendar_end_year, 1, 1}, calendar_end},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(month_first(c.number) == c.first) << c.number;
@@ -133,7 +152,10 @@ TEST(Calendar, MonthsCountFromYearZero) {
 TEST(Calendar, TheCalendarsEnds) {
     EXPECT_TRUE(in_calendar(calendar_begin));
     EXPECT_TRUE(in_calendar(0.0));
-    EXPECT_TRUE(in_calendar(calendar_end - 1e-4));
+    EXPECT_TRUE(in_calendar(std::nextafter(calendar_end, 0.0)));
+    // Year 0 and years of five digits and more.
+    EXPECT_TRUE(in_calendar(-62135596800.0 - 1));
+    EXPECT_TRUE(in_calendar(253402300800.0));
     EXPECT_FALSE(in_calendar(calendar_end));
     EXPECT_FALSE(in_calendar(std::nextafter(calendar_begin, -1e300)));
     EXPECT_FALSE(in_calendar(std::nan("")));

@@ -77,7 +77,10 @@ Expected expected(CalendarStep step, double value) {
     const bool new_year = tm.tm_mon == 0 && tm.tm_mday == 1;
     const std::string year = std::to_string(tm.tm_year + 1900);
     char iso[48];
-    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    // Four digits at least after the sign of a year before year 0.
+    const long long y = tm.tm_year + 1900LL;
+    std::snprintf(iso, sizeof iso, "%s%04lld-%02d-%02d", y < 0 ? "-" : "", y < 0 ? -y : y,
+                  tm.tm_mon + 1, tm.tm_mday);
     switch (step.unit) {
     case U::year:
         return {year, ""};
@@ -216,6 +219,13 @@ TEST(CalendarTicks, FromDecadesToMicroseconds) {
         {"the first days of the calendar", calendar_begin - 2 * day, 5 * day},
         {"the last hours of the calendar", calendar_end - 5 * 3600, 6 * 3600},
         {"the whole calendar and more", calendar_begin - 100 * year, 10200 * year},
+        {"year 0", at(0, 1, 1), year},
+        {"the months around year 0", at(-1, 11, 1), 120 * day},
+        {"across year 10000", at(9999, 6, 1), year},
+        {"days of year 123456", at(123456, 7, 1), 10 * day},
+        {"a million years after 1970", 1e6 * year, 1e6 * year},
+        {"ten thousand years before year 0", -1e4 * year + at(0, 1, 1), 1e4 * year},
+        {"all the calendar's years", calendar_begin, calendar_end - calendar_begin, 3},
     };
     for (const auto& s : spans) {
         SCOPED_TRACE(s.name);

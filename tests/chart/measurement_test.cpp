@@ -86,6 +86,14 @@ TEST(Measurement, OneCursorTheSpanInViewAndOtherTimes) {
     EXPECT_EQ(measurement_lines(dated, asked, both).at(0),
               "t1 = 2023-11-14 22:13:20.0   t2 = 2023-11-14 23:15:25.3   \u0394t = 1 h 02 min "
               "05.3 s   1/\u0394t = 0.000268435 Hz");
+
+    // Any year, as the time axis writes them; past the calendar, seconds.
+    asked.t1 = 253402300800;
+    asked.t2 = 1e17;
+    asked.pixel_time = 1;
+    const std::string head = measurement_lines(dated, asked, both).at(0);
+    EXPECT_EQ(head.rfind("t1 = 10000-01-01 00:00:00   t2 = 100000000000000000   \u0394t = ", 0), 0u)
+        << head;
 }
 
 TEST(Measurement, DurationsAsPeopleWriteThem) {

@@ -59,6 +59,21 @@ TEST(Readout, DatesAndClockTimes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(readout_text(s, c.time, a, nullptr, c.reading), c.want) << c.time;
+
+    // Any year, as the time axis writes them; past the calendar, seconds.
+    const Snapshot far =
+        snapshot_of({-62167219200, 253402300800, 3e13, 1e17}, {1, 2, 3, 4}, {5, 6, 7, 8});
+    const struct {
+        double time;
+        const char* want;
+    } years[] = {
+        {-62167219200, "t = 0000-01-01 00:00:00   V1 = 1"},
+        {253402300800, "t = 10000-01-01 00:00:00   V1 = 2"},
+        {3e13, "t = 952632-02-27 05:20:00   V1 = 3"},
+        {1e17, "t = 1e+17   V1 = 4"},
+    };
+    for (const auto& y : years)
+        EXPECT_EQ(readout_text(far, y.time, a, nullptr, TimeReading::date, ""), y.want) << y.time;
 }
 
 // Times that go back: the nearest in time, wherever it lies in the file.

@@ -366,4 +366,57 @@ TEST(MeasurementFileFollowing, AHeaderAloneIsDetectedAgainWhenRowsCome) {
                  });
 }
 
+// A file of one channel within the look-ahead is read again when a row of
+// another column comes, as a read from its start lays it out: the channel
+// that appears is read, its earlier samples missing. A file of two keeps
+// its layout.
+TEST(MeasurementFileFollowing, AChannelThatAppearsIsRead) {
+    TempFolder folder;
+    const struct {
+        const char* name;
+        const char* start;
+        const char* rows;
+        Change change;
+        std::vector<Sample> samples;
+    } cases[] = {
+        {"no header",
+         "0 1\n1 2\n",
+         "2 3 4\n",
+         Change::restarted,
+         {{0, 1, gap}, {1, 2, gap}, {2, 3, 4}}},
+        {"names",
+         "t a\n0 1\n1 2\n",
+         "2 3 4\n",
+         Change::restarted,
+         {{0, 1, gap}, {1, 2, gap}, {2, 3, 4}}},
+        {"commas",
+         "t,a\n0,1\n1,2\n",
+         "2,3,4\n",
+         Change::restarted,
+         {{0, 1, gap}, {1, 2, gap}, {2, 3, 4}}},
+        {"one channel still",
+         "t,a\n0,1\n1,2\n",
+         "2,3\n",
+         Change::grown,
+         {{0, 1, gap}, {1, 2, gap}, {2, 3, gap}}},
+        {"two channels and a third",
+         "t,a,b\n0,1,5\n",
+         "2,3,4,9\n",
+         Change::grown,
+         {{0, 1, 5}, {2, 3, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file(std::string(c.name) + ".txt");
+        write_file(path, c.start);
+        MeasurementFile f(path);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.read());
+        append_file(path, c.rows);
+        EXPECT_EQ(f.follow(), c.change);
+        EXPECT_TRUE(same_samples(samples_of(f), c.samples));
+        EXPECT_GE(f.layout().second_column, c.change == Change::restarted ? 0 : -1);
+    }
+}
+
 } // namespace

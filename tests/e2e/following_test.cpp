@@ -209,6 +209,42 @@ TEST_F(Following, PngOfAnEndlessHeader) {
     EXPECT_EQ(stat((tavo.folder() + "/z.png").c_str(), &picture), 0);
 }
 
+// Channels that come and go with the file that stands at the path: a
+// two-channel file put in the place of a one-channel one draws b, its
+// legend line and its graph; one channel again takes b away; the same
+// after bytes that are no text stood there for a while; and rows of a
+// second column appended to a table of one draw b where they begin.
+TEST_F(Following, AChannelThatAppearsIsDrawn) {
+    const std::string one = "t V1\n0 10\n1 10\n";
+    // A flat graph a across the middle, and nothing of b.
+    const auto a_alone = [](const Screenshot& s) {
+        return s.at(500, 319) == color_a && graph_pixels(s, color_b) == 0;
+    };
+    const auto a_and_b = [](const Screenshot& s) { return shows_a_high(s) && legend_drawn(s); };
+    TavoRun tavo(*x, one);
+    ASSERT_NE(tavo.wait_for_window(seconds), 0u);
+    path = tavo.folder() + "/TAVO.DAT";
+    expect_picture(tavo, +a_alone, "one_channel");
+    replace(path, a_high);
+    expect_picture(tavo, +a_and_b, "a_second_channel");
+    replace(path, one);
+    expect_picture(tavo, +a_alone, "one_channel_again");
+    replace(path, std::string(4096, '\0'));
+    EXPECT_TRUE(says(tavo, "No samples in TAVO.DAT\n"));
+    replace(path, one);
+    expect_picture(tavo, +a_alone, "one_channel_after_bytes");
+    replace(path, a_high);
+    expect_picture(tavo, +a_and_b, "a_second_channel_after_bytes");
+    // Rows of a second column appended to a table of one.
+    replace(path, one);
+    expect_picture(tavo, +a_alone, "one_channel_before_rows");
+    std::ofstream(path, std::ios::app) << "2 10 0\n3 10 0\n";
+    expect_picture(
+        tavo, +[](const Screenshot& s) { return graph_pixels(s, color_b) > 300; },
+        "a_second_column_appended");
+    EXPECT_EQ(quit(tavo), banner + "No samples in TAVO.DAT\nGoodbye!\n");
+}
+
 // A device of NULs is no text: refused at once, in the window and with --png.
 TEST_F(Following, ADeviceOfNulsIsRefused) {
     for (const bool png : {false, true}) {

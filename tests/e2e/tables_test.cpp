@@ -173,6 +173,55 @@ TEST(Tables, ColumnsThatAreNotThere) {
 // clock times, the day from its first line), a WAV recording and a column
 // of values without a time. Each window shows what --png draws, b hides
 // the second graph, the wheel zooms in on the pointer, and q ends it.
+// A column name of 3000 characters: the legend line, the time title and the
+// readout are drawn, shortened to fit, in the window as in --png.
+TEST(Tables, ALongNameIsShortenedToFit) {
+    const std::string name(3000, 'x');
+    const std::string file = name + "," + name + ",b\n0,1,2\n1,3,1\n2,2,3\n";
+    XServer x;
+    TavoRun png(x, file, {.args = {"--png", "chart.png"}, .display = false});
+    EXPECT_EQ(png.wait_exit(seconds), 0) << png.out();
+    const Screenshot picture = png_pixels(png.folder() + "/chart.png");
+    // Line a of the legend reaches the corner, in a's colour blended into
+    // black (graph a does not pass there).
+    int violet = 0;
+    for (int y = 610; y <= 630; ++y)
+        for (int x = 880; x <= 1013; ++x) {
+            const std::uint32_t p = picture.at(x, y);
+            violet += (p & 0xFF) > 0x60 && (p >> 8 & 0xFF) < (p & 0xFF) / 2;
+        }
+    EXPECT_GT(violet, 100) << "legend line a";
+    // The time title above its labels, in white blended into black.
+    int grey = 0;
+    for (int y = 20; y <= 40; ++y)
+        for (int x = 520; x <= 1010; ++x) {
+            const std::uint32_t p = picture.at(x, y);
+            grey += (p & 0xFF) > 0x80 && (p & 0xFF) == (p >> 16);
+        }
+    EXPECT_GT(grey, 100) << "the time title";
+
+    TavoRun window(x, file);
+    const XWindow w = window.wait_for_window(seconds);
+    ASSERT_NE(w, 0u);
+    const Screenshot shown =
+        window.wait_for_picture([&](const Screenshot& s) { return s.rows == picture.rows; }, 20);
+    EXPECT_TRUE(shown.rows == picture.rows) << "the window shows what --png draws";
+    window.xdotool("mousemove --window " + std::to_string(w) + " 700 320");
+    // White letters from the readout's start to the middle: its names cut.
+    const auto readout = [](const Screenshot& s) {
+        return count_in(s, 10, 600, 100, 630, white) > 30 &&
+               count_in(s, 300, 600, 500, 630, white) > 30;
+    };
+    const Screenshot read = window.wait_for_picture(readout, 20);
+    EXPECT_TRUE(readout(read));
+    window.key("q");
+    EXPECT_EQ(window.wait_exit(seconds), 0);
+    if (HasFailure()) {
+        shown.save_png(picture_path("long_name_window.png"));
+        read.save_png(picture_path("long_name_readout.png"));
+    }
+}
+
 TEST(Tables, FilesOfRealToolsInTheWindow) {
     const struct {
         const char* fixture;

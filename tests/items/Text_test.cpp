@@ -217,3 +217,68 @@ TEST(TextDeathTest, RemovedFontFileDoesNotStopLaterDraws) {
 }
 
 } // namespace
+
+namespace {
+
+// Widths of a font with 7 pixels to every UTF-8 character, whatever its bytes.
+int seven_per_character(const std::string& text) {
+    int n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return 7 * n;
+}
+
+// Texts that fit are kept; longer ones end in "…" after the most whole
+// characters that fit with it (multi-byte ones never cut), white space
+// before it left out.
+TEST(ShortenedToFit, TheMostWholeCharactersThatFitAndAnEllipsis) {
+    const std::string e = ellipsis;
+    const struct {
+        const char* name;
+        std::string text;
+        int max_width;
+        std::string shortened;
+    } cases[] = {
+        {"fits", "CH1", 21, "CH1"},
+        {"empty", "", 0, ""},
+        {"one too many", "CH12", 21, "CH" + e},
+        {"just the ellipsis", "CH12", 7, e},
+        {"not even the ellipsis", "CH12", 6, ""},
+        {"two-byte characters", "T\xC2\xB0\xC2\xB0\xC2\xB0", 21, "T\xC2\xB0" + e},
+        {"four-byte characters", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80x", 21,
+         "\xF0\x9F\x98\x80\xF0\x9F\x98\x80" + e},
+        {"white space before the ellipsis", "ab  cd", 35, "ab" + e},
+        {"3000 characters", std::string(3000, 'x'), 700, std::string(99, 'x') + e},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string s = shortened_to_fit(c.text, c.max_width, seven_per_character);
+        EXPECT_EQ(s, c.shortened);
+        EXPECT_LE(seven_per_character(s), std::max(c.max_width, 0));
+    }
+}
+
+// With a real font: a name of 3000 characters is drawn, as wide as the
+// limit allows and no wider, and as wide as without a limit where it fits.
+TEST(Text, ALongTextIsDrawnShortenedToItsWidth) {
+    for (const int limit : {40, 300, 1000}) {
+        SCOPED_TRACE(limit);
+        Text text("Plot a: " + std::string(3000, 'W'));
+        text.set_max_width(limit);
+        text.draw();
+        ASSERT_NE(text.get_surface(), nullptr);
+        EXPECT_LE(text.get_surface()->w, limit);
+        EXPECT_GT(text.get_surface()->w,
+                  limit - Fonts::width_of("W", 14) - Fonts::width_of(ellipsis, 14) - 2);
+        EXPECT_EQ(text.get_text().size(), 3008u); // kept whole
+    }
+    Text fits("Plot a: V1");
+    fits.draw();
+    ASSERT_NE(fits.get_surface(), nullptr);
+    const int whole = fits.get_surface()->w;
+    fits.set_max_width(whole);
+    fits.draw();
+    ASSERT_NE(fits.get_surface(), nullptr);
+    EXPECT_EQ(fits.get_surface()->w, whole);
+}
+
+} // namespace

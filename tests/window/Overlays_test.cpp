@@ -50,4 +50,29 @@ TEST(Overlays, TheReadoutKeepsClearOfTheChartsTextsAndAllIsTakenAwayAgain) {
     }
 }
 
+// A readout or a measurement line longer than the screen is wide is drawn
+// shortened to stay whole on it, clear of its margins.
+TEST(Overlays, TextsLongerThanTheScreenAreShortened) {
+    std::optional<Screen> screen = Screen::open(400, 300);
+    ASSERT_TRUE(screen);
+    const Pointer pointer{200, 120, true, true, true};
+    const std::string long_text = "t = 1 s   " + std::string(3000, 'x') + " = 2.5";
+    auto text = [&](int) { return long_text; };
+    for (const bool measuring : {false, true}) {
+        SCOPED_TRACE(measuring ? "the measurement box" : "the readout");
+        Overlays overlays;
+        const std::vector<std::string> lines = {"in view", long_text};
+        overlays.draw(*screen, pointer, std::nullopt, text, {}, false, "",
+                      measuring ? lines : std::vector<std::string>{});
+        const std::vector<Box>& drawn = overlays.boxes();
+        ASSERT_EQ(drawn.size(), measuring ? 3u : 2u) << "the box, the line, the readout";
+        for (const Box& b : drawn) {
+            EXPECT_GE(b.x, 0);
+            EXPECT_LE(b.x + b.w, 400 - (b.w > 1 ? Geometry::readout_margin : 0));
+        }
+        const Box readout = drawn.back();
+        EXPECT_GT(readout.w, 300);
+    }
+}
+
 } // namespace
