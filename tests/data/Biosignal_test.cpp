@@ -100,6 +100,7 @@ void expect_physical(float got, const Signal& s, long long digital_value) {
 // The store holds samples [0, n) of signals a and b (b < 0: a again).
 void expect_samples(const Samples& store, std::size_t n, const Signal (&signals)[3], int a, int b) {
     ASSERT_EQ(store.size(), n);
+    EXPECT_FALSE(store.times_written()) << "sample times are a grid";
     if (b < 0) b = a;
     const double rate = signals[a].per_record;
     for (std::size_t i = 0; i < n; ++i) {

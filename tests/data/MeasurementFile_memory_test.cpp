@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -180,6 +182,66 @@ TEST(MemoryLimits, FollowingALineWithoutEndNeedsBoundedMemory) {
                               return as_expected;
                           }),
                   as_expected);
+    }
+}
+
+// The memory available is budgeted by what a sample costs: times on a grid
+// take none, so that twice the samples fit, and a file whose times leave the
+// grid where they no longer fit written out stops there, short of memory,
+// with every sample before kept. (20 MiB for the samples: 2.4M of them on
+// the grid, 1.2M with their times.)
+TEST(MemoryLimits, TimesOnAGridLeaveRoomForTwiceTheSamples) {
+    SKIP_UNDER_SANITIZERS();
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    constexpr std::size_t rows = 1'800'000;
+    constexpr std::size_t margin = std::size_t{256} << 20; // kept by the budget for the window
+    const struct {
+        const char* name;
+        std::size_t leaves_at; // the first row off the grid; rows: none
+        bool all_read;
+    } cases[] = {{"on the grid", rows, true},
+                 {"off it from the start", 1, false},
+                 {"off it beyond what fits written out", 1'500'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "t a b\n";
+        text.reserve(rows * 16);
+        const auto time_of = [&](std::size_t k) {
+            return static_cast<double>(k) + (k >= c.leaves_at && k % 2 == 1 ? 0.25 : 0.0);
+        };
+        for (std::size_t k = 0; k < rows; ++k) {
+            char line[48];
+            std::snprintf(line, sizeof line, "%.2f 1 2\n", time_of(k));
+            text += line;
+        }
+        write_file(path, text);
+        for (const bool parallel : {false, true}) {
+            SCOPED_TRACE(parallel ? "in blocks" : "one thread");
+            EXPECT_EQ(limited(RLIMIT_DATA, margin + (std::size_t{20} << 20),
+                              [&] {
+                                  ReadOptions o;
+                                  o.parallel_from = parallel ? 0 : UINT64_MAX;
+                                  MeasurementFile f(path, o);
+                                  if (!f.open() || !f.read()) return not_read;
+                                  const Samples& s = *f.samples();
+                                  const bool stopped = f.stop().reason == Reason::out_of_memory;
+                                  if (stopped == c.all_read) return wrong_stop;
+                                  if ((s.size() == rows) != c.all_read) return wrong_samples;
+                                  // Those read: 1.2M written out, or up to where the
+                                  // grid was left.
+                                  const std::size_t least =
+                                      c.leaves_at < 1'000'000 ? 1'000'000 : c.leaves_at - 300'000;
+                                  if (s.size() < std::min(rows, least) ||
+                                      s.size() > std::max(c.leaves_at, std::size_t{1'300'000}))
+                                      return wrong_samples;
+                                  for (std::size_t k = 0; k < s.size(); ++k)
+                                      if (s.times()[k] != time_of(k) || s.first()[k] != 1.0f)
+                                          return wrong_samples;
+                                  return as_expected;
+                              }),
+                      as_expected);
+        }
     }
 }
 

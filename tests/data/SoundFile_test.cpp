@@ -97,6 +97,8 @@ const Encoding f32{Kind::f32, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0};
 void expect_frames(const Samples& store, std::size_t n, const Encoding& e, double rate, int a,
                    int b) {
     ASSERT_EQ(store.size(), n);
+    // Frame times are a grid: none of them takes memory.
+    EXPECT_FALSE(store.times_written());
     if (b < 0) b = a;
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < n && wrong < 5; ++i) {
