@@ -44,8 +44,12 @@ Samples::Room Samples::room(std::size_t n) {
     const std::size_t from = sums.size;
     if (written) return room_at(from, n);
     // The times go into the scratch buffer, where add() finds them.
-    if (!scratch) scratch.reset(new double[scratch_samples]);
-    Room r = room_at(from, std::min(n, scratch_samples));
+    Room r = room_at(from, n);
+    if (scratch_size < r.size) {
+        scratch.reset();
+        scratch.reset(new double[r.size]);
+        scratch_size = r.size;
+    }
     r.times = scratch.get();
     scratch_at = from;
     return r;
@@ -92,6 +96,8 @@ bool Samples::write_out(std::size_t from, std::size_t n, const double* given, co
         for (std::size_t i = 0; i < n; ++i) t[from + i] = on->at(from + i);
     written = true;
     written_shared.store(true, std::memory_order_release);
+    scratch.reset(); // room() gives the time array from now on
+    scratch_size = 0;
     return true;
 }
 

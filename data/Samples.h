@@ -63,15 +63,14 @@ public:
 
     // Writable room after the last sample for up to `n` samples: fewer, or
     // none, when memory runs short. While the times lie on a grid, `times`
-    // is a small buffer of the store's, which add() looks at: the room is
-    // then at most scratch_samples long.
+    // is a buffer of the store's, which add() compares with the grid: a
+    // writer that asks for little room at a time keeps it in the cache.
     struct Room {
         double* times;
         float* first;
         float* second;
         std::size_t size;
     };
-    static constexpr std::size_t scratch_samples = std::size_t{1} << 16;
     [[nodiscard]] Room room(std::size_t n);
     // The same for up to `n` samples from sample `from` (at or after the
     // last): room for samples that add() takes in later, when every sample
@@ -148,6 +147,7 @@ private:
     std::atomic<bool> written_shared{false}; // the same, for any thread
     std::atomic<bool> grid_fixed{false};     // `grid` came from two times or more
     std::unique_ptr<double[]> scratch;       // room()'s times while on the grid
+    std::size_t scratch_size = 0;
     std::size_t scratch_at = SIZE_MAX;       // the sample room() put in `scratch`
     ReservedArray<float> first_array;
     ReservedArray<float> second_array;

@@ -23,8 +23,10 @@ constexpr std::size_t longest_carried_token = 4096;
 constexpr std::size_t tail_bytes = 64;
 // Samples parsed at once when the samples of an unfinished line are checked.
 constexpr std::size_t compared_samples = 4096;
-// Samples asked for at once while parsing into the store.
+// Samples asked for at once while parsing into the store; fewer while its
+// times lie on a grid, which it compares in the cache.
 constexpr std::size_t most_room = std::size_t{1} << 22;
+constexpr std::size_t most_room_on_grid = std::size_t{1} << 16;
 // Samples whose memory the reading threads make ready ahead of the appending.
 constexpr std::size_t prepare_ahead_samples = std::size_t{1} << 19;
 
@@ -113,7 +115,8 @@ const char* TextReader::parse_into_store(const char* first, const char* last, bo
     const std::size_t shortest = form->shortest_sample();
     for (;;) {
         const std::size_t could_come = static_cast<std::size_t>(last - p) / shortest + 1;
-        const Samples::Room room = store->room(std::min(could_come, most_room));
+        const Samples::Room room = store->room(
+            std::min(could_come, store->times_written() ? most_room : most_room_on_grid));
         if (room.size == 0) {
             // No memory left: if another sample comes, it is the one that does not fit.
             double t;
