@@ -51,7 +51,7 @@ Samples::Room Samples::room(std::size_t n) {
         scratch_size = r.size;
     }
     r.times = scratch.get();
-    scratch_at = from;
+    if (r.size > 0) scratch_at = from;
     return r;
 }
 
