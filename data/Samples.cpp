@@ -35,10 +35,14 @@ bool same_bits(double a, double b) {
 } // namespace
 
 Samples::Samples(std::size_t max_samples, std::size_t max_written)
-    : time_array(std::min(max_samples, max_written)), first_array(max_samples),
-      second_array(max_samples), first_extremes(max_samples), second_extremes(max_samples),
-      first_moments(max_samples), second_moments(max_samples), most(max_samples),
-      id(++stores_made) {}
+    : first_array(max_samples), second_array(max_samples), first_extremes(max_samples),
+      second_extremes(max_samples), first_moments(max_samples), second_moments(max_samples),
+      most(max_samples), most_written(std::min(max_samples, max_written)), id(++stores_made) {}
+
+void Samples::make_time_array() {
+    // Reserved only when needed: address space is counted under ulimit -v.
+    std::call_once(time_array_made, [this] { time_array = ReservedArray<double>(most_written); });
+}
 
 Samples::Room Samples::room(std::size_t n) {
     const std::size_t from = sums.size;
@@ -72,6 +76,7 @@ Samples::Room Samples::room_at(std::size_t from, std::size_t n) {
 }
 
 double* Samples::times_room(std::size_t from, std::size_t n) {
+    make_time_array();
     if (from > time_array.max_size() || n > time_array.max_size() - from ||
         !time_array.reserve(from + n))
         return nullptr;
@@ -87,6 +92,7 @@ std::optional<TimeGrid> Samples::grid_in_use() const {
 
 bool Samples::write_out(std::size_t from, std::size_t n, const double* given, const TimeGrid* on) {
     const std::size_t to = from + n;
+    make_time_array();
     if (to > time_array.max_size() || !time_array.reserve(to)) return false;
     double* t = time_array.data();
     for (std::size_t i = 0; i < from; ++i) t[i] = grid.at(i);
@@ -179,7 +185,12 @@ bool Samples::add(std::size_t n, const PieceSummary* known, const TimeGrid* on) 
     // it, else in the time array (written out, or by times_room()).
     const std::size_t from = sums.size;
     const double* given = nullptr;
-    if (!on) given = !written && scratch_at == from ? scratch.get() : time_array.data() + from;
+    if (!on && !written && scratch_at == from) {
+        given = scratch.get();
+    } else if (!on) {
+        make_time_array();
+        given = time_array.data() + from;
+    }
     scratch_at = SIZE_MAX;
     return take_in(n, known, given, on);
 }
@@ -223,7 +234,6 @@ bool Samples::take_in(std::size_t n, const PieceSummary* known, const double* gi
         next.times = sums.times.joined(p.times);
         next.values = sums.values.joined(values);
     }
-    time_array.grow_by(n);
     first_array.grow_by(n);
     second_array.grow_by(n);
     sums = next;

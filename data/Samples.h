@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // What the samples taken in so far are like.
@@ -141,14 +142,19 @@ private:
     [[nodiscard]] bool write_out(std::size_t from, std::size_t n, const double* given,
                                  const TimeGrid* on);
 
-    ReservedArray<double> time_array;        // written out, once a time left the grid
+    // Made, once, when the first time may leave the grid: from then on it
+    // does not move, and room_at() reads it once the times are written out.
+    void make_time_array();
+
+    ReservedArray<double> time_array; // written out, once a time left the grid
+    std::once_flag time_array_made;
     TimeGrid grid;                           // the times so far while not written out
     bool written = false;                    // for the thread that appends
     std::atomic<bool> written_shared{false}; // the same, for any thread
     std::atomic<bool> grid_fixed{false};     // `grid` came from two times or more
     std::unique_ptr<double[]> scratch;       // room()'s times while on the grid
     std::size_t scratch_size = 0;
-    std::size_t scratch_at = SIZE_MAX;       // the sample room() put in `scratch`
+    std::size_t scratch_at = SIZE_MAX; // the sample room() put in `scratch`
     ReservedArray<float> first_array;
     ReservedArray<float> second_array;
     ReservedArray<std::size_t> first_missing;
@@ -161,5 +167,6 @@ private:
     std::atomic<std::size_t> taken{0};    // sums.size, for other threads
     std::atomic<std::size_t> prepared{0}; // samples whose memory is made ready
     std::size_t most;
+    std::size_t most_written; // samples with their times written out
     std::uint64_t id;
 };
