@@ -204,10 +204,8 @@ double half_a_step(double t, double step) {
 }
 
 const Leaving leavings[] = {
-    {"second time, one ulp", 1, one_ulp_up},
-    {"third time, back", 2, back_in_time},
-    {"in the first room", 1000, half_a_step},
-    {"at the start of a room", 4096 * 16, one_ulp_up},
+    {"second time, one ulp", 1, one_ulp_up},  {"third time, back", 2, back_in_time},
+    {"in the first room", 1000, half_a_step}, {"at the start of a room", 4096 * 16, one_ulp_up},
     {"far on, back", 150'001, back_in_time},
 };
 
