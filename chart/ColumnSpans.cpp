@@ -3,7 +3,7 @@
 #include <algorithm>
 
 void ColumnSpans::update(const Channel& channel, const View& view) {
-    const double* times = channel.times;
+    const SampleTimes& times = channel.times;
     const std::size_t n = channel.size;
     const int w = view.width();
     if (!starts.empty() && key_generation == channel.generation && key_n == n &&
@@ -16,9 +16,8 @@ void ColumnSpans::update(const Channel& channel, const View& view) {
     // Columns never fall as time grows, so each boundary lies after the last.
     std::size_t from = 0;
     for (int c = 0; c <= w; ++c) {
-        const double* at = std::partition_point(
-            times + from, times + n, [&](double t) { return view.time().pixel_of(t) < c; });
-        from = static_cast<std::size_t>(at - times);
+        from =
+            times.partition_point(from, n, [&](double t) { return view.time().pixel_of(t) < c; });
         starts[static_cast<std::size_t>(c)] = from;
     }
 }

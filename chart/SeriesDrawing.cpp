@@ -68,7 +68,7 @@ bool SeriesDrawing::draw_joins(SDL_Surface* s) const {
 
 bool SeriesDrawing::draw_by_columns(SDL_Surface* s) {
     const std::size_t n = channel.size;
-    const double* t = channel.times;
+    const SampleTimes& t = channel.times;
     const float* v = channel.values;
     columns->update(channel, view);
     auto row = [&](float value) { return view.value().pixel_of(value); };
@@ -163,7 +163,7 @@ bool SeriesDrawing::draw_every_sample(SDL_Surface* s) {
         reducer = ColumnReducer(view);
         return true;
     };
-    const double* t = channel.times;
+    const SampleTimes& t = channel.times;
     const float* v = channel.values;
     const std::size_t n = channel.size;
     for (std::size_t i = 0; i < n; i += piece) {

@@ -207,12 +207,12 @@ std::string readout_date_time(double seconds, std::optional<double> before,
     return date_time_text(seconds, decimals_to_tell_apart(seconds, before, after));
 }
 
-std::string readout_date_time(const double* times, std::size_t size, std::size_t i) {
+std::string readout_date_time(const SampleTimes& times, std::size_t size, std::size_t i) {
     return readout_date_time(times[i], i > 0 ? std::optional<double>(times[i - 1]) : std::nullopt,
                              i + 1 < size ? std::optional<double>(times[i + 1]) : std::nullopt);
 }
 
-std::string readout_clock_time(const double* times, std::size_t size, std::size_t i) {
+std::string readout_clock_time(const SampleTimes& times, std::size_t size, std::size_t i) {
     const std::optional<double> before = i > 0 ? std::optional<double>(times[i - 1]) : std::nullopt;
     const std::optional<double> after =
         i + 1 < size ? std::optional<double>(times[i + 1]) : std::nullopt;

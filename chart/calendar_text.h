@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/calendar_step.h"
+#include "data/SampleTimes.h"
 
 #include <cstddef>
 #include <optional>
@@ -70,10 +71,12 @@ struct RoundedTime {
 [[nodiscard]] std::string readout_date_time(double seconds, std::optional<double> before,
                                             std::optional<double> after);
 // The same for sample `i` of `size` times in time order, i < size.
-[[nodiscard]] std::string readout_date_time(const double* times, std::size_t size, std::size_t i);
+[[nodiscard]] std::string readout_date_time(const SampleTimes& times, std::size_t size,
+                                            std::size_t i);
 // The readout's clock time of sample `i`: clock_time_text with the decimals
 // that tell it from its neighbours.
-[[nodiscard]] std::string readout_clock_time(const double* times, std::size_t size, std::size_t i);
+[[nodiscard]] std::string readout_clock_time(const SampleTimes& times, std::size_t size,
+                                             std::size_t i);
 
 // The time axis's title: `title`, followed by " (UTC)" for times that were
 // read with a zone and are shown in UTC.

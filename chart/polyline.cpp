@@ -3,7 +3,7 @@
 #include "chart/scale.h"
 #include "data/MinMaxIndex.h"
 
-void ColumnReducer::add(const double* times, const float* values, std::size_t n,
+void ColumnReducer::add(SampleTimes times, const float* values, std::size_t n,
                         std::vector<Vertex>& out) {
     for (std::size_t start = 0; start < n; start += block_limit) {
         const std::size_t m = n - start < block_limit ? n - start : block_limit;
@@ -43,7 +43,7 @@ void ColumnReducer::add_block(const float* v, std::size_t m) {
     last_y = view.value().pixel_of(v[m - 1]);
 }
 
-bool ColumnReducer::within_run(const double* times, std::size_t m) const {
+bool ColumnReducer::within_run(const SampleTimes& times, std::size_t m) const {
     if (!open) return false;
     // Positions never fall as the time grows, so samples in time order whose
     // first and last lie in the run's column all lie there. NaN fails the order.
@@ -53,7 +53,7 @@ bool ColumnReducer::within_run(const double* times, std::size_t m) const {
            view.time().pixel_of(times[m - 1]) == run_x;
 }
 
-void ColumnReducer::add_each(const double* times, const float* values, std::size_t m,
+void ColumnReducer::add_each(const SampleTimes& times, const float* values, std::size_t m,
                              std::vector<Vertex>& out) {
     int xs[block_limit];
     int ys[block_limit];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/View.h"
+#include "data/SampleTimes.h"
 
 #include <cstddef>
 #include <vector>
@@ -33,7 +34,7 @@ public:
     explicit ColumnReducer(const View& view) : view(view) {}
 
     // Appends to `out` the vertices of the columns that these samples finish.
-    void add(const double* times, const float* values, std::size_t n, std::vector<Vertex>& out);
+    void add(SampleTimes times, const float* values, std::size_t n, std::vector<Vertex>& out);
     // Appends the vertices of the column still open, after the last sample.
     void finish(std::vector<Vertex>& out);
 
@@ -41,11 +42,11 @@ private:
     static constexpr std::size_t block_limit = 128; // samples looked at together
 
     // Whether all of these samples lie in the open run's column.
-    bool within_run(const double* times, std::size_t m) const;
+    bool within_run(const SampleTimes& times, std::size_t m) const;
     // Adds the values of samples that all lie in the open run's column.
     void add_block(const float* values, std::size_t m);
     // Adds samples one by one, m <= block_limit.
-    void add_each(const double* times, const float* values, std::size_t m,
+    void add_each(const SampleTimes& times, const float* values, std::size_t m,
                   std::vector<Vertex>& out);
     void close_run(std::vector<Vertex>& out);
     void emit(Vertex p, std::vector<Vertex>& out);

@@ -11,8 +11,9 @@ namespace {
 
 // `values[i]` with as many digits as it takes to tell it from its neighbours,
 // and at least `least`.
-template <class T>
-std::string told_apart(const T* values, std::size_t n, std::size_t i, int most, int least = 0) {
+template <class Values>
+std::string told_apart(const Values& values, std::size_t n, std::size_t i, int most,
+                       int least = 0) {
     std::vector<double> around;
     if (i > 0) around.push_back(values[i - 1]);
     around.push_back(values[i]);

@@ -12,8 +12,7 @@ bool Channel::missing_within(std::size_t i, std::size_t j) const {
 std::size_t Channel::nearest(double t) const {
     if (size == 0) return 0;
     if (times_sorted) {
-        const double* at = std::lower_bound(times, times + size, t);
-        std::size_t j = static_cast<std::size_t>(at - times);
+        std::size_t j = times.lower_bound(0, size, t);
         if (j == size) return size - 1;
         if (j > 0 && t - times[j - 1] <= times[j] - t) --j;
         return j;
@@ -26,10 +25,8 @@ std::size_t Channel::nearest(double t) const {
 
 Range Channel::extremes_within(Span time) const {
     if (times_sorted) {
-        const auto first =
-            static_cast<std::size_t>(std::lower_bound(times, times + size, time.low) - times);
-        const auto end =
-            static_cast<std::size_t>(std::upper_bound(times, times + size, time.high) - times);
+        const std::size_t first = times.lower_bound(0, size, time.low);
+        const std::size_t end = times.upper_bound(0, size, time.high);
         return first < end ? range(first, end) : Range::nothing();
     }
     // A missing value never replaces an extreme (NaN compares false).
@@ -48,10 +45,8 @@ Statistics Channel::statistics(std::size_t i, std::size_t j) const {
 
 Statistics Channel::statistics_within(Span time) const {
     if (times_sorted) {
-        const auto first =
-            static_cast<std::size_t>(std::lower_bound(times, times + size, time.low) - times);
-        const auto end =
-            static_cast<std::size_t>(std::upper_bound(times, times + size, time.high) - times);
+        const std::size_t first = times.lower_bound(0, size, time.low);
+        const std::size_t end = times.upper_bound(0, size, time.high);
         return statistics(first, end);
     }
     // Two passes, as moments_of makes: the sum, then the squared deviations

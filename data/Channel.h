@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/MinMaxIndex.h"
+#include "data/SampleTimes.h"
 #include "data/Statistics.h"
 #include "data/StatisticsIndex.h"
 
@@ -12,7 +13,7 @@
 // Times are seconds in file order; `times_sorted` says that none is earlier
 // than the one before it, and picks the quick answers.
 struct Channel {
-    const double* times = nullptr;
+    SampleTimes times;
     const float* values = nullptr;
     std::size_t size = 0;
     bool times_sorted = true;

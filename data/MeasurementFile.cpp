@@ -25,10 +25,12 @@ namespace {
 // How often a read of a pipe that replaced a followed file looks whether
 // another file replaced the pipe.
 constexpr int replaced_pipe_check_ms = 500;
-// What a sample costs in memory: a time and two values (16 bytes), and their
-// indexes, all levels together: min/max 8 bytes a 64 samples (0.27 for
-// both), statistics 40 bytes a 256 (0.33 for both).
-constexpr double bytes_per_sample = 16.6;
+// What a sample costs in memory: two values (8 bytes) and their indexes,
+// all levels together: min/max 8 bytes a 64 samples (0.27 for both),
+// statistics 40 bytes a 256 (0.33 for both); and its time (8 bytes), unless
+// the times lie on a grid (data/TimeGrid.h).
+constexpr double bytes_per_sample_on_grid = 8.6;
+constexpr double bytes_per_sample = bytes_per_sample_on_grid + 8.0;
 
 // Whether the start of a file is of no text: bytes that no text holds (NUL
 // and other control characters but tab, line ends, form feed and escape)
@@ -122,10 +124,15 @@ void MeasurementFile::start_store() {
     stopped = {};
     more_appended = false;
     bytes.store(0);
-    std::size_t limit = options.max_samples;
-    if (limit == 0)
-        limit = static_cast<std::size_t>(static_cast<double>(memory_budget()) / bytes_per_sample);
-    store = std::make_shared<Samples>(limit);
+    // A file whose times leave their grid has its times written out, and
+    // then only as many samples fit as with their times.
+    std::size_t limit = options.max_samples, written = options.max_samples;
+    if (limit == 0) {
+        const auto budget = static_cast<double>(memory_budget());
+        limit = static_cast<std::size_t>(budget / bytes_per_sample_on_grid);
+        written = static_cast<std::size_t>(budget / bytes_per_sample);
+    }
+    store = std::make_shared<Samples>(limit, written);
 }
 
 bool MeasurementFile::read() {

@@ -19,23 +19,12 @@ void write_times(double* t, long long from, std::size_t n, double rate) {
     for (int i = 0; i < count; ++i) t[i] = (start + i) / rate;
 }
 
-// The summary of n > 0 frames just written: times from write_times never
-// decrease.
-PieceSummary summary_of_frames(const Samples::Room& r, std::size_t n) {
-    PieceSummary p;
-    p.times_sorted = true;
-    p.first_time = r.times[0];
-    p.times = {r.times[0], r.times[n - 1]};
-    p.first = extremes_of(r.first, n);
-    p.second = extremes_of(r.second, n);
-    return p;
-}
-
 // A piece read, waiting for the pieces before it to be taken in.
 struct Piece {
-    std::size_t frames = 0;  // read into the store's room
-    bool whole = false;      // all that were asked for
-    bool room_short = false; // the store had no room for the rest
+    std::size_t frames = 0;     // read into the store's room
+    bool whole = false;         // all that were asked for
+    bool room_short = false;    // the store had no room for the rest
+    bool times_written = false; // into the store's room, else the store has them from the grid
     PieceSummary summary;
 };
 
@@ -48,6 +37,8 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
     const auto chunk = static_cast<long long>(std::clamp<std::size_t>(how.chunk, 1, 1 << 30));
     if (!(how.rate > 0.0 && std::isfinite(how.rate)) || frames == 0) return {};
     const long long pieces = (frames + chunk - 1) / chunk;
+    // Frame k's time, k / rate, as write_times gives it.
+    const TimeGrid grid = TimeGrid::of_rate(how.rate);
 
     // Each thread takes the next piece not taken by either, so that a thread
     // that the system holds up leaves its share to the other. A piece goes
@@ -74,7 +65,8 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
             done.erase(next);
             const long long from = taken * chunk;
             lock.unlock();
-            const bool added = p.frames == 0 || store.add(p.frames, &p.summary);
+            const bool added =
+                p.frames == 0 || store.add(p.frames, &p.summary, p.times_written ? nullptr : &grid);
             lock.lock();
             if (!added) {
                 // No memory for the index of the piece: none of it taken.
@@ -120,12 +112,18 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
                 if (got == 0) start = r;
                 const std::size_t read =
                     reader.read(from + static_cast<long long>(got), r.size, r.first, r.second);
-                write_times(r.times, from + static_cast<long long>(got), read, how.rate);
+                // The store keeps times on the grid without their memory.
+                if (r.times) {
+                    write_times(r.times, from + static_cast<long long>(got), read, how.rate);
+                    piece.times_written = true;
+                }
                 got += read;
                 if (read < r.size) break; // the file ends early
             }
             piece.whole = got == n;
-            if (got > 0) piece.summary = summary_of_frames(start, got);
+            if (got > 0)
+                piece.summary = summary_on(grid, static_cast<std::size_t>(from), start.first,
+                                           start.second, got);
             // Rounded at the ends of the pieces, so that all of them add up to
             // the bytes of all frames.
             const auto bytes_at = [&](long long frame) {

@@ -8,6 +8,7 @@ Snapshot Snapshot::of(std::shared_ptr<const Samples> store) {
         s.sums = store->summary();
         s.missing[0] = store->missing_in_first();
         s.missing[1] = store->missing_in_second();
+        s.times = store->times();
     }
     s.store = std::move(store);
     return s;
@@ -16,7 +17,7 @@ Snapshot Snapshot::of(std::shared_ptr<const Samples> store) {
 Channel Snapshot::channel(int which) const {
     if (!store) return {};
     const bool first = which == 0;
-    return {store->times(),
+    return {times,
             first ? store->first() : store->second(),
             sums.size,
             sums.times_sorted,

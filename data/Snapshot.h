@@ -28,6 +28,8 @@ public:
 private:
     std::shared_ptr<const Samples> store;
     SampleSummary sums;
-    // Where values are missing, taken on the appending thread with the sums.
+    // Where values are missing, and the times, taken on the appending thread
+    // with the sums: times written out later leave these as they were.
     const std::size_t* missing[2] = {nullptr, nullptr};
+    SampleTimes times;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -22,8 +23,10 @@ constexpr std::size_t longest_carried_token = 4096;
 constexpr std::size_t tail_bytes = 64;
 // Samples parsed at once when the samples of an unfinished line are checked.
 constexpr std::size_t compared_samples = 4096;
-// Samples asked for at once while parsing into the store.
+// Samples asked for at once while parsing into the store; fewer while its
+// times lie on a grid, which it compares in the cache.
 constexpr std::size_t most_room = std::size_t{1} << 22;
+constexpr std::size_t most_room_on_grid = std::size_t{1} << 16;
 // Samples whose memory the reading threads make ready ahead of the appending.
 constexpr std::size_t prepare_ahead_samples = std::size_t{1} << 19;
 
@@ -112,7 +115,8 @@ const char* TextReader::parse_into_store(const char* first, const char* last, bo
     const std::size_t shortest = form->shortest_sample();
     for (;;) {
         const std::size_t could_come = static_cast<std::size_t>(last - p) / shortest + 1;
-        const Samples::Room room = store->room(std::min(could_come, most_room));
+        const Samples::Room room = store->room(
+            std::min(could_come, store->times_written() ? most_room : most_room_on_grid));
         if (room.size == 0) {
             // No memory left: if another sample comes, it is the one that does not fit.
             double t;
@@ -271,9 +275,14 @@ bool TextReader::read_parallel(BlockReader& blocks) {
 
     struct Decision {
         Samples::Room room{nullptr, nullptr, nullptr, 0}; // where the guessed samples go
+        std::size_t from = 0;                             // the first of them
         double shift = 0.0;                               // to add to their times
         long long line = 0;                               // where the block starts
+        std::optional<TimeGrid> grid; // that their times should lie on, if room.times is nullptr
     };
+    // Touched only while deciding: the grid that the store's times lie on,
+    // or that the first block's do, while the store is on its way to it.
+    std::optional<TimeGrid> expected_grid;
     // In file order. A block whose guess does not hold is parsed into the
     // store here, from the true state.
     auto decide = [&](Block& b, std::uint64_t number) -> Decision {
@@ -286,6 +295,15 @@ bool TextReader::read_parallel(BlockReader& blocks) {
                                  b.end_state->continue_from(*state, d.shift);
         if (guess_holds) d.room = store->room_at(claimed, b.samples);
         if (guess_holds && d.room.size == b.samples) {
+            if (!expected_grid) expected_grid = store->grid_in_use();
+            if (!expected_grid && claimed == 0 && b.samples >= 2) {
+                const auto time = [&](std::size_t i) {
+                    return d.shift == 0.0 ? b.times[i] : b.times[i] + d.shift;
+                };
+                expected_grid = TimeGrid::through(0, time(0), time(1));
+            }
+            d.grid = expected_grid;
+            d.from = claimed;
             claimed += b.samples;
             state = std::move(b.end_state);
             if (b.result.stop != ParseStop::none) {
@@ -363,11 +381,21 @@ bool TextReader::read_parallel(BlockReader& blocks) {
             }
 
             const std::size_t n = d.room.size;
+            // Times on the grid are compared and not copied: no fresh memory
+            // for them. Others go where the store writes its times out.
+            bool on_grid = false, times_lost = false;
             if (n > 0) {
-                if (d.shift == 0.0) {
-                    std::memcpy(d.room.times, b.times.get(), n * sizeof(double));
-                } else {
-                    for (std::size_t i = 0; i < n; ++i) d.room.times[i] = b.times[i] + d.shift;
+                if (!d.room.times && d.grid)
+                    on_grid = d.grid->matching(b.times.get(), d.from, n, d.shift) == n;
+                double* times = on_grid        ? nullptr
+                                : d.room.times ? d.room.times
+                                               : store->times_room(d.from, n);
+                times_lost = !on_grid && !times;
+                if (times && d.shift == 0.0)
+                    std::memcpy(times, b.times.get(), n * sizeof(double));
+                else if (times)
+                    for (std::size_t i = 0; i < n; ++i) times[i] = b.times[i] + d.shift;
+                if (d.shift != 0.0) {
                     b.summary.first_time += d.shift;
                     b.summary.times.low += d.shift;
                     b.summary.times.high += d.shift;
@@ -378,7 +406,8 @@ bool TextReader::read_parallel(BlockReader& blocks) {
 
             wait_for(published, number);
             // The room included the index's, so this takes them in.
-            if (n > 0 && unpublished_line == 0 && !store->add(n, &b.summary)) {
+            if (n > 0 && unpublished_line == 0 &&
+                (times_lost || !store->add(n, &b.summary, on_grid ? &*d.grid : nullptr))) {
                 unpublished_line = d.line;
                 halt = true;
             }
@@ -458,8 +487,10 @@ TextReader::Appended TextReader::take_appended(int fd, std::uint64_t size, bool&
         SampleOutput again{t, a, b, n, 0};
         const PieceResult r = s->parse(first, last, false, again);
         const std::size_t from_sample = samples_at_line_end + checked;
-        const bool same = again.size == n && r.stop == ParseStop::none &&
-                          std::equal(t, t + n, store->times() + from_sample) &&
+        const SampleTimes times = store->times() + from_sample;
+        bool same_times = true;
+        for (std::size_t i = 0; i < n && same_times; ++i) same_times = t[i] == times[i];
+        const bool same = again.size == n && r.stop == ParseStop::none && same_times &&
                           std::memcmp(a, store->first() + from_sample, n * sizeof(float)) == 0 &&
                           std::memcmp(b, store->second() + from_sample, n * sizeof(float)) == 0;
         if (!same) return Appended::changed;

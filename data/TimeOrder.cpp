@@ -35,7 +35,7 @@ std::shared_ptr<const TimeOrder> TimeOrder::of(const Channel& c, const std::atom
         std::vector<std::uint32_t>& order = result->order;
         if (!zeros(order, n)) return nullptr;
         if (n == 0) return result;
-        const double* t = c.times;
+        const SampleTimes& t = c.times;
         double low = t[0], high = t[0];
         if (!in_blocks(n, [&](std::size_t from, std::size_t to) {
                 for (std::size_t i = from; i < to; ++i) {
@@ -88,9 +88,9 @@ std::shared_ptr<const TimeOrder> TimeOrder::of(const Channel& c, const std::atom
     }
 }
 
-std::size_t TimeOrder::nearest(const double* t, double v) const {
+std::size_t TimeOrder::nearest(const SampleTimes& t, double v) const {
     if (order.empty()) return 0;
-    auto before = [t](std::uint32_t i, double value) { return t[i] < value; };
+    auto before = [&t](std::uint32_t i, double value) { return t[i] < value; };
     // The first sample (by time, then file) at or after v, and the first of
     // the samples at the time just before it: the first in the file of each.
     const auto right = std::lower_bound(order.begin(), order.end(), v, before);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Channel.h"
+#include "data/SampleTimes.h"
 
 #include <atomic>
 #include <cstddef>
@@ -28,7 +29,7 @@ public:
     // As Channel::nearest for samples whose times go back, for the channel
     // it was built from: the sample nearest in time to `t`, the first in the
     // file of those as near.
-    [[nodiscard]] std::size_t nearest(const double* times, double t) const;
+    [[nodiscard]] std::size_t nearest(const SampleTimes& times, double t) const;
 
 private:
     std::vector<std::uint32_t> order; // positions in the file, by time; ties in file order

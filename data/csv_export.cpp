@@ -155,12 +155,11 @@ std::string write_csv(std::FILE* out, const Description& file, const Snapshot& d
 
     std::string text = joined(names) + joined(units);
     const Channel first = data.channel(0), second = data.channel(1);
-    const double* times = first.times;
+    const SampleTimes& times = first.times;
     std::size_t from = 0, to = data.size();
-    if (first.times_sorted && times) { // the run inside the span, else every sample is looked at
-        from = static_cast<std::size_t>(std::lower_bound(times, times + to, span.low) - times);
-        to =
-            static_cast<std::size_t>(std::upper_bound(times + from, times + to, span.high) - times);
+    if (first.times_sorted) { // the run inside the span, else every sample is looked at
+        from = times.lower_bound(0, to, span.low);
+        to = times.upper_bound(from, to, span.high);
     }
     const float* values[] = {first.values, second.values};
     constexpr std::size_t block = std::size_t{1} << 16; // bytes written at a time

@@ -100,6 +100,7 @@ void expect_physical(float got, const Signal& s, long long digital_value) {
 // The store holds samples [0, n) of signals a and b (b < 0: a again).
 void expect_samples(const Samples& store, std::size_t n, const Signal (&signals)[3], int a, int b) {
     ASSERT_EQ(store.size(), n);
+    EXPECT_FALSE(store.times_written()) << "sample times are a grid";
     if (b < 0) b = a;
     const double rate = signals[a].per_record;
     for (std::size_t i = 0; i < n; ++i) {
@@ -337,7 +338,7 @@ TEST(Biosignal, TwoThreadsReadWhatOneReads) {
     const std::size_t n = 256 * 600;
     expect_samples(stores[1], n, bdf, 1, 0);
     ASSERT_EQ(stores[0].size(), n);
-    EXPECT_EQ(std::memcmp(stores[0].times(), stores[1].times(), n * sizeof(double)), 0);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(stores[0].times()[i], stores[1].times()[i]) << i;
     EXPECT_EQ(std::memcmp(stores[0].first(), stores[1].first(), n * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(stores[0].second(), stores[1].second(), n * sizeof(float)), 0);
     EXPECT_EQ(stores[0].summary().values.low, stores[1].summary().values.low);

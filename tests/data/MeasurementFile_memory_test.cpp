@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -230,6 +232,68 @@ TEST(MemoryLimits, TheSamplesThatFitASmallLimitAreRead) {
                           return samples_of(f).size() == 200'000 ? as_expected : wrong_samples;
                       }),
               as_expected);
+}
+
+// The memory available is budgeted by what a sample costs: times on a grid
+// take none, so that twice the samples fit, and a file whose times leave the
+// grid where they no longer fit written out stops there, short of memory,
+// with every sample before kept. (20 MiB for the samples: 2.4M of them on
+// the grid, 1.2M with their times.)
+TEST(MemoryLimits, TimesOnAGridLeaveRoomForTwiceTheSamples) {
+    SKIP_UNDER_SANITIZERS();
+    TempFolder folder;
+    const std::string path = folder.file("TAVO.DAT");
+    constexpr std::size_t rows = 1'800'000;
+    // A room below the window's least margin: the samples get a quarter, 20 MiB.
+    constexpr std::size_t room = std::size_t{80} << 20;
+    const struct {
+        const char* name;
+        std::size_t leaves_at; // the first row off the grid; rows: none
+        bool all_read;
+    } cases[] = {{"on the grid", rows, true},
+                 {"off it from the start", 1, false},
+                 {"off it beyond what fits written out", 1'500'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "t a b\n";
+        text.reserve(rows * 16);
+        const auto time_of = [&](std::size_t k) {
+            return static_cast<double>(k) + (k >= c.leaves_at && k % 2 == 1 ? 0.25 : 0.0);
+        };
+        for (std::size_t k = 0; k < rows; ++k) {
+            char line[48];
+            std::snprintf(line, sizeof line, "%.2f 1 2\n", time_of(k));
+            text += line;
+        }
+        write_file(path, text);
+        for (const bool parallel : {false, true}) {
+            SCOPED_TRACE(parallel ? "in blocks" : "one thread");
+            EXPECT_EQ(limited(RLIMIT_DATA, room,
+                              [&] {
+                                  ReadOptions o;
+                                  o.parallel_from = parallel ? 0 : UINT64_MAX;
+                                  o.block_bytes = 256 << 10; // blocks in flight fit beside
+                                  MeasurementFile f(path, o);
+                                  if (!f.open() || !f.read()) return not_read;
+                                  const Samples& s = *f.samples();
+                                  const bool stopped = f.stop().reason == Reason::out_of_memory;
+                                  if (stopped == c.all_read) return wrong_stop;
+                                  if ((s.size() == rows) != c.all_read) return wrong_samples;
+                                  // Those read: 1.2M written out, or up to where the
+                                  // grid was left.
+                                  const std::size_t least =
+                                      c.leaves_at < 1'000'000 ? 1'000'000 : c.leaves_at - 300'000;
+                                  if (s.size() < std::min(rows, least) ||
+                                      s.size() > std::max(c.leaves_at, std::size_t{1'300'000}))
+                                      return wrong_samples;
+                                  for (std::size_t k = 0; k < s.size(); ++k)
+                                      if (s.times()[k] != time_of(k) || s.first()[k] != 1.0f)
+                                          return wrong_samples;
+                                  return as_expected;
+                              }),
+                      as_expected);
+        }
+    }
 }
 
 } // namespace

@@ -90,18 +90,23 @@ TEST(Samples, ValueRangeIsMadeOfPresentValues) {
 
 TEST(Samples, WrittenRoomIsTakenInAndArraysNeverMove) {
     Samples s(3'000'000);
-    const double* times = s.times();
-    for (int piece = 0; piece < 30; ++piece) {
+    const float* values = s.first();
+    const double* times = nullptr;
+    while (s.size() < 3'000'000) {
+        // Times off any grid from the fourth on: written out from there.
         Samples::Room r = s.room(100'000);
-        ASSERT_EQ(r.size, 100'000u);
+        ASSERT_GT(r.size, 0u);
         for (std::size_t i = 0; i < r.size; ++i) {
             r.times[i] = static_cast<double>(s.size() + i) * 1e-4;
             r.first[i] = static_cast<float>(i % 7);
             r.second[i] = -static_cast<float>(i % 3);
         }
         ASSERT_TRUE(s.add(r.size));
+        if (!times) times = s.times().written();
+        EXPECT_EQ(s.times().written(), times);
     }
-    EXPECT_EQ(s.times(), times);
+    EXPECT_NE(times, nullptr);
+    EXPECT_EQ(s.first(), values);
     EXPECT_EQ(s.size(), 3'000'000u);
     EXPECT_TRUE(s.summary().times_sorted);
     EXPECT_EQ(s.first_index().range(s.first(), 10, 2'000'000).high, 6.0f);

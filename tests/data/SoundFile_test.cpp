@@ -97,6 +97,8 @@ const Encoding f32{Kind::f32, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0};
 void expect_frames(const Samples& store, std::size_t n, const Encoding& e, double rate, int a,
                    int b) {
     ASSERT_EQ(store.size(), n);
+    // Frame times are a grid: none of them takes memory.
+    EXPECT_FALSE(store.times_written());
     if (b < 0) b = a;
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < n && wrong < 5; ++i) {
@@ -158,8 +160,10 @@ TEST(SoundFile, ReadsEveryEncodingAndChannelChoiceAsLibsndfileScalesIt) {
         EXPECT_EQ(r.bytes, file_start(path, 1 << 20).size());
 
         // The summary is the one the store works out itself.
+        std::vector<double> times(store.size());
+        for (std::size_t i = 0; i < times.size(); ++i) times[i] = store.times()[i];
         const PieceSummary all =
-            summary_of(store.times(), store.first(), store.second(), store.size());
+            summary_of(times.data(), store.first(), store.second(), store.size());
         const SampleSummary& sum = store.summary();
         EXPECT_TRUE(sum.times_sorted);
         EXPECT_EQ(sum.times.low, 0.0);
@@ -466,7 +470,8 @@ TEST(SoundFile, TwoThreadsReadWhatOneReads) {
                       c.second);
         const std::size_t n = stores[0].size();
         ASSERT_EQ(stores[1].size(), n);
-        EXPECT_EQ(std::memcmp(stores[0].times(), stores[1].times(), n * sizeof(double)), 0);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(stores[0].times()[i], stores[1].times()[i]) << i;
         EXPECT_EQ(std::memcmp(stores[0].first(), stores[1].first(), n * sizeof(float)), 0);
         EXPECT_EQ(std::memcmp(stores[0].second(), stores[1].second(), n * sizeof(float)), 0);
         const SampleSummary &a = stores[0].summary(), &b = stores[1].summary();
