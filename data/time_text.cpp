@@ -2,6 +2,7 @@
 
 #include "data/read_float.h"
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace date_time_detail;
@@ -322,9 +323,13 @@ bool seconds_of(const Scanned& s, DateOrder order, double& seconds) {
         if (hour < 1 || hour > 12) return false;
         hour = hour % 12 + (s.meridiem == 2 ? 12 : 0);
     }
-    if (hour > 23 || s.minute > 59 || s.second > 59) return false;
+    const bool fraction_nonzero =
+        s.fraction && std::any_of(s.fraction, s.fraction_end, [](char c) { return c != '0'; });
+    // 24:00:00 and a leap second are read as date_time_detail says.
+    const int of_day = second_of_day(hour, s.minute, s.second, fraction_nonzero, s.zone_offset);
+    if (of_day < 0) return false;
     // Local time = UTC + offset.
-    whole += hour * 3600 + s.minute * 60 + s.second - s.zone_offset;
+    whole += of_day - s.zone_offset;
     if (s.kind == TimeKind::clock && (whole < 0 || whole >= seconds_per_day))
         whole = (whole + seconds_per_day) % seconds_per_day;
     seconds =

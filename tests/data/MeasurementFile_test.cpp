@@ -134,6 +134,11 @@ const FixtureCase fixture_cases[] = {
     {"load_number_then_letter.dat", {{1, 2, gap}, {1, gap, gap}}, Reason::not_a_number, 4, 1, "3x"},
     {"load_dangling_exponent.dat", {{1, 2, 3}}, Reason::not_a_number, 3},
     {"load_empty_header_utf8.dat", {{1, 2, 3}}, Reason::not_a_number, 4},
+    // A leap second and the end of a day, as ISO 8601 writes them.
+    {"table_end_of_day.csv",
+     {{1483228799, 1, gap}, {1483228800, 2, gap}, {1483228801, 3, gap}, {1483315200, 4, gap}},
+     Reason::none,
+     0},
 };
 
 // Each fixture read on one thread, and on two in blocks so small that every
