@@ -22,7 +22,12 @@ void Console::bad_columns(const ColumnError& error, const TableLayout& layout) {
         what = "column '" + error.asked + "' chosen for both channels";
         break;
     case ColumnError::Reason::named_twice:
-        what = "more than one column is named '" + error.asked + "'";
+        what = "column name '" + error.asked + "' is ambiguous: columns ";
+        for (std::size_t i = 0; i < error.columns.size(); ++i)
+            what += (i == 0                          ? ""
+                     : i + 1 == error.columns.size() ? " and "
+                                                     : ", ") +
+                    std::to_string(error.columns[i] + 1);
         break;
     case ColumnError::Reason::other_rate:
         what = "column '" + error.asked + "' has another sample rate than the first channel";

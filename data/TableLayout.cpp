@@ -165,8 +165,9 @@ bool same_name(const std::string& a, const std::string& b, bool any_case) {
 
 // The column a user's word names: a number from 1, or a name, as written or
 // else in any case when only one column has it; -1 for none, -2 when more
-// than one column has the name.
-int column_named(const TableLayout& layout, const std::string& asked) {
+// than one column has the name (those in `named`).
+int column_named(const TableLayout& layout, const std::string& asked,
+                 std::vector<int>* named = nullptr) {
     if (std::all_of(asked.begin(), asked.end(), [](char c) { return is_decimal_digit(c); })) {
         const long long n = asked.size() <= 9 ? std::stoll(asked) : 0;
         return n >= 1 && n <= layout.columns ? static_cast<int>(n - 1) : -1;
@@ -180,15 +181,23 @@ int column_named(const TableLayout& layout, const std::string& asked) {
             }
         }
         if (matches == 1) return found;
-        if (matches > 1) return -2;
+        if (matches > 1) {
+            if (named)
+                for (std::size_t c = 0; c < layout.names.size(); ++c)
+                    if (same_name(layout.names[c], asked, any_case))
+                        named->push_back(static_cast<int>(c));
+            return -2;
+        }
     }
     return -1;
 }
 
-ColumnError not_found(int looked_up, const std::string& asked) {
-    return {looked_up == -2 ? ColumnError::Reason::named_twice
-                            : ColumnError::Reason::no_such_column,
-            asked};
+// Why `asked` names no single column of `layout`.
+ColumnError not_found(const TableLayout& layout, const std::string& asked) {
+    std::vector<int> named;
+    if (column_named(layout, asked, &named) == -2)
+        return {ColumnError::Reason::named_twice, asked, named};
+    return {ColumnError::Reason::no_such_column, asked, {}};
 }
 
 // What each column holds in the rows of data.
@@ -256,7 +265,7 @@ std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<Colu
         time_chosen = true;
     } else if (!choice.time.empty()) {
         const int time = column_named(t, choice.time);
-        if (time < 0) return not_found(time, choice.time);
+        if (time < 0) return not_found(t, choice.time);
         t.time_column = time;
         t.time_format = TimeFormat::number;
         if (at(time).pattern && !at(time).numeric) take_time(t, time, at(time), facts, before_data);
@@ -303,11 +312,11 @@ std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<Colu
     for (int k = 0; k < 2; ++k) {
         if (asked[k]->empty()) continue;
         chosen[k] = column_named(t, *asked[k]);
-        if (chosen[k] < 0) return not_found(chosen[k], *asked[k]);
-        if (in_use(chosen[k])) return ColumnError{ColumnError::Reason::time_column, *asked[k]};
+        if (chosen[k] < 0) return not_found(t, *asked[k]);
+        if (in_use(chosen[k])) return ColumnError{ColumnError::Reason::time_column, *asked[k], {}};
     }
     if (chosen[0] >= 0 && chosen[0] == chosen[1])
-        return ColumnError{ColumnError::Reason::chosen_twice, choice.second};
+        return ColumnError{ColumnError::Reason::chosen_twice, choice.second, {}};
     // A column named as a time beside the time is no channel (gnuplot's
     // timedat.dat has a date and then "Time" as HHMM).
     const auto named_time = [&](int c) {

@@ -91,6 +91,8 @@ struct ColumnError {
         other_rate      // two signals of a recording with sample rates of their own
     } reason;
     std::string asked; // as the user wrote it
+    // named_twice: the columns (0-based, in order) that have the name.
+    std::vector<int> columns = {};
 };
 
 struct DetectedLayout {

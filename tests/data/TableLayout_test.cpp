@@ -563,9 +563,18 @@ TEST(TableLayout, FollowsTheColumnsChosen) {
     EXPECT_EQ(rows.second_column, -1);
     EXPECT_EQ(detect_layout(text, true, {"0", "1", "2"}).layout.first_column, 0);
     // A name two columns have chooses neither.
-    const DetectedLayout twice = detect_layout("t,CH1,CH1\n0,1,2\n", true, {"", "CH1", ""});
-    ASSERT_TRUE(twice.error);
-    EXPECT_EQ(twice.error->reason, ColumnError::Reason::named_twice);
+    // A name two columns have chooses neither, and says which have it (in
+    // any case, where none has it as written).
+    for (const char* asked : {"CH1", "ch1"}) {
+        const DetectedLayout twice =
+            detect_layout("t,CH1,x,y,CH1,CH1\n0,1,2,3,4,5\n", true, {"", asked, ""});
+        ASSERT_TRUE(twice.error);
+        EXPECT_EQ(twice.error->reason, ColumnError::Reason::named_twice);
+        EXPECT_EQ(twice.error->columns, (std::vector<int>{1, 4, 5}));
+    }
+    const DetectedLayout time_twice = detect_layout("t,a,t\n0,1,2\n", true, {"t", "", ""});
+    ASSERT_TRUE(time_twice.error);
+    EXPECT_EQ(time_twice.error->columns, (std::vector<int>{0, 2}));
 
     // A chosen time of date-times is read as such, with or without a zone;
     // one of numbers as numbers where the detected time holds date-times.
