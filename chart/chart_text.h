@@ -25,7 +25,9 @@
 // a file of more (and how to choose others), that the rows are numbered, how
 // many rows without a time were passed over, how many infinite values are
 // shown as gaps and how many values a logarithmic axis leaves out; "" when
-// there is nothing to say.
+// there is nothing to say. `no_values`: samples were read, and every value
+// of them is missing (or the table has no channel): "no values" instead of
+// the columns shown.
 [[nodiscard]] std::string layout_note(const Description& file, std::size_t skipped_rows,
                                       std::size_t infinite_values = 0,
-                                      std::size_t left_out_by_log = 0);
+                                      std::size_t left_out_by_log = 0, bool no_values = false);

@@ -208,10 +208,11 @@ struct ColumnFacts {
     std::size_t words = 0;          // of its texts, those that are words (no numbers written wrong)
     std::vector<std::string> texts; // the first few
     bool repeats_word = false;      // a word that comes again: a key (sar's "all"), no stray typo
-    bool numeric = false;           // mostly numbers
+    bool numeric = false;           // mostly numbers (or numbers written wrong)
     bool never_decreases = true;    // its numbers, within each block
     double low = 0.0, high = 0.0;   // of its numbers, when numeric
     bool seen = false;
+    bool no_values = false; // every field missing (or infinite)
 };
 
 // The time of a column of times, as the layout reads it.
@@ -324,7 +325,9 @@ std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<Colu
     };
     for (int k = 0; k < 2 && !choice.exact; ++k) {
         for (int c = 0; chosen[k] < 0 && c < columns; ++c)
-            if (at(c).numeric && !in_use(c) && !named_time(c) && c != chosen[1 - k]) chosen[k] = c;
+            if ((at(c).numeric || at(c).no_values) && !in_use(c) && !named_time(c) &&
+                c != chosen[1 - k])
+                chosen[k] = c;
     }
     t.first_column = chosen[0];
     t.second_column = chosen[1];
@@ -503,7 +506,28 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
         while (first_data < lines.size() && !is_data(fields[first_data], decimal, true))
             ++first_data;
     }
-    const auto data_row = [&](std::size_t i) { return is_data(fields[i], decimal, as_many); };
+    // Only a line that looks like units is units: a line that holds a number,
+    // under a header line of words with as many fields, is the first row of
+    // data, written wrong ("0,1x"), and reading stops there, saying where.
+    const auto holds_value = [decimal](const std::vector<Field>& row) {
+        return std::any_of(row.begin(), row.end(), [decimal](const Field& f) {
+            const FieldKind kind = value_of(f, decimal).kind;
+            return kind == FieldKind::number || kind == FieldKind::date_time;
+        });
+    };
+    for (std::size_t i = 1; i < first_data; ++i) {
+        if (fields[i].size() < 2 || fields[i].size() != fields[i - 1].size() ||
+            holds_value(fields[i - 1]) || !holds_value(fields[i]))
+            continue;
+        std::vector<std::string> row;
+        for (const Field& f : fields[i]) row.push_back(printable_text(text_of(f)));
+        if (looks_like_units(row)) continue;
+        first_data = i;
+        break;
+    }
+    const auto data_row = [&](std::size_t i) {
+        return is_data(fields[i], decimal, as_many) || i == first_data;
+    };
     if (first_line_is_header && first_data == 0 && !lines.empty() &&
         lines[0].first == all_lines[0].first)
         first_data = 1;
@@ -533,6 +557,20 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
             usual = n;
             most = rows;
         }
+    }
+    // Rows that end with the delimiter, under a header with a field more:
+    // their last field is there, and missing ("t,a,b" over "0,1,").
+    if (first_data > 0 && data_rows > 0 && t.syntax.delimiter != ' ' &&
+        fields[first_data - 1].size() == columns + 1) {
+        bool all_end_so = true;
+        for (std::size_t i = first_data; i < lines.size() && all_end_so; ++i) {
+            if (!data_row(i)) continue;
+            const char* last = lines[i].last;
+            while (last != lines[i].first && is_blank(last[-1]) && last[-1] != t.syntax.delimiter)
+                --last;
+            all_end_so = last != lines[i].first && last[-1] == t.syntax.delimiter;
+        }
+        if (all_end_so) usual = ++columns;
     }
     t.columns = static_cast<int>(columns);
     t.header_lines = static_cast<int>(first_data);
@@ -650,7 +688,11 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     for (ColumnFacts& f : facts) {
         // What most of its fields hold: a column of numbers with a stray word
         // stays a channel (reading stops there, saying so).
-        f.numeric = f.kinds.numbers > f.kinds.texts + f.kinds.date_times && !f.repeats_word;
+        // So is a column of numbers written wrong ("1\"2\""), which no word
+        // starts, and one whose values are all missing: a graph of gaps.
+        const std::size_t wrong = f.kinds.texts - f.words;
+        f.numeric = f.kinds.numbers + wrong > f.words + f.kinds.date_times && !f.repeats_word;
+        f.no_values = f.kinds.numbers + f.kinds.texts + f.kinds.date_times == 0;
         if (f.kinds.date_times > 0) f.pattern = common_pattern(f.times);
     }
     std::vector<TextLine> before_data;

@@ -134,6 +134,13 @@ const FixtureCase fixture_cases[] = {
     {"load_number_then_letter.dat", {{1, 2, gap}, {1, gap, gap}}, Reason::not_a_number, 4, 1, "3x"},
     {"load_dangling_exponent.dat", {{1, 2, 3}}, Reason::not_a_number, 3},
     {"load_empty_header_utf8.dat", {{1, 2, 3}}, Reason::not_a_number, 4},
+    // A first row of data written wrong is no header line: reading stops
+    // there, saying where.
+    {"table_bad_first_row.csv", {}, Reason::not_a_number, 2, 2, "1x"},
+    {"table_wrong_in_first_row.csv", {}, Reason::not_a_number, 2, 2, "1\"2\""},
+    // A column of missing values is a graph of gaps.
+    {"table_empty_column.csv", {{0, gap, 5}, {1, gap, 6}, {2, gap, 7}}, Reason::none, 0},
+    {"table_no_values.csv", {{0, gap, gap}, {1, gap, gap}}, Reason::none, 0},
     // A leap second and the end of a day, as ISO 8601 writes them.
     {"table_end_of_day.csv",
      {{1483228799, 1, gap}, {1483228800, 2, gap}, {1483228801, 3, gap}, {1483315200, 4, gap}},

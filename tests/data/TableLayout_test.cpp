@@ -492,7 +492,15 @@ TEST(TableLayout, FindsTheTimeAndTheChannels) {
         // Columns of mostly numbers: a stray word leaves a channel a channel.
         {"t,a,b\n0,1,2\n1,x,3\n2,3,4\n", 0, 1, 2, TimeFormat::number},
         {"t,a,b\n0,x,2\n1,y,3\n2,3,4\n", 0, 2, -1, TimeFormat::number},
-        {"t,a,b\n0,NA,2\n1,,3\n", 0, 2, -1, TimeFormat::number}, // no number in a: no channel
+        // No number in a: a channel of gaps, not one left out.
+        {"t,a,b\n0,NA,2\n1,,3\n", 0, 1, 2, TimeFormat::number},
+        {"t,a,b\n0,inf,2\n1,,3\n", 0, 1, 2, TimeFormat::number},
+        {"t,a,b\n0,,\n1,,\n", 0, 1, 2, TimeFormat::number},
+        // Numbers written wrong, which no word starts, are a channel, where
+        // reading stops.
+        {"t,a,b\n0,1\"2\",2\n1,,3\n", 0, 1, 2, TimeFormat::number},
+        // A column of words is none.
+        {"t,a,b\n0,x,2\n1,,3\n", 0, 2, -1, TimeFormat::number},
         {"n,when,a\n1,2024-01-05T10:00:00,1.5\n", 1, 0, 2, TimeFormat::date_time},
         {"when,a\n2024-01-05 10:00:00+01:00,1.5\n", 0, 1, -1, TimeFormat::date_time_zoned},
         {"2024-01-05 10:00:00 1 2\n2024-01-05 10:00:01 3 4\n", 0, 1, 2, TimeFormat::date_time},
