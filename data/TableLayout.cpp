@@ -212,7 +212,8 @@ struct ColumnFacts {
     bool never_decreases = true;    // its numbers, within each block
     double low = 0.0, high = 0.0;   // of its numbers, when numeric
     bool seen = false;
-    bool no_values = false; // every field missing (or infinite)
+    bool no_values = false;          // every field missing (or infinite)
+    bool wrong_in_first_row = false; // a text no word starts, in the first row of data
 };
 
 // The time of a column of times, as the layout reads it.
@@ -323,10 +324,12 @@ std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<Colu
     const auto named_time = [&](int c) {
         return choice.time.empty() && t.time_column >= 0 && names_a_clock(t.name_of(c));
     };
+    // A column without values beside a time is a graph of gaps; in a text
+    // without a time (ping's log, XML) it is none.
     for (int k = 0; k < 2 && !choice.exact; ++k) {
         for (int c = 0; chosen[k] < 0 && c < columns; ++c)
-            if ((at(c).numeric || at(c).no_values) && !in_use(c) && !named_time(c) &&
-                c != chosen[1 - k])
+            if ((at(c).numeric || (at(c).no_values && t.time_column >= 0)) && !in_use(c) &&
+                !named_time(c) && c != chosen[1 - k])
                 chosen[k] = c;
     }
     t.first_column = chosen[0];
@@ -673,6 +676,7 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
                 ++f.kinds.texts;
                 const Field& field = fields[i][c];
                 f.words += starts_word(field.first, field.last);
+                f.wrong_in_first_row |= i == first_data && !starts_word(field.first, field.last);
                 const std::string text(field.first, field.last);
                 if (std::find(f.texts.begin(), f.texts.end(), text) != f.texts.end())
                     f.repeats_word = true;
@@ -688,10 +692,13 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     for (ColumnFacts& f : facts) {
         // What most of its fields hold: a column of numbers with a stray word
         // stays a channel (reading stops there, saying so).
-        // So is a column of numbers written wrong ("1\"2\""), which no word
-        // starts, and one whose values are all missing: a graph of gaps.
-        const std::size_t wrong = f.kinds.texts - f.words;
-        f.numeric = f.kinds.numbers + wrong > f.words + f.kinds.date_times && !f.repeats_word;
+        // So is a column whose only text is a number written wrong in the
+        // first row ("1\"2\""), which no word starts: reading stops at it,
+        // saying so. (A column of such texts, as "2.034,5" in every row,
+        // is none.) A column whose values are all missing is a graph of gaps.
+        f.numeric =
+            (f.kinds.numbers > f.kinds.texts + f.kinds.date_times && !f.repeats_word) ||
+            (f.wrong_in_first_row && f.kinds.texts == 1 && f.words == 0 && f.kinds.date_times == 0);
         f.no_values = f.kinds.numbers + f.kinds.texts + f.kinds.date_times == 0;
         if (f.kinds.date_times > 0) f.pattern = common_pattern(f.times);
     }

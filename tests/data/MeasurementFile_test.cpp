@@ -126,7 +126,7 @@ const FixtureCase fixture_cases[] = {
      Reason::none,
      0},
     {"load_text_after_data.dat", {{0, 1, 2}, {1, 2, 3}}, Reason::not_a_number, 4},
-    // A column of words is no channel: the second channel is missing.
+    // An infinity, the only value of its column: a graph of gaps.
     {"load_inf.dat", {{1, 2, gap}}, Reason::none, 0},
     {"load_hex.dat", {}, Reason::not_a_number, 2, 1, "0x10"},
     // A table, for its line of two numbers; "3x" is no number (nor a word:
