@@ -56,14 +56,15 @@ std::shared_ptr<const TableLayout> binary_layout() {
 bool same_layout(const TableLayout& a, const TableLayout& b) {
     return a.format == b.format && a.syntax.delimiter == b.syntax.delimiter &&
            a.syntax.decimal == b.syntax.decimal && a.syntax.quoted == b.syntax.quoted &&
-           a.header_lines == b.header_lines && a.columns == b.columns && a.names == b.names &&
-           a.units == b.units && a.time_column == b.time_column &&
-           a.first_column == b.first_column && a.second_column == b.second_column &&
-           a.time_format == b.time_format && a.header_texts == b.header_texts &&
-           a.time_pattern == b.time_pattern && a.clock_column == b.clock_column &&
-           a.clock_pattern == b.clock_pattern && a.day_start == b.day_start &&
-           a.milliseconds == b.milliseconds && a.joined_column == b.joined_column &&
-           a.joined_words == b.joined_words && a.labelled_rows == b.labelled_rows;
+           a.syntax.both_decimals == b.syntax.both_decimals && a.header_lines == b.header_lines &&
+           a.columns == b.columns && a.names == b.names && a.units == b.units &&
+           a.time_column == b.time_column && a.first_column == b.first_column &&
+           a.second_column == b.second_column && a.time_format == b.time_format &&
+           a.header_texts == b.header_texts && a.time_pattern == b.time_pattern &&
+           a.clock_column == b.clock_column && a.clock_pattern == b.clock_pattern &&
+           a.day_start == b.day_start && a.milliseconds == b.milliseconds &&
+           a.joined_column == b.joined_column && a.joined_words == b.joined_words &&
+           a.labelled_rows == b.labelled_rows;
 }
 
 } // namespace

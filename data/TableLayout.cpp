@@ -84,23 +84,43 @@ char choose_delimiter(const std::vector<TextLine>& lines, bool quoted) {
     return best;
 }
 
-// A decimal comma, where the delimiter allows one: numbers with a comma are
-// found and none with a point.
-char choose_decimal(const std::vector<TextLine>& lines, const FieldSyntax& syntax) {
-    if (syntax.delimiter != ';' && syntax.delimiter != '\t') return '.';
-    bool comma = false;
+// The decimal point where the delimiter allows a comma (';' or a tab): ','
+// where numbers with a comma are found and none with a point, else '.'. The
+// other is read too (both_decimals: spreadsheets write "2.5" and "2,5" in
+// one column), unless a number groups its digits ("2.034,5", "1,234.5"):
+// then the point is the one after the groups, and a field that groups its
+// digits, or is written with the other point, stops reading, saying where.
+void choose_decimal(const std::vector<TextLine>& lines, FieldSyntax& syntax) {
+    syntax.decimal = '.';
+    syntax.both_decimals = false;
+    if (syntax.delimiter != ';' && syntax.delimiter != '\t') return;
+    bool comma = false, point = false;
     for (const TextLine& l : lines) {
         for (const Field& f : fields_of(l, syntax)) {
-            const auto has = [&f](char c) { return std::find(f.first, f.last, c) != f.last; };
-            const bool number_with_point =
-                has('.') &&
-                read_field_float(f.first, f.last, '.').status != ReadStatus::not_a_number;
-            if (number_with_point) return '.';
-            comma |= has(',') &&
+            const char* const p = std::find(f.first, f.last, '.');
+            const char* const c = std::find(f.first, f.last, ',');
+            if (p != f.last && c != f.last) {
+                // A number in groups: the separator of the groups left out,
+                // the rest reads with the other as its point.
+                const char group = p < c ? '.' : ',';
+                std::string digits(f.first, f.last);
+                digits.erase(std::remove(digits.begin(), digits.end(), group), digits.end());
+                const char decimal = group == '.' ? ',' : '.';
+                if (read_field_float(digits.data(), digits.data() + digits.size(), decimal)
+                        .status != ReadStatus::not_a_number) {
+                    syntax.decimal = decimal;
+                    return;
+                }
+                continue;
+            }
+            point |= p != f.last &&
+                     read_field_float(f.first, f.last, '.').status != ReadStatus::not_a_number;
+            comma |= c != f.last &&
                      read_field_float(f.first, f.last, ',').status != ReadStatus::not_a_number;
         }
     }
-    return comma ? ',' : '.';
+    syntax.decimal = comma && !point ? ',' : '.';
+    syntax.both_decimals = true;
 }
 
 // What a field of a table holds, for telling header lines and columns apart.
@@ -109,10 +129,12 @@ struct FieldValue {
     std::optional<TimePattern> time; // with FieldKind::date_time
 };
 
-FieldValue value_of(const Field& f, char decimal) {
+// `both`: the other of '.' and ',' is a decimal point too.
+FieldValue value_of(const Field& f, char decimal, bool both = false) {
     FieldValue v;
     if (is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last)) return v;
-    if (read_field_float(f.first, f.last, decimal).status != ReadStatus::not_a_number) {
+    if (read_field_float(f.first, f.last, {' ', decimal, false, both}).status !=
+        ReadStatus::not_a_number) {
         v.kind = FieldKind::number;
         return v;
     }
@@ -127,10 +149,11 @@ struct Kinds {
 
 // A row of data holds numbers or times, more of them than text (`as_many`:
 // as many).
-bool is_data(const std::vector<Field>& fields, char decimal, bool as_many = false) {
+bool is_data(const std::vector<Field>& fields, char decimal, bool as_many = false,
+             bool both = false) {
     Kinds k;
     for (const Field& f : fields) {
-        switch (value_of(f, decimal).kind) {
+        switch (value_of(f, decimal, both).kind) {
         case FieldKind::number:
             ++k.numbers;
             break;
@@ -493,28 +516,30 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     t.syntax.delimiter = choose_delimiter(lines, t.syntax.quoted);
     if (t.syntax.delimiter == '\t' && spaces_part_numbers(lines, t.syntax.quoted))
         t.syntax.delimiter = ' ';
-    t.syntax.decimal = choose_decimal(lines, t.syntax);
+    choose_decimal(lines, t.syntax);
     const char decimal = t.syntax.decimal;
+    const bool both = t.syntax.both_decimals;
 
     std::vector<std::vector<Field>> fields;
     for (const TextLine& l : lines) fields.push_back(fields_of(l, t.syntax));
     std::size_t first_data = 0;
-    while (first_data < lines.size() && !is_data(fields[first_data], decimal)) ++first_data;
+    while (first_data < lines.size() && !is_data(fields[first_data], decimal, false, both))
+        ++first_data;
     // No line with more numbers than words: then one with as many is data
     // (a label and a value on each line).
     const bool as_many = first_data == lines.size();
     t.labelled_rows = as_many;
     if (as_many) {
         first_data = 0;
-        while (first_data < lines.size() && !is_data(fields[first_data], decimal, true))
+        while (first_data < lines.size() && !is_data(fields[first_data], decimal, true, both))
             ++first_data;
     }
     // Only a line that looks like units is units: a line that holds a number,
     // under a header line of words with as many fields, is the first row of
     // data, written wrong ("0,1x"), and reading stops there, saying where.
-    const auto holds_value = [decimal](const std::vector<Field>& row) {
-        return std::any_of(row.begin(), row.end(), [decimal](const Field& f) {
-            const FieldKind kind = value_of(f, decimal).kind;
+    const auto holds_value = [decimal, both](const std::vector<Field>& row) {
+        return std::any_of(row.begin(), row.end(), [decimal, both](const Field& f) {
+            const FieldKind kind = value_of(f, decimal, both).kind;
             return kind == FieldKind::number || kind == FieldKind::date_time;
         });
     };
@@ -529,7 +554,7 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
         break;
     }
     const auto data_row = [&](std::size_t i) {
-        return is_data(fields[i], decimal, as_many) || i == first_data;
+        return is_data(fields[i], decimal, as_many, both) || i == first_data;
     };
     if (first_line_is_header && first_data == 0 && !lines.empty() &&
         lines[0].first == all_lines[0].first)
@@ -647,13 +672,13 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     for (std::size_t i = first_data; i < lines.size(); ++i) {
         if (!data_row(i)) continue;
         for (std::size_t c = 0; c < columns && c < fields[i].size(); ++c) {
-            const FieldValue v = value_of(fields[i][c], decimal);
+            const FieldValue v = value_of(fields[i][c], decimal, both);
             ColumnFacts& f = facts[c];
             switch (v.kind) {
             case FieldKind::number: {
                 ++f.kinds.numbers;
                 const double x =
-                    read_field_double(fields[i][c].first, fields[i][c].last, decimal).value;
+                    read_field_double(fields[i][c].first, fields[i][c].last, t.syntax).value;
                 if (f.seen && x < previous[c] && !after_blank[i]) f.never_decreases = false;
                 f.low = f.seen ? std::min(f.low, x) : x;
                 f.high = f.seen ? std::max(f.high, x) : x;

@@ -141,6 +141,14 @@ const FixtureCase fixture_cases[] = {
     // A column of missing values is a graph of gaps.
     {"table_empty_column.csv", {{0, gap, 5}, {1, gap, 6}, {2, gap, 7}}, Reason::none, 0},
     {"table_no_values.csv", {{0, gap, gap}, {1, gap, gap}}, Reason::none, 0},
+    // Decimal points and commas in one table apart by ';' or tabs; a number
+    // that groups its digits is none, and says so.
+    {"table_points_then_commas.csv",
+     {{0, 1.5, gap}, {1, 2.5, gap}, {2, 2.25, gap}, {3, -0.5, gap}},
+     Reason::none,
+     0},
+    {"table_commas_then_points.tsv", {{0, 1.5, gap}, {1, 2.5, gap}}, Reason::none, 0},
+    {"table_thousands.csv", {{0, 1.5, gap}}, Reason::not_a_number, 3, 2, "1.234,5"},
     // A leap second and the end of a day, as ISO 8601 writes them.
     {"table_end_of_day.csv",
      {{1483228799, 1, gap}, {1483228800, 2, gap}, {1483228801, 3, gap}, {1483315200, 4, gap}},

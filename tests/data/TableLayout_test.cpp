@@ -441,6 +441,15 @@ TEST(TableLayout, ReadsTheSyntaxAndTheHeader) {
         {"t\ta b c\n0\t1 2 3\n1\t2 3 4\n", ' ', '.', false, 1, 4, {"t", "a", "b", "c"}, {}},
         {"t a b\n0 1 2\n1\n2\n", ' ', '.', false, 1, 3, {"t", "a", "b"}, {}},
         {"t,a\ns,V\n0,1\n1,2,3\n2,3\n", ',', '.', false, 2, 3, {"t", "a", ""}, {"s", "V", ""}},
+        // A line with a number under the names is a row written wrong, not
+        // units, nor more of the names; a line of words is more of them.
+        {"t,a\n0,1x\n1,2\n", ',', '.', false, 1, 2, {"t", "a"}, {}},
+        {"t,a\n0,1x\n", ',', '.', false, 1, 2, {"t", "a"}, {}},
+        {"Zeit;Wert\n0;1.234,5\n1;2\n", ';', ',', false, 1, 2, {"Zeit", "Wert"}, {}},
+        {"t,a\nleft,right\n0,1\n", ',', '.', false, 2, 2, {"t left", "a right"}, {}},
+        // Rows that end with the delimiter under a header of one field more.
+        {"t,a,b\n0,1,\n1,2,\n", ',', '.', false, 1, 3, {"t", "a", "b"}, {}},
+        {"t,a\n0,1,\n1,2,\n", ',', '.', false, 1, 2, {"t", "a"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(shown(c.text));
@@ -453,6 +462,32 @@ TEST(TableLayout, ReadsTheSyntaxAndTheHeader) {
         EXPECT_EQ(l.columns, c.columns);
         EXPECT_EQ(l.names, c.names);
         EXPECT_EQ(l.units, c.units);
+    }
+}
+
+// In tables apart by ';' or tabs both '.' and ',' are decimal points, unless
+// a number groups its digits: then only the point after the groups is.
+TEST(TableLayout, ReadsBothDecimalPointsWhereNoDigitsAreGrouped) {
+    const struct {
+        const char* text;
+        char decimal;
+        bool both;
+    } cases[] = {
+        {"a;b\n1.5;2\n2;2,5\n", '.', true},
+        {"a;b\n1,5;2\n2;2,5\n", ',', true},
+        {"a\tb\n1,5\t2\n2\t2.5\n", '.', true},
+        {"a;b\n1;2\n", '.', true},
+        {"a;b\n1;2.034,5\n2;2,5\n", ',', false},
+        {"a\tb\n1\t2,034.5\n2\t2,5\n", '.', false},
+        // Apart by commas or white space, the point alone.
+        {"a,b\n1.5,2\n", '.', false},
+        {"a b\n1.5 2\n", '.', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shown(c.text));
+        const TableLayout l = detect_layout(c.text, true).layout;
+        EXPECT_EQ(l.syntax.decimal, c.decimal);
+        EXPECT_EQ(l.syntax.both_decimals, c.both);
     }
 }
 
