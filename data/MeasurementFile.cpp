@@ -141,10 +141,11 @@ bool MeasurementFile::read() {
                   [this] { return still_at_path(); }};
         BlockReader blocks(source, options.longest_line);
         // The layout, once, from the start of the text.
-        const std::string_view start =
-            blocks.look_ahead(layout_prefix_bytes, [](std::string_view s) {
-                return layout_prefix_length(s) < s.size();
-            });
+        const auto enough = [](std::string_view s) { return layout_prefix_length(s) < s.size(); };
+        std::string_view start = blocks.look_ahead(layout_prefix_bytes, enough);
+        // Lines too long for a header and rows of data in the usual look-ahead.
+        if (!blocks.failed() && !blocks.whole() && !enough(start))
+            start = blocks.look_ahead(layout_prefix_most, enough);
         if (blocks.failed()) return false;
         refused = {};
         if (std::unique_ptr<RecordingFormat> recording = RecordingFormat::detect(start)) {
@@ -283,20 +284,26 @@ MeasurementFile::Change MeasurementFile::follow_unguarded() {
 
 bool MeasurementFile::layout_differs(std::uint64_t size) {
     if (!decided_on_whole || store->size() > 0 || skipped_rows() > 0) return false;
-    // The look-ahead read again, from the file as it is now.
-    const std::size_t n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, layout_prefix_bytes + 1));
-    std::string start(n, '\0');
+    // The look-ahead read again, from the file as it is now: as much of it
+    // as read() would look at.
+    std::string start;
     std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = pread(fd, start.data() + got, n - got, static_cast<off_t>(got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return false;
-        if (r == 0) break;
-        got += static_cast<std::size_t>(r);
+    bool ends = false;
+    for (std::size_t want = layout_prefix_bytes + 1;;
+         want = std::min(2 * want, layout_prefix_most + 1)) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, want));
+        start.resize(n);
+        while (got < n) {
+            const ssize_t r = pread(fd, start.data() + got, n - got, static_cast<off_t>(got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return false;
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        start.resize(got);
+        ends = got < want;
+        if (ends || layout_prefix_length(start) < start.size() || got > layout_prefix_most) break;
     }
-    start.resize(got);
-    const DetectedLayout now =
-        detect_layout(start, start.size() <= layout_prefix_bytes, options.columns);
+    const DetectedLayout now = detect_layout(start, ends, options.columns);
     return !same_layout(now.layout, *shape) || now.error.has_value() != bad_choice.has_value();
 }

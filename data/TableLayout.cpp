@@ -743,18 +743,21 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
 } // namespace
 
 std::size_t layout_prefix_length(std::string_view text) {
-    const std::size_t most = std::min(text.size(), layout_prefix_bytes);
+    const std::size_t most = std::min(text.size(), layout_prefix_most);
     const char* const first = text.data();
     const char* p = first;
     int lines = 0;
     while (p != first + most) {
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', first + most - p));
         if (!lf) break;
-        if (counts_as_content(p, lf) && ++lines == layout_prefix_lines)
-            return static_cast<std::size_t>(lf + 1 - first);
+        const auto end = static_cast<std::size_t>(lf + 1 - first);
+        const bool beyond = end > layout_prefix_bytes;
+        if (beyond && lines >= layout_least_lines) return layout_prefix_bytes;
+        if (counts_as_content(p, lf)) ++lines;
+        if (lines == layout_prefix_lines || (beyond && lines == layout_least_lines)) return end;
         p = lf + 1;
     }
-    return most;
+    return lines >= layout_least_lines ? std::min(text.size(), layout_prefix_bytes) : most;
 }
 
 DetectedLayout detect_layout(std::string_view prefix, bool whole, const ColumnChoice& choice) {

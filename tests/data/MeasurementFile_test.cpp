@@ -174,6 +174,61 @@ TEST(MeasurementFile, ReadsTheFixtures) {
     }
 }
 
+// Tables whose header and first rows are longer than the usual look-ahead:
+// 9000 named columns, and rows of 20000 numbers without a header, read on
+// one thread and in blocks, from a file and through a pipe.
+TEST(MeasurementFile, ReadsTablesWiderThanTheUsualLookAhead) {
+    TempFolder folder;
+    const std::string path = folder.file("wide.csv");
+    const struct {
+        int columns;
+        bool header;
+        char delimiter;
+    } cases[] = {{9000, true, ','}, {20000, false, ' '}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        std::string text;
+        for (int k = 0; c.header && k < c.columns; ++k)
+            text += (k ? "," : "") + std::string("c") + std::to_string(k);
+        if (c.header) text += "\n";
+        for (int row = 0; row < 5; ++row) {
+            for (int k = 0; k < c.columns; ++k)
+                text += (k ? std::string(1, c.delimiter) : "") + std::to_string(row + k);
+            text += "\n";
+        }
+        ASSERT_GT(text.size(), 2 * layout_prefix_bytes);
+        write_file(path, text);
+        const std::vector<Sample> want = {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {4, 5, 6}};
+        for (const std::size_t block : {std::size_t{0}, std::size_t{4096}}) {
+            const Read r = read_file(path, block ? cut_everywhere(block) : ReadOptions{});
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(r.layout.format, TableLayout::Format::table);
+            EXPECT_EQ(r.layout.columns, c.columns);
+            EXPECT_EQ(r.layout.header_lines, c.header ? 1 : 0);
+            EXPECT_TRUE(same_bits(r.samples, want)) << listed(r.samples);
+            EXPECT_EQ(r.stop.reason, Reason::none);
+        }
+        // A pipe gives it a piece at a time.
+        const std::string fifo = folder.file("fifo" + std::to_string(c.columns));
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        MeasurementFile f(fifo);
+        ASSERT_TRUE(f.open());
+        std::thread writer([&fifo, &text] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            for (std::size_t at = 0; fd >= 0 && at < text.size(); at += 1000) {
+                const std::size_t n = std::min<std::size_t>(1000, text.size() - at);
+                if (write(fd, text.data() + at, n) != static_cast<ssize_t>(n)) break;
+            }
+            if (fd >= 0) close(fd);
+        });
+        const bool read = f.read();
+        writer.join();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(f.layout().columns, c.columns);
+        EXPECT_TRUE(same_bits(samples_of(*f.samples(), f.samples()->size()), want));
+    }
+}
+
 // The tables people have, read whole: their samples, the columns' names and
 // units, and the rows without a time passed over, on both paths.
 TEST(MeasurementFile, ReadsTheTableFixtures) {

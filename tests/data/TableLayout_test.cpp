@@ -651,7 +651,8 @@ TEST(TableLayout, FollowsTheColumnsChosen) {
 }
 
 // The look-ahead ends after 100 lines that are neither comments nor blank,
-// or at 64 KiB; detection sees no more of a longer text.
+// or at 64 KiB, but not before 4 such lines, up to 16 MiB; detection sees no
+// more of a longer text.
 TEST(TableLayout, LooksAheadABoundedWay) {
     std::string text = "t,a\n";
     for (int i = 0; i < 99; ++i) text += "# comment\n\n" + std::to_string(i) + ",1\n";
@@ -659,8 +660,19 @@ TEST(TableLayout, LooksAheadABoundedWay) {
     text += "x,y\n";
     EXPECT_EQ(layout_prefix_length(text), hundred);
     EXPECT_EQ(layout_prefix_length(text.substr(0, hundred - 1)), hundred - 1);
+    // Lines longer than the usual look-ahead: it runs on to the end of the
+    // fourth (comments and blank lines not counted), or all the text so far.
     const std::string long_line(100000, 'x');
-    EXPECT_EQ(layout_prefix_length(long_line), layout_prefix_bytes);
+    EXPECT_EQ(layout_prefix_length(long_line), long_line.size());
+    const std::string four = "# c\n" + long_line + "\n\n" + long_line + "\n1\n" + long_line + "\n";
+    EXPECT_EQ(layout_prefix_length(four + "2\n"), four.size());
+    EXPECT_EQ(layout_prefix_length(four.substr(0, four.size() - 1)), four.size() - 1);
+    // Four lines within 64 KiB: the usual look-ahead, cut there.
+    const std::string short_ones = "a\nb\nc\nd\n";
+    EXPECT_EQ(layout_prefix_length(short_ones + long_line), layout_prefix_bytes);
+    // No more than 16 MiB.
+    const std::string endless(layout_prefix_most + 10, '1');
+    EXPECT_EQ(layout_prefix_length(endless), layout_prefix_most);
     // What comes after the look-ahead does not change the layout: a text
     // given whole is cut there and is then no longer whole.
     std::string two_columns = "t a\n";
