@@ -57,8 +57,10 @@ void Console::read_failed() {
 }
 
 void Console::refused(const Refusal& why) {
-    const std::string reason =
-        why.reason == Refusal::Reason::not_text ? "not a text file" : why.detail;
+    const std::string reason = why.reason == Refusal::Reason::not_text ? "not a text file"
+                               : why.reason == Refusal::Reason::utf16
+                                   ? "a UTF-16 text, which is not read; save it as UTF-8"
+                                   : why.detail;
     std::cout << "Cannot read " << file << ": " << reason << std::endl;
 }
 

@@ -152,6 +152,16 @@ bool MeasurementFile::read() {
             read_recording(*recording);
             return true;
         }
+        // A byte order mark and old Mac line ends are read past; UTF-16 is
+        // refused by name, not as bytes of no text.
+        encoding = TextEncoding::of(start);
+        if (encoding.utf16()) {
+            shape = binary_layout();
+            bad_choice.reset();
+            refused = {Refusal::Reason::utf16, ""};
+            return true;
+        }
+        start = blocks.read_as(encoding);
         if (looks_binary(start)) {
             shape = binary_layout();
             bad_choice.reset();
@@ -302,8 +312,11 @@ bool MeasurementFile::layout_differs(std::uint64_t size) {
         }
         start.resize(got);
         ends = got < want;
+        encoding.translate(start.data(), start.size());
         if (ends || layout_prefix_length(start) < start.size() || got > layout_prefix_most) break;
     }
-    const DetectedLayout now = detect_layout(start, ends, options.columns);
+    const DetectedLayout now =
+        detect_layout(std::string_view(start).substr(std::min(encoding.mark_bytes(), start.size())),
+                      ends, options.columns);
     return !same_layout(now.layout, *shape) || now.error.has_value() != bad_choice.has_value();
 }

@@ -4,6 +4,7 @@
 #include "data/ReadStop.h"
 #include "data/Samples.h"
 #include "data/TableLayout.h"
+#include "data/TextEncoding.h"
 #include "data/TextReader.h"
 
 #include <atomic>
@@ -145,6 +146,7 @@ private:
     std::optional<ColumnError> bad_choice;
     Refusal refused;
     bool decided_on_whole = false; // the look-ahead held the whole text
+    TextEncoding encoding;         // decided with the layout
     int fd = -1;
     bool regular = false;
     dev_t device = 0;

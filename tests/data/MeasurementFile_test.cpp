@@ -149,6 +149,8 @@ const FixtureCase fixture_cases[] = {
      0},
     {"table_commas_then_points.tsv", {{0, 1.5, gap}, {1, 2.5, gap}}, Reason::none, 0},
     {"table_thousands.csv", {{0, 1.5, gap}}, Reason::not_a_number, 3, 2, "1.234,5"},
+    // A byte order mark before a table without a header is passed over.
+    {"table_bom_headerless.csv", {{0, 1, gap}, {1, 2, gap}, {2, 3, gap}}, Reason::none, 0},
     // A leap second and the end of a day, as ISO 8601 writes them.
     {"table_end_of_day.csv",
      {{1483228799, 1, gap}, {1483228800, 2, gap}, {1483228801, 3, gap}, {1483315200, 4, gap}},
@@ -246,6 +248,12 @@ TEST(MeasurementFile, ReadsTheTableFixtures) {
           {-0.0005, 0.160f, -0.25f},
           {0, 0.2f, 0},
           {0.0005, 0.16f, 0.25f}},
+         0},
+        // A byte order mark, and carriage returns alone as line ends.
+        {"table_bom_cr_line_ends.csv",
+         {"time", "a"},
+         {},
+         {{0, 1.5, gap}, {1, 2.5, gap}, {2, 3.5, gap}},
          0},
         {"table_semicolon_decimal_comma.csv",
          {"Zeit", "Kanal A", "Kanal B"},
@@ -624,6 +632,12 @@ TEST(MeasurementFile, AHeaderLongerThanTheLongestLineStopsReading) {
     ASSERT_TRUE(zeros.read());
     EXPECT_EQ(zeros.samples()->size(), 0u);
     EXPECT_EQ(zeros.refusal().reason, Refusal::Reason::not_text);
+    // UTF-16 is refused by name.
+    MeasurementFile utf16(fixture("table_utf16.csv"));
+    ASSERT_TRUE(utf16.open());
+    ASSERT_TRUE(utf16.read());
+    EXPECT_EQ(utf16.samples()->size(), 0u);
+    EXPECT_EQ(utf16.refusal().reason, Refusal::Reason::utf16);
 }
 
 // Out of memory: the samples before the first that does not fit are kept,
