@@ -99,6 +99,7 @@ std::string layout_note(const Description& file, std::size_t skipped_rows,
     }
     if (file.format == Format::table && file.time_format == TimeFormat::row)
         add("no time column: the rows are numbered");
+    if (file.mixed_zones) add("times with and without a zone: those without taken as UTC");
     if (skipped_rows > 0) add(counted(skipped_rows, "row", "rows") + " without a time passed over");
     if (infinite_values > 0)
         add(counted(infinite_values, "infinite value", "infinite values") + " shown as gaps");

@@ -22,7 +22,8 @@
 [[nodiscard]] ChartText chart_text(const Description& file, bool epoch);
 
 // What the notice says of the file beside a stop: which columns are shown of
-// a file of more (and how to choose others), that the rows are numbered, how
+// a file of more (and how to choose others), that the rows are numbered,
+// that times with a zone and without are mixed, how
 // many rows without a time were passed over, how many infinite values are
 // shown as gaps and how many values a logarithmic axis leaves out; "" when
 // there is nothing to say. `no_values`: samples were read, and every value

@@ -63,8 +63,8 @@ bool same_layout(const TableLayout& a, const TableLayout& b) {
            a.header_texts == b.header_texts && a.time_pattern == b.time_pattern &&
            a.clock_column == b.clock_column && a.clock_pattern == b.clock_pattern &&
            a.day_start == b.day_start && a.milliseconds == b.milliseconds &&
-           a.joined_column == b.joined_column && a.joined_words == b.joined_words &&
-           a.labelled_rows == b.labelled_rows;
+           a.joined_column == b.joined_column && a.mixed_zones == b.mixed_zones &&
+           a.joined_words == b.joined_words && a.labelled_rows == b.labelled_rows;
 }
 
 } // namespace

@@ -246,6 +246,7 @@ void take_time(TableLayout& t, int column, const ColumnFacts& facts,
     t.time_pattern = facts.pattern;
     const TimePattern& p = *facts.pattern;
     t.time_format = p.zoned ? TimeFormat::date_time_zoned : TimeFormat::date_time;
+    t.mixed_zones = p.any_zone;
     if (p.kind == TimeKind::bracketed_number) {
         // ping -D's seconds since 1970.
         const bool epoch = facts.low >= 631152000.0 && facts.high <= 4102444800.0;
@@ -259,6 +260,7 @@ void take_time(TableLayout& t, int column, const ColumnFacts& facts,
         t.clock_column = column + 1;
         t.clock_pattern = *all[next].pattern;
         if (t.clock_pattern.zoned) t.time_format = TimeFormat::date_time_zoned;
+        t.mixed_zones = t.clock_pattern.any_zone;
         return;
     }
     if (p.kind == TimeKind::clock) {

@@ -371,11 +371,12 @@ TimePattern pattern_of(const Scanned& s, char decimal) {
     return p;
 }
 
-// Whether a text's pattern and a column's agree in all but the date's order.
+// Whether a text's pattern and a column's agree in all but the date's order
+// and the zone.
 bool same_form(const TimePattern& a, const TimePattern& b) {
     return a.kind == b.kind && a.separator == b.separator && a.month_names == b.month_names &&
            a.two_digit_year == b.two_digit_year && a.twelve_hour == b.twelve_hour &&
-           a.zoned == b.zoned && a.decimal == b.decimal && a.words == b.words;
+           a.decimal == b.decimal && a.words == b.words;
 }
 
 } // namespace
@@ -411,6 +412,7 @@ std::optional<TimePattern> common_pattern(const std::vector<TimePattern>& patter
     bool settled = false;
     for (const TimePattern& p : patterns) {
         if (!same_form(p, common)) return std::nullopt;
+        if (p.zoned != common.zoned) common.zoned = common.any_zone = true;
         if (!p.order_settled) continue;
         if (settled && p.order != common.order) return std::nullopt;
         common.order = p.order;
@@ -434,7 +436,7 @@ TimeRead time_text_detail::read_written_time(TimePattern pattern, const char* fi
     }
     Scanned s;
     if (!scan(first, last, pattern.decimal, s) || s.kind != pattern.kind ||
-        s.words != pattern.words || s.zoned != pattern.zoned ||
+        s.words != pattern.words || (s.zoned != pattern.zoned && !pattern.any_zone) ||
         (s.meridiem != 0) != pattern.twelve_hour)
         return r;
     if (s.kind != TimeKind::clock &&

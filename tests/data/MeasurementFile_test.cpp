@@ -151,6 +151,11 @@ const FixtureCase fixture_cases[] = {
     {"table_thousands.csv", {{0, 1.5, gap}}, Reason::not_a_number, 3, 2, "1.234,5"},
     // A byte order mark before a table without a header is passed over.
     {"table_bom_headerless.csv", {{0, 1, gap}, {1, 2, gap}, {2, 3, gap}}, Reason::none, 0},
+    // Date-times with a zone and without, in one column.
+    {"table_mixed_zones.csv",
+     {{1704448800, 1, gap}, {1704448801, 2, gap}, {1704448802, 3, gap}},
+     Reason::none,
+     0},
     // A leap second and the end of a day, as ISO 8601 writes them.
     {"table_end_of_day.csv",
      {{1483228799, 1, gap}, {1483228800, 2, gap}, {1483228801, 3, gap}, {1483315200, 4, gap}},

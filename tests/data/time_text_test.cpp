@@ -278,8 +278,10 @@ TEST(TimeText, SettlesTheOrderForAWholeColumn) {
         {{"05-Jan-2024", "05-01-2024"}, std::nullopt, 0},
         {{"2/27/2003", "2/27/2003 14:03"}, std::nullopt, 0},
         {{"10:00", "10:00:00 AM"}, std::nullopt, 0},
-        {{"10:00:00", "10:00:00Z"}, std::nullopt, 0},
-        {{"2024-01-05T10:00:00", "2024-01-05T10:00:00Z"}, std::nullopt, 0},
+        // With a zone and without agree (any_zone), as times of one column.
+        {{"10:00:00", "10:00:00Z"}, DateOrder::ymd, 36000},
+        {{"2024-01-05T10:00:00", "2024-01-05T10:00:00Z"}, DateOrder::ymd, 1704448800},
+        {{"2024-01-05T11:00:00+01:00", "2024-01-05T10:00:00"}, DateOrder::ymd, 1704448800},
         {{"10:00:00Z", "10:00:00 UTC"}, std::nullopt, 0},
         {{"[1.5]", "1:05"}, std::nullopt, 0},
         {{}, std::nullopt, 0},
@@ -296,6 +298,12 @@ TEST(TimeText, SettlesTheOrderForAWholeColumn) {
         EXPECT_EQ(r.seconds, c.first_seconds);
         for (const std::string& text : c.texts) EXPECT_TRUE(read(*pattern, text).ok) << text;
     }
+    // Only a column of both says so.
+    EXPECT_TRUE(column_pattern({"2024-01-05T10:00:00Z", "2024-01-05T10:00:00"})->any_zone);
+    EXPECT_FALSE(column_pattern({"2024-01-05T10:00:00Z", "2024-01-05T11:00:00Z"})->any_zone);
+    EXPECT_FALSE(column_pattern({"2024-01-05T10:00:00", "2024-01-05T11:00:00"})->any_zone);
+    const std::optional<TimePattern> zoned = column_pattern({"2024-01-05T10:00:00Z"});
+    EXPECT_FALSE(read(*zoned, "2024-01-05T10:00:00").ok);
     // Times of day alone, with seconds or without, agree.
     EXPECT_TRUE(column_pattern({"10:00", "10:00:05", "10:00:05.25"}));
 }
