@@ -536,24 +536,24 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
         while (first_data < lines.size() && !is_data(fields[first_data], decimal, true, both))
             ++first_data;
     }
-    // Only a line that looks like units is units: a line that holds a number,
-    // under a header line of words with as many fields, is the first row of
-    // data, written wrong ("0,1x"), and reading stops there, saying where.
+    // Only a line that looks like units is units: the line right above the
+    // data that holds a number, under a header line of words with as many
+    // fields (as the data, if any), is the first row of data, written wrong
+    // ("0,1x"), and reading stops there, saying where.
     const auto holds_value = [decimal, both](const std::vector<Field>& row) {
         return std::any_of(row.begin(), row.end(), [decimal, both](const Field& f) {
             const FieldKind kind = value_of(f, decimal, both).kind;
             return kind == FieldKind::number || kind == FieldKind::date_time;
         });
     };
-    for (std::size_t i = 1; i < first_data; ++i) {
-        if (fields[i].size() < 2 || fields[i].size() != fields[i - 1].size() ||
-            holds_value(fields[i - 1]) || !holds_value(fields[i]))
-            continue;
+    if (const std::size_t i = first_data - 1; first_data >= 2) {
+        const std::size_t n = fields[i].size();
+        const bool fits = n >= 2 && n == fields[i - 1].size() &&
+                          (first_data == lines.size() || n == fields[first_data].size()) &&
+                          !holds_value(fields[i - 1]) && holds_value(fields[i]);
         std::vector<std::string> row;
         for (const Field& f : fields[i]) row.push_back(printable_text(text_of(f)));
-        if (looks_like_units(row)) continue;
-        first_data = i;
-        break;
+        if (fits && !looks_like_units(row)) first_data = i;
     }
     const auto data_row = [&](std::size_t i) {
         return is_data(fields[i], decimal, as_many, both) || i == first_data;
