@@ -220,15 +220,21 @@ TEST(MeasurementFile, ReadsTablesWiderThanTheUsualLookAhead) {
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         MeasurementFile f(fifo);
         ASSERT_TRUE(f.open());
-        std::thread writer([&fifo, &text] {
-            const int fd = ::open(fifo.c_str(), O_WRONLY);
-            for (std::size_t at = 0; fd >= 0 && at < text.size(); at += 1000) {
-                const std::size_t n = std::min<std::size_t>(1000, text.size() - at);
-                if (write(fd, text.data() + at, n) != static_cast<ssize_t>(n)) break;
+        // Pieces of 1000 bytes, until the text ends or the read does.
+        std::atomic<bool> read_done{false};
+        std::thread writer([&fifo, &text, &read_done] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            for (std::size_t at = 0; fd >= 0 && at < text.size() && !read_done;) {
+                pollfd room{fd, POLLOUT, 0};
+                if (poll(&room, 1, 10) != 1) continue;
+                const ssize_t n =
+                    write(fd, text.data() + at, std::min<std::size_t>(1000, text.size() - at));
+                if (n > 0) at += static_cast<std::size_t>(n);
             }
             if (fd >= 0) close(fd);
         });
         const bool read = f.read();
+        read_done = true;
         writer.join();
         ASSERT_TRUE(read);
         EXPECT_EQ(f.layout().columns, c.columns);
