@@ -387,7 +387,9 @@ std::string random_table(std::mt19937& rng) {
                                               "+7",    "1677.72", "-0.98", "1e-45", "12",  "-0",
                                               "0.125", "99.5",    "3e38",  "7",     "250", "1"};
         std::string n = numbers[pick(18)];
-        if (comma) std::replace(n.begin(), n.end(), '.', ',');
+        // With ';' or tabs apart, decimal commas and points mixed now and then.
+        const bool other = (d == ';' || d == '\t') && pick(8) == 0;
+        if (comma != other) std::replace(n.begin(), n.end(), '.', ',');
         return n;
     };
     const auto field = [&](int column) -> std::string {
