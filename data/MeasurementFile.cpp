@@ -175,7 +175,8 @@ bool MeasurementFile::read() {
         if (!bad_choice) {
             text = std::make_unique<TextReader>(
                 text_format(*shape), store,
-                TextReadOptions{options.longest_line, options.block_bytes}, cancel_requested);
+                TextReadOptions{options.longest_line, options.block_bytes, encoding},
+                cancel_requested);
             const bool parallel = regular && known_size.load() >= options.parallel_from &&
                                   std::thread::hardware_concurrency() >= 2;
             if (!text->read(blocks, parallel)) return false;
