@@ -26,7 +26,12 @@ void Console::bad_columns(const ColumnError& error, const TableLayout& layout) {
         what = "column '" + error.asked + "' chosen for both channels";
         break;
     case ColumnError::Reason::named_twice:
-        what = "more than one column is named '" + error.asked + "'";
+        what = "column name '" + error.asked + "' is ambiguous: columns ";
+        for (std::size_t i = 0; i < error.columns.size(); ++i)
+            what += (i == 0                          ? ""
+                     : i + 1 == error.columns.size() ? " and "
+                                                     : ", ") +
+                    std::to_string(error.columns[i] + 1);
         break;
     case ColumnError::Reason::other_rate:
         what = "column '" + error.asked + "' has another sample rate than the first channel";
@@ -73,8 +78,10 @@ void Console::read_failed() {
 }
 
 void Console::refused(const Refusal& why) {
-    const std::string reason =
-        why.reason == Refusal::Reason::not_text ? "not a text file" : why.detail;
+    const std::string reason = why.reason == Refusal::Reason::not_text ? "not a text file"
+                               : why.reason == Refusal::Reason::utf16
+                                   ? "a UTF-16 text, which is not read; save it as UTF-8"
+                                   : why.detail;
     std::cout << "Cannot read " << file << ": " << reason << std::endl;
 }
 

@@ -19,7 +19,8 @@ int export_png(const Options& options) {
             chart.set_notice(
                 console.notice(file.stop(), data.size(),
                                layout_note(file.layout(), file.skipped_rows(),
-                                           file.infinite_values(), chart.left_out_by_scale())));
+                                           file.infinite_values(), chart.left_out_by_scale(),
+                                           !data.empty() && data.summary().values.empty())));
             chart.draw();
             const std::string error = save_png(chart.get_surface(), out, options.file);
             console.saved({out, error});

@@ -77,7 +77,7 @@ ChartText chart_text(const Description& file, bool epoch) {
 }
 
 std::string layout_note(const Description& file, std::size_t skipped_rows,
-                        std::size_t infinite_values, std::size_t left_out_by_log) {
+                        std::size_t infinite_values, std::size_t left_out_by_log, bool no_values) {
     using Format = Description::Format;
     std::string note;
     const auto add = [&note](const std::string& part) {
@@ -86,7 +86,9 @@ std::string layout_note(const Description& file, std::size_t skipped_rows,
     const bool recording = file.format == Format::sound || file.format == Format::biosignal;
     const int shown = (file.time_column >= 0) + (file.first_column >= 0) +
                       (file.second_column >= 0) + (file.clock_column >= 0);
-    if ((file.format == Format::table || recording) && file.columns > shown) {
+    if (no_values || (file.format == Format::table && file.first_column < 0)) {
+        add(file.columns > shown ? "no values; --columns chooses others" : "no values");
+    } else if ((file.format == Format::table || recording) && file.columns > shown) {
         std::string part =
             std::string(recording ? "Signals " : "Columns ") + column_text(file, file.first_column);
         if (file.second_column >= 0) part += " and " + column_text(file, file.second_column);
@@ -97,6 +99,7 @@ std::string layout_note(const Description& file, std::size_t skipped_rows,
     }
     if (file.format == Format::table && file.time_format == TimeFormat::row)
         add("no time column: the rows are numbered");
+    if (file.mixed_zones) add("times with and without a zone: those without taken as UTC");
     if (skipped_rows > 0) add(counted(skipped_rows, "row", "rows") + " without a time passed over");
     if (infinite_values > 0)
         add(counted(infinite_values, "infinite value", "infinite values") + " shown as gaps");

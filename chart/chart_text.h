@@ -22,10 +22,13 @@
 [[nodiscard]] ChartText chart_text(const Description& file, bool epoch);
 
 // What the notice says of the file beside a stop: which columns are shown of
-// a file of more (and how to choose others), that the rows are numbered, how
+// a file of more (and how to choose others), that the rows are numbered,
+// that times with a zone and without are mixed, how
 // many rows without a time were passed over, how many infinite values are
 // shown as gaps and how many values a logarithmic axis leaves out; "" when
-// there is nothing to say.
+// there is nothing to say. `no_values`: samples were read, and every value
+// of them is missing (or the table has no channel): "no values" instead of
+// the columns shown.
 [[nodiscard]] std::string layout_note(const Description& file, std::size_t skipped_rows,
                                       std::size_t infinite_values = 0,
-                                      std::size_t left_out_by_log = 0);
+                                      std::size_t left_out_by_log = 0, bool no_values = false);

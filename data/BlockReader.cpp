@@ -69,6 +69,15 @@ std::string_view BlockReader::look_ahead(std::size_t most,
     return {ahead.data(), ahead.size()};
 }
 
+std::string_view BlockReader::read_as(const TextEncoding& e) {
+    encoding = e;
+    const std::size_t mark = std::min(e.mark_bytes(), ahead.size());
+    ahead.erase(ahead.begin(), ahead.begin() + static_cast<long>(mark));
+    emitted += mark;
+    e.translate(ahead.data(), ahead.size());
+    return {ahead.data(), ahead.size()};
+}
+
 void BlockReader::make_room(std::vector<char>& text, std::size_t needed, std::size_t most) {
     if (text.size() >= needed) return;
     if (text.capacity() < needed)
@@ -124,6 +133,7 @@ long BlockReader::read_file(char* into, std::size_t n) {
         }
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return -1;
+        encoding.translate(into, static_cast<std::size_t>(got));
         offset += static_cast<std::uint64_t>(got);
         if (source.bytes) source.bytes->store(offset, std::memory_order_relaxed);
         return got;

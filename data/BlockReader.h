@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TextEncoding.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +56,11 @@ public:
     std::string_view look_ahead(std::size_t most,
                                 const std::function<bool(std::string_view)>& enough);
     bool whole() const { return ahead_ends; }
+    // After look_ahead(), before next(): reads the text as `encoding` says
+    // (past its byte order mark, carriage returns that end lines as line
+    // feeds), and returns the look-ahead as then read. Offsets stay those
+    // of the file.
+    std::string_view read_as(const TextEncoding& encoding);
 
 private:
     // At least `needed` bytes: doubling, but to no more than `most` (a
@@ -81,4 +88,5 @@ private:
     bool at_end = false;
     bool error = false;
     bool after_line_feed = true;
+    TextEncoding encoding;
 };

@@ -38,6 +38,9 @@ struct Description {
     int first_column = -1;
     int second_column = -1;
     TimeFormat time_format = TimeFormat::number;
+    // Date-times with a zone and without one in the time column: those
+    // without are read as if they were UTC, which the chart says.
+    bool mixed_zones = false;
 
     // "N name" for every column, 1-based ("N" alone where it has no name):
     // for telling the user which columns there are.

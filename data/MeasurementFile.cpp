@@ -58,13 +58,14 @@ std::shared_ptr<const TableLayout> binary_layout() {
 bool same_layout(const TableLayout& a, const TableLayout& b) {
     return a.format == b.format && a.syntax.delimiter == b.syntax.delimiter &&
            a.syntax.decimal == b.syntax.decimal && a.syntax.quoted == b.syntax.quoted &&
-           a.header_lines == b.header_lines && a.columns == b.columns && a.names == b.names &&
-           a.units == b.units && a.time_column == b.time_column &&
-           a.first_column == b.first_column && a.second_column == b.second_column &&
-           a.time_format == b.time_format && a.header_texts == b.header_texts &&
-           a.time_pattern == b.time_pattern && a.clock_column == b.clock_column &&
-           a.clock_pattern == b.clock_pattern && a.day_start == b.day_start &&
-           a.milliseconds == b.milliseconds && a.joined_column == b.joined_column &&
+           a.syntax.both_decimals == b.syntax.both_decimals && a.header_lines == b.header_lines &&
+           a.columns == b.columns && a.names == b.names && a.units == b.units &&
+           a.time_column == b.time_column && a.first_column == b.first_column &&
+           a.second_column == b.second_column && a.time_format == b.time_format &&
+           a.header_texts == b.header_texts && a.time_pattern == b.time_pattern &&
+           a.clock_column == b.clock_column && a.clock_pattern == b.clock_pattern &&
+           a.day_start == b.day_start && a.milliseconds == b.milliseconds &&
+           a.joined_column == b.joined_column && a.mixed_zones == b.mixed_zones &&
            a.joined_words == b.joined_words && a.labelled_rows == b.labelled_rows;
 }
 
@@ -147,16 +148,27 @@ bool MeasurementFile::read() {
                   [this] { return still_at_path(); }};
         BlockReader blocks(source, options.longest_line);
         // The layout, once, from the start of the text.
-        const std::string_view start =
-            blocks.look_ahead(layout_prefix_bytes, [](std::string_view s) {
-                return layout_prefix_length(s) < s.size();
-            });
+        const auto enough = [](std::string_view s) { return layout_prefix_length(s) < s.size(); };
+        std::string_view start = blocks.look_ahead(layout_prefix_bytes, enough);
+        // Lines too long for a header and rows of data in the usual look-ahead.
+        if (!blocks.failed() && !blocks.whole() && !enough(start))
+            start = blocks.look_ahead(layout_prefix_most, enough);
         if (blocks.failed()) return false;
         refused = {};
         if (std::unique_ptr<RecordingFormat> recording = RecordingFormat::detect(start)) {
             read_recording(*recording);
             return true;
         }
+        // A byte order mark and old Mac line ends are read past; UTF-16 is
+        // refused by name, not as bytes of no text.
+        encoding = TextEncoding::of(start);
+        if (encoding.utf16()) {
+            shape = binary_layout();
+            bad_choice.reset();
+            refused = {Refusal::Reason::utf16, ""};
+            return true;
+        }
+        start = blocks.read_as(encoding);
         if (looks_binary(start)) {
             shape = binary_layout();
             bad_choice.reset();
@@ -170,7 +182,8 @@ bool MeasurementFile::read() {
         if (!bad_choice) {
             text = std::make_unique<TextReader>(
                 text_format(*shape), store,
-                TextReadOptions{options.longest_line, options.block_bytes}, cancel_requested);
+                TextReadOptions{options.longest_line, options.block_bytes, encoding},
+                cancel_requested);
             const bool parallel = regular && known_size.load() >= options.parallel_from &&
                                   std::thread::hardware_concurrency() >= 2;
             if (!text->read(blocks, parallel)) return false;
@@ -296,20 +309,29 @@ bool MeasurementFile::layout_differs(std::uint64_t size) {
     const bool one_channel =
         shape->format == Description::Format::table && shape->second_column < 0;
     if (samples && (!one_channel || size > layout_prefix_bytes)) return false;
-    // The look-ahead read again, from the file as it is now.
-    const std::size_t n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, layout_prefix_bytes + 1));
-    std::string start(n, '\0');
+    // The look-ahead read again, from the file as it is now: as much of it
+    // as read() would look at.
+    std::string start;
     std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = pread(fd, start.data() + got, n - got, static_cast<off_t>(got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return false;
-        if (r == 0) break;
-        got += static_cast<std::size_t>(r);
+    bool ends = false;
+    for (std::size_t want = layout_prefix_bytes + 1;;
+         want = std::min(2 * want, layout_prefix_most + 1)) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, want));
+        start.resize(n);
+        while (got < n) {
+            const ssize_t r = pread(fd, start.data() + got, n - got, static_cast<off_t>(got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return false;
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        start.resize(got);
+        ends = got < want;
+        encoding.translate(start.data(), start.size());
+        if (ends || layout_prefix_length(start) < start.size() || got > layout_prefix_most) break;
     }
-    start.resize(got);
     const DetectedLayout now =
-        detect_layout(start, start.size() <= layout_prefix_bytes, options.columns);
+        detect_layout(std::string_view(start).substr(std::min(encoding.mark_bytes(), start.size())),
+                      ends, options.columns);
     return !same_layout(now.layout, *shape) || now.error.has_value() != bad_choice.has_value();
 }

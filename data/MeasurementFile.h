@@ -4,6 +4,7 @@
 #include "data/ReadStop.h"
 #include "data/Samples.h"
 #include "data/TableLayout.h"
+#include "data/TextEncoding.h"
 #include "data/TextReader.h"
 
 #include <atomic>
@@ -34,7 +35,8 @@ struct ReadOptions {
 
 // Reads a measurement file into Samples, and then follows it as it grows.
 // The format is decided once from the start of the file (detect_layout, from
-// at most 64 KiB, which a pipe gives once: it is parsed, not read again),
+// at most 64 KiB, or 4 lines up to 16 MiB where they are longer, which a
+// pipe gives once: it is parsed, not read again),
 // and a reader of that format reads it: a text (data/TextReader.h) of the
 // original format or a table. One thread calls open, read and follow; any
 // thread may ask for progress or cancel.
@@ -146,6 +148,7 @@ private:
     std::optional<ColumnError> bad_choice;
     Refusal refused;
     bool decided_on_whole = false; // the look-ahead held the whole text
+    TextEncoding encoding;         // decided with the layout
     int fd = -1;
     bool regular = false;
     dev_t device = 0;

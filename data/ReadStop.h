@@ -32,6 +32,7 @@ struct Refusal {
     enum class Reason {
         none,
         not_text,  // a binary file of no format that is read
+        utf16,     // a text in UTF-16, which is not read: saved as UTF-8 it is
         unreadable // a recording whose library cannot read it: `detail` says why
     } reason = Reason::none;
     std::string detail;

@@ -84,23 +84,43 @@ char choose_delimiter(const std::vector<TextLine>& lines, bool quoted) {
     return best;
 }
 
-// A decimal comma, where the delimiter allows one: numbers with a comma are
-// found and none with a point.
-char choose_decimal(const std::vector<TextLine>& lines, const FieldSyntax& syntax) {
-    if (syntax.delimiter != ';' && syntax.delimiter != '\t') return '.';
-    bool comma = false;
+// The decimal point where the delimiter allows a comma (';' or a tab): ','
+// where numbers with a comma are found and none with a point, else '.'. The
+// other is read too (both_decimals: spreadsheets write "2.5" and "2,5" in
+// one column), unless a number groups its digits ("2.034,5", "1,234.5"):
+// then the point is the one after the groups, and a field that groups its
+// digits, or is written with the other point, stops reading, saying where.
+void choose_decimal(const std::vector<TextLine>& lines, FieldSyntax& syntax) {
+    syntax.decimal = '.';
+    syntax.both_decimals = false;
+    if (syntax.delimiter != ';' && syntax.delimiter != '\t') return;
+    bool comma = false, point = false;
     for (const TextLine& l : lines) {
         for (const Field& f : fields_of(l, syntax)) {
-            const auto has = [&f](char c) { return std::find(f.first, f.last, c) != f.last; };
-            const bool number_with_point =
-                has('.') &&
-                read_field_float(f.first, f.last, '.').status != ReadStatus::not_a_number;
-            if (number_with_point) return '.';
-            comma |= has(',') &&
+            const char* const p = std::find(f.first, f.last, '.');
+            const char* const c = std::find(f.first, f.last, ',');
+            if (p != f.last && c != f.last) {
+                // A number in groups: the separator of the groups left out,
+                // the rest reads with the other as its point.
+                const char group = p < c ? '.' : ',';
+                std::string digits(f.first, f.last);
+                digits.erase(std::remove(digits.begin(), digits.end(), group), digits.end());
+                const char decimal = group == '.' ? ',' : '.';
+                if (read_field_float(digits.data(), digits.data() + digits.size(), decimal)
+                        .status != ReadStatus::not_a_number) {
+                    syntax.decimal = decimal;
+                    return;
+                }
+                continue;
+            }
+            point |= p != f.last &&
+                     read_field_float(f.first, f.last, '.').status != ReadStatus::not_a_number;
+            comma |= c != f.last &&
                      read_field_float(f.first, f.last, ',').status != ReadStatus::not_a_number;
         }
     }
-    return comma ? ',' : '.';
+    syntax.decimal = comma && !point ? ',' : '.';
+    syntax.both_decimals = true;
 }
 
 // What a field of a table holds, for telling header lines and columns apart.
@@ -109,10 +129,12 @@ struct FieldValue {
     std::optional<TimePattern> time; // with FieldKind::date_time
 };
 
-FieldValue value_of(const Field& f, char decimal) {
+// `both`: the other of '.' and ',' is a decimal point too.
+FieldValue value_of(const Field& f, char decimal, bool both = false) {
     FieldValue v;
     if (is_missing_word(f.first, f.last) || is_infinity_word(f.first, f.last)) return v;
-    if (read_field_float(f.first, f.last, decimal).status != ReadStatus::not_a_number) {
+    if (read_field_float(f.first, f.last, {' ', decimal, false, both}).status !=
+        ReadStatus::not_a_number) {
         v.kind = FieldKind::number;
         return v;
     }
@@ -127,10 +149,11 @@ struct Kinds {
 
 // A row of data holds numbers or times, more of them than text (`as_many`:
 // as many).
-bool is_data(const std::vector<Field>& fields, char decimal, bool as_many = false) {
+bool is_data(const std::vector<Field>& fields, char decimal, bool as_many = false,
+             bool both = false) {
     Kinds k;
     for (const Field& f : fields) {
-        switch (value_of(f, decimal).kind) {
+        switch (value_of(f, decimal, both).kind) {
         case FieldKind::number:
             ++k.numbers;
             break;
@@ -165,8 +188,9 @@ bool same_name(const std::string& a, const std::string& b, bool any_case) {
 
 // The column a user's word names: a number from 1, or a name, as written or
 // else in any case when only one column has it; -1 for none, -2 when more
-// than one column has the name.
-int column_named(const TableLayout& layout, const std::string& asked) {
+// than one column has the name (those in `named`).
+int column_named(const TableLayout& layout, const std::string& asked,
+                 std::vector<int>* named = nullptr) {
     if (std::all_of(asked.begin(), asked.end(), [](char c) { return is_decimal_digit(c); })) {
         const long long n = asked.size() <= 9 ? std::stoll(asked) : 0;
         return n >= 1 && n <= layout.columns ? static_cast<int>(n - 1) : -1;
@@ -180,15 +204,23 @@ int column_named(const TableLayout& layout, const std::string& asked) {
             }
         }
         if (matches == 1) return found;
-        if (matches > 1) return -2;
+        if (matches > 1) {
+            if (named)
+                for (std::size_t c = 0; c < layout.names.size(); ++c)
+                    if (same_name(layout.names[c], asked, any_case))
+                        named->push_back(static_cast<int>(c));
+            return -2;
+        }
     }
     return -1;
 }
 
-ColumnError not_found(int looked_up, const std::string& asked) {
-    return {looked_up == -2 ? ColumnError::Reason::named_twice
-                            : ColumnError::Reason::no_such_column,
-            asked};
+// Why `asked` names no single column of `layout`.
+ColumnError not_found(const TableLayout& layout, const std::string& asked) {
+    std::vector<int> named;
+    if (column_named(layout, asked, &named) == -2)
+        return {ColumnError::Reason::named_twice, asked, named};
+    return {ColumnError::Reason::no_such_column, asked, {}};
 }
 
 // What each column holds in the rows of data.
@@ -199,10 +231,12 @@ struct ColumnFacts {
     std::size_t words = 0;          // of its texts, those that are words (no numbers written wrong)
     std::vector<std::string> texts; // the first few
     bool repeats_word = false;      // a word that comes again: a key (sar's "all"), no stray typo
-    bool numeric = false;           // mostly numbers
+    bool numeric = false;           // mostly numbers (or numbers written wrong)
     bool never_decreases = true;    // its numbers, within each block
     double low = 0.0, high = 0.0;   // of its numbers, when numeric
     bool seen = false;
+    bool no_values = false;          // every field missing (or infinite)
+    bool wrong_in_first_row = false; // a text no word starts, in the first row of data
 };
 
 // The time of a column of times, as the layout reads it.
@@ -212,6 +246,7 @@ void take_time(TableLayout& t, int column, const ColumnFacts& facts,
     t.time_pattern = facts.pattern;
     const TimePattern& p = *facts.pattern;
     t.time_format = p.zoned ? TimeFormat::date_time_zoned : TimeFormat::date_time;
+    t.mixed_zones = p.any_zone;
     if (p.kind == TimeKind::bracketed_number) {
         // ping -D's seconds since 1970.
         const bool epoch = facts.low >= 631152000.0 && facts.high <= 4102444800.0;
@@ -225,6 +260,7 @@ void take_time(TableLayout& t, int column, const ColumnFacts& facts,
         t.clock_column = column + 1;
         t.clock_pattern = *all[next].pattern;
         if (t.clock_pattern.zoned) t.time_format = TimeFormat::date_time_zoned;
+        t.mixed_zones = t.clock_pattern.any_zone;
         return;
     }
     if (p.kind == TimeKind::clock) {
@@ -256,7 +292,7 @@ std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<Colu
         time_chosen = true;
     } else if (!choice.time.empty()) {
         const int time = column_named(t, choice.time);
-        if (time < 0) return not_found(time, choice.time);
+        if (time < 0) return not_found(t, choice.time);
         t.time_column = time;
         t.time_format = TimeFormat::number;
         if (at(time).pattern && !at(time).numeric) take_time(t, time, at(time), facts, before_data);
@@ -303,19 +339,23 @@ std::optional<ColumnError> choose_columns(TableLayout& t, const std::vector<Colu
     for (int k = 0; k < 2; ++k) {
         if (asked[k]->empty()) continue;
         chosen[k] = column_named(t, *asked[k]);
-        if (chosen[k] < 0) return not_found(chosen[k], *asked[k]);
-        if (in_use(chosen[k])) return ColumnError{ColumnError::Reason::time_column, *asked[k]};
+        if (chosen[k] < 0) return not_found(t, *asked[k]);
+        if (in_use(chosen[k])) return ColumnError{ColumnError::Reason::time_column, *asked[k], {}};
     }
     if (chosen[0] >= 0 && chosen[0] == chosen[1])
-        return ColumnError{ColumnError::Reason::chosen_twice, choice.second};
+        return ColumnError{ColumnError::Reason::chosen_twice, choice.second, {}};
     // A column named as a time beside the time is no channel (gnuplot's
     // timedat.dat has a date and then "Time" as HHMM).
     const auto named_time = [&](int c) {
         return choice.time.empty() && t.time_column >= 0 && names_a_clock(t.name_of(c));
     };
+    // A column without values beside a time is a graph of gaps; in a text
+    // without a time (ping's log, XML) it is none.
     for (int k = 0; k < 2 && !choice.exact; ++k) {
         for (int c = 0; chosen[k] < 0 && c < columns; ++c)
-            if (at(c).numeric && !in_use(c) && !named_time(c) && c != chosen[1 - k]) chosen[k] = c;
+            if ((at(c).numeric || (at(c).no_values && t.time_column >= 0)) && !in_use(c) &&
+                !named_time(c) && c != chosen[1 - k])
+                chosen[k] = c;
     }
     t.first_column = chosen[0];
     t.second_column = chosen[1];
@@ -478,23 +518,46 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     t.syntax.delimiter = choose_delimiter(lines, t.syntax.quoted);
     if (t.syntax.delimiter == '\t' && spaces_part_numbers(lines, t.syntax.quoted))
         t.syntax.delimiter = ' ';
-    t.syntax.decimal = choose_decimal(lines, t.syntax);
+    choose_decimal(lines, t.syntax);
     const char decimal = t.syntax.decimal;
+    const bool both = t.syntax.both_decimals;
 
     std::vector<std::vector<Field>> fields;
     for (const TextLine& l : lines) fields.push_back(fields_of(l, t.syntax));
     std::size_t first_data = 0;
-    while (first_data < lines.size() && !is_data(fields[first_data], decimal)) ++first_data;
+    while (first_data < lines.size() && !is_data(fields[first_data], decimal, false, both))
+        ++first_data;
     // No line with more numbers than words: then one with as many is data
     // (a label and a value on each line).
     const bool as_many = first_data == lines.size();
     t.labelled_rows = as_many;
     if (as_many) {
         first_data = 0;
-        while (first_data < lines.size() && !is_data(fields[first_data], decimal, true))
+        while (first_data < lines.size() && !is_data(fields[first_data], decimal, true, both))
             ++first_data;
     }
-    const auto data_row = [&](std::size_t i) { return is_data(fields[i], decimal, as_many); };
+    // Only a line that looks like units is units: the line right above the
+    // data that holds a number, under a header line of words with as many
+    // fields (as the data, if any), is the first row of data, written wrong
+    // ("0,1x"), and reading stops there, saying where.
+    const auto holds_value = [decimal, both](const std::vector<Field>& row) {
+        return std::any_of(row.begin(), row.end(), [decimal, both](const Field& f) {
+            const FieldKind kind = value_of(f, decimal, both).kind;
+            return kind == FieldKind::number || kind == FieldKind::date_time;
+        });
+    };
+    if (const std::size_t i = first_data - 1; first_data >= 2) {
+        const std::size_t n = fields[i].size();
+        const bool fits = n >= 2 && n == fields[i - 1].size() &&
+                          (first_data == lines.size() || n == fields[first_data].size()) &&
+                          !holds_value(fields[i - 1]) && holds_value(fields[i]);
+        std::vector<std::string> row;
+        for (const Field& f : fields[i]) row.push_back(printable_text(text_of(f)));
+        if (fits && !looks_like_units(row)) first_data = i;
+    }
+    const auto data_row = [&](std::size_t i) {
+        return is_data(fields[i], decimal, as_many, both) || i == first_data;
+    };
     if (first_line_is_header && first_data == 0 && !lines.empty() &&
         lines[0].first == all_lines[0].first)
         first_data = 1;
@@ -524,6 +587,20 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
             usual = n;
             most = rows;
         }
+    }
+    // Rows that end with the delimiter, under a header with a field more:
+    // their last field is there, and missing ("t,a,b" over "0,1,").
+    if (first_data > 0 && data_rows > 0 && t.syntax.delimiter != ' ' &&
+        fields[first_data - 1].size() == columns + 1) {
+        bool all_end_so = true;
+        for (std::size_t i = first_data; i < lines.size() && all_end_so; ++i) {
+            if (!data_row(i)) continue;
+            const char* last = lines[i].last;
+            while (last != lines[i].first && is_blank(last[-1]) && last[-1] != t.syntax.delimiter)
+                --last;
+            all_end_so = last != lines[i].first && last[-1] == t.syntax.delimiter;
+        }
+        if (all_end_so) usual = ++columns;
     }
     t.columns = static_cast<int>(columns);
     t.header_lines = static_cast<int>(first_data);
@@ -597,13 +674,13 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     for (std::size_t i = first_data; i < lines.size(); ++i) {
         if (!data_row(i)) continue;
         for (std::size_t c = 0; c < columns && c < fields[i].size(); ++c) {
-            const FieldValue v = value_of(fields[i][c], decimal);
+            const FieldValue v = value_of(fields[i][c], decimal, both);
             ColumnFacts& f = facts[c];
             switch (v.kind) {
             case FieldKind::number: {
                 ++f.kinds.numbers;
                 const double x =
-                    read_field_double(fields[i][c].first, fields[i][c].last, decimal).value;
+                    read_field_double(fields[i][c].first, fields[i][c].last, t.syntax).value;
                 if (f.seen && x < previous[c] && !after_blank[i]) f.never_decreases = false;
                 f.low = f.seen ? std::min(f.low, x) : x;
                 f.high = f.seen ? std::max(f.high, x) : x;
@@ -626,6 +703,7 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
                 ++f.kinds.texts;
                 const Field& field = fields[i][c];
                 f.words += starts_word(field.first, field.last);
+                f.wrong_in_first_row |= i == first_data && !starts_word(field.first, field.last);
                 const std::string text(field.first, field.last);
                 if (std::find(f.texts.begin(), f.texts.end(), text) != f.texts.end())
                     f.repeats_word = true;
@@ -641,7 +719,14 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
     for (ColumnFacts& f : facts) {
         // What most of its fields hold: a column of numbers with a stray word
         // stays a channel (reading stops there, saying so).
-        f.numeric = f.kinds.numbers > f.kinds.texts + f.kinds.date_times && !f.repeats_word;
+        // So is a column whose only text is a number written wrong in the
+        // first row ("1\"2\""), which no word starts: reading stops at it,
+        // saying so. (A column of such texts, as "2.034,5" in every row,
+        // is none.) A column whose values are all missing is a graph of gaps.
+        f.numeric =
+            (f.kinds.numbers > f.kinds.texts + f.kinds.date_times && !f.repeats_word) ||
+            (f.wrong_in_first_row && f.kinds.texts == 1 && f.words == 0 && f.kinds.date_times == 0);
+        f.no_values = f.kinds.numbers + f.kinds.texts + f.kinds.date_times == 0;
         if (f.kinds.date_times > 0) f.pattern = common_pattern(f.times);
     }
     std::vector<TextLine> before_data;
@@ -660,18 +745,21 @@ DetectedLayout detect_table(const std::vector<TextLine>& all_lines, const Column
 } // namespace
 
 std::size_t layout_prefix_length(std::string_view text) {
-    const std::size_t most = std::min(text.size(), layout_prefix_bytes);
+    const std::size_t most = std::min(text.size(), layout_prefix_most);
     const char* const first = text.data();
     const char* p = first;
     int lines = 0;
     while (p != first + most) {
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', first + most - p));
         if (!lf) break;
-        if (counts_as_content(p, lf) && ++lines == layout_prefix_lines)
-            return static_cast<std::size_t>(lf + 1 - first);
+        const auto end = static_cast<std::size_t>(lf + 1 - first);
+        const bool beyond = end > layout_prefix_bytes;
+        if (beyond && lines >= layout_least_lines) return layout_prefix_bytes;
+        if (counts_as_content(p, lf)) ++lines;
+        if (lines == layout_prefix_lines || (beyond && lines == layout_least_lines)) return end;
         p = lf + 1;
     }
-    return most;
+    return lines >= layout_least_lines ? std::min(text.size(), layout_prefix_bytes) : most;
 }
 
 DetectedLayout detect_layout(std::string_view prefix, bool whole, const ColumnChoice& choice) {

@@ -62,9 +62,13 @@ struct TableLayout : Description {
 };
 
 // How much of the start of a text detect_layout looks at: its first 100
-// lines that are neither comments nor blank, within the first 64 KiB.
+// lines that are neither comments nor blank, within the first 64 KiB; but
+// at least 4 such lines (a header and rows of data) where they are longer,
+// up to 16 MiB, the longest line a reader takes (ReadOptions::longest_line).
 constexpr std::size_t layout_prefix_bytes = std::size_t{64} << 10;
+constexpr std::size_t layout_prefix_most = std::size_t{16} << 20;
 constexpr int layout_prefix_lines = 100;
+constexpr int layout_least_lines = 4;
 // The length of the start of [first, last) that detect_layout looks at: a
 // reader has enough when this is less than what it has, or the text ends.
 [[nodiscard]] std::size_t layout_prefix_length(std::string_view text);
@@ -91,6 +95,8 @@ struct ColumnError {
         other_rate      // two signals of a recording with sample rates of their own
     } reason;
     std::string asked; // as the user wrote it
+    // named_twice: the columns (0-based, in order) that have the name.
+    std::vector<int> columns = {};
 };
 
 struct DetectedLayout {

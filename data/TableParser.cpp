@@ -312,7 +312,7 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
                     if (!r.ok && !no_time()) return refuse(f, ReadStatus::not_a_number);
                     time = r.ok ? r.seconds : missing_time;
                 } else {
-                    const DoubleRead r = read_field_double(f.first, f.last, layout.syntax.decimal);
+                    const DoubleRead r = read_field_double(f.first, f.last, layout.syntax);
                     if (r.status == ReadStatus::not_a_number && no_time()) {
                         time = missing_time;
                     } else {
@@ -337,7 +337,7 @@ TableParseResult TableParser::parse_general(const char* first, const char* last,
             case Role::second: {
                 // A missing value or an infinity is looked for only where no
                 // number is read.
-                const FloatRead r = read_field_float(f.first, f.last, layout.syntax.decimal);
+                const FloatRead r = read_field_float(f.first, f.last, layout.syntax);
                 float value = r.value;
                 if (r.status != ReadStatus::ok) {
                     value = missing_value;

@@ -438,6 +438,7 @@ bool TextReader::tail_unchanged(int fd) const {
     std::string now(line_end_tail.size(), '\0');
     const long long got =
         read_at(fd, now.data(), now.size(), line_end_offset - line_end_tail.size());
+    options.encoding.translate(now.data(), now.size());
     return got == static_cast<long long>(now.size()) && now == line_end_tail;
 }
 
@@ -462,6 +463,7 @@ TextReader::Appended TextReader::take_appended(int fd, std::uint64_t size, bool&
     if (got < 0) return Appended::failed;
     // Fewer bytes than the size said: cut short meanwhile, seen at the next call.
     if (got < static_cast<long long>(length - known)) return Appended::none;
+    options.encoding.translate(text.get() + known, length - known);
     const char* lf = static_cast<const char*>(memrchr(text.get() + known, '\n', length - known));
     if (!lf) {
         no_line_feed_to = reach;
@@ -472,6 +474,7 @@ TextReader::Appended TextReader::take_appended(int fd, std::uint64_t size, bool&
     if (known > 0 &&
         read_at(fd, text.get(), known, line_end_offset) != static_cast<long long>(known))
         return Appended::failed;
+    options.encoding.translate(text.get(), known);
     more = reach < size;
     const char* first = text.get();
     const char* last = lf + 1;

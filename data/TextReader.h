@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TextEncoding.h"
+
 #include "data/BlockReader.h"
 #include "data/LongNumber.h"
 #include "data/ReadStop.h"
@@ -20,6 +22,8 @@ struct TextReadOptions {
     // that following takes. Bytes before the line feed.
     std::size_t longest_line = std::size_t{16} << 20;
     std::size_t block_bytes = std::size_t{4} << 20; // a block of the parallel reader
+    // How the file's bytes read, for what following reads of it itself.
+    TextEncoding encoding;
 };
 
 // Reads a measurement text of one format into a store, block by block, and

@@ -107,20 +107,18 @@ DateTimeRead read_date_time(const char* first, const char* last) {
     std::int64_t seconds = days_from_civil(year, month, day) * 86400;
     const char* fraction = nullptr;
     const char* fraction_end = nullptr;
+    int offset = 0; // of the zone, seconds ahead of UTC
     if (p != last) {
         // The time of day: hh:mm, then :ss and a fraction.
         if (*p != 'T' && *p != ' ') return r;
         ++p;
         if (last - p < 5 || !digits(p, 2) || p[2] != ':' || !digits(p + 3, 2)) return r;
         const int hour = number(p, 2), minute = number(p + 3, 2);
-        if (hour > 23 || minute > 59) return r;
-        seconds += hour * 3600 + minute * 60;
+        int second = 0;
         p += 5;
         if (p != last && *p == ':') {
             if (last - p < 3 || !digits(p + 1, 2)) return r;
-            const int second = number(p + 1, 2);
-            if (second > 59) return r;
-            seconds += second;
+            second = number(p + 1, 2);
             p += 3;
             if (p != last && *p == '.') {
                 fraction = ++p;
@@ -147,10 +145,15 @@ DateTimeRead read_date_time(const char* first, const char* last) {
                 p = last;
             }
             if (hours > 23 || minutes > 59) return r;
-            // Local time = UTC + offset.
-            seconds -= sign * (hours * 3600 + minutes * 60);
+            offset = sign * (hours * 3600 + minutes * 60);
             r.zoned = true;
         }
+        const bool fraction_nonzero =
+            fraction && std::any_of(fraction, fraction_end, [](char c) { return c != '0'; });
+        const int of_day = second_of_day(hour, minute, second, fraction_nonzero, offset);
+        if (of_day < 0) return r;
+        // Local time = UTC + offset.
+        seconds += of_day - offset;
         if (p != last) return r;
     }
     r.seconds =

@@ -20,9 +20,10 @@ struct DateTimeRead {
 //   YYYY-MM-DDThh:mm[:ss[.f...]]     'T' or one space between date and time
 // followed by an optional zone: Z, ±hh:mm, ±hhmm or ±hh. Years 0000 to 9999
 // (proleptic Gregorian), months 01 to 12, days as the month and leap year
-// have them, hours 00 to 23, minutes and seconds 00 to 59 (no leap second),
-// zone offsets up to 23:59; any number of fraction digits. Anything else is
-// refused (ok false).
+// have them, hours 00 to 23, minutes and seconds 00 to 59, and the two
+// times of day ISO 8601 adds (date_time_detail::second_of_day): 24:00:00, the
+// end of the day, and the leap second 23:59:60 (in UTC); zone offsets up to
+// 23:59; any number of fraction digits. Anything else is refused (ok false).
 [[nodiscard]] DateTimeRead read_date_time(const char* first, const char* last);
 
 // Whether [first, last) is a day, YYYY-MM-DD, in form (its numbers are not
@@ -56,6 +57,23 @@ namespace date_time_detail {
     const int day_of_year = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1; // [0, 365]
     const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
     return std::int64_t{era} * 146097 + day_of_era - 719468;
+}
+
+// The seconds from midnight of a time of day hh:mm:ss in a zone `offset`
+// seconds ahead of UTC, or -1 where it is none. Hours 00 to 23, minutes and
+// seconds 00 to 59; and 24:00:00 (without a fraction that is not zero), the
+// end of the day, which is the next day's midnight: 86400. A leap second,
+// :60 in the last minute of a UTC day (23:59:60Z, 00:59:60+01:00), has no
+// number of its own in POSIX time, which counts every day as 86400 seconds:
+// it is read as the second after it, the next day's 00:00:00 UTC, so that
+// times keep their order.
+[[nodiscard]] inline int second_of_day(int hour, int minute, int second, bool fraction_nonzero,
+                                       int offset) {
+    if (hour == 24) return minute == 0 && second == 0 && !fraction_nonzero ? 86400 : -1;
+    if (hour > 23 || minute > 59 || second > 60) return -1;
+    const int start_of_minute = hour * 3600 + minute * 60;
+    if (second == 60 && ((start_of_minute - offset) % 86400 + 86400) % 86400 != 86340) return -1;
+    return start_of_minute + second;
 }
 
 // The correctly rounded double of whole + 0.fraction seconds, where

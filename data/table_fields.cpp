@@ -179,6 +179,18 @@ DoubleRead read_field_double(const char* first, const char* last, char decimal) 
     return {ReadStatus::out_of_range, 0.0, first};
 }
 
+FloatRead read_field_float(const char* first, const char* last, const FieldSyntax& syntax) {
+    const FloatRead r = read_field_float(first, last, syntax.decimal);
+    if (r.status != ReadStatus::not_a_number || !syntax.both_decimals) return r;
+    return read_field_float(first, last, syntax.decimal == ',' ? '.' : ',');
+}
+
+DoubleRead read_field_double(const char* first, const char* last, const FieldSyntax& syntax) {
+    const DoubleRead r = read_field_double(first, last, syntax.decimal);
+    if (r.status != ReadStatus::not_a_number || !syntax.both_decimals) return r;
+    return read_field_double(first, last, syntax.decimal == ',' ? '.' : ',');
+}
+
 FieldKind kind_of(const char* first, const char* last, char decimal) {
     if (is_missing_word(first, last) || is_infinity_word(first, last)) return FieldKind::missing;
     if (read_field_float(first, last, decimal).status != ReadStatus::not_a_number)

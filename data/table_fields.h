@@ -25,6 +25,9 @@ struct FieldSyntax {
     char delimiter = ' '; // ',', ';', '\t', or ' ' for runs of white space
     char decimal = '.';   // the decimal point: '.', or ',' with ';' or '\t'
     bool quoted = false;  // fields may be quoted
+    // The other of '.' and ',' is a decimal point too (with ';' or '\t');
+    // a number with both ("1.234,5") is none.
+    bool both_decimals = false;
 };
 
 // A line that starts with c is a comment line.
@@ -93,6 +96,13 @@ struct Field {
 // The same, kept as the correctly rounded double; beyond the float range it
 // is out of range, as it is for values.
 [[nodiscard]] DoubleRead read_field_double(const char* first, const char* last, char decimal);
+
+// The same with the syntax's decimal point, or the other one where the
+// syntax reads both.
+[[nodiscard]] FloatRead read_field_float(const char* first, const char* last,
+                                         const FieldSyntax& syntax);
+[[nodiscard]] DoubleRead read_field_double(const char* first, const char* last,
+                                           const FieldSyntax& syntax);
 
 // What a field holds, for telling header lines and columns apart.
 enum class FieldKind { missing, number, date_time, text };

@@ -2,6 +2,7 @@
 
 #include "data/read_float.h"
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace date_time_detail;
@@ -322,9 +323,13 @@ bool seconds_of(const Scanned& s, DateOrder order, double& seconds) {
         if (hour < 1 || hour > 12) return false;
         hour = hour % 12 + (s.meridiem == 2 ? 12 : 0);
     }
-    if (hour > 23 || s.minute > 59 || s.second > 59) return false;
+    const bool fraction_nonzero =
+        s.fraction && std::any_of(s.fraction, s.fraction_end, [](char c) { return c != '0'; });
+    // 24:00:00 and a leap second are read as date_time_detail says.
+    const int of_day = second_of_day(hour, s.minute, s.second, fraction_nonzero, s.zone_offset);
+    if (of_day < 0) return false;
     // Local time = UTC + offset.
-    whole += hour * 3600 + s.minute * 60 + s.second - s.zone_offset;
+    whole += of_day - s.zone_offset;
     if (s.kind == TimeKind::clock && (whole < 0 || whole >= seconds_per_day))
         whole = (whole + seconds_per_day) % seconds_per_day;
     seconds =
@@ -366,11 +371,12 @@ TimePattern pattern_of(const Scanned& s, char decimal) {
     return p;
 }
 
-// Whether a text's pattern and a column's agree in all but the date's order.
+// Whether a text's pattern and a column's agree in all but the date's order
+// and the zone.
 bool same_form(const TimePattern& a, const TimePattern& b) {
     return a.kind == b.kind && a.separator == b.separator && a.month_names == b.month_names &&
            a.two_digit_year == b.two_digit_year && a.twelve_hour == b.twelve_hour &&
-           a.zoned == b.zoned && a.decimal == b.decimal && a.words == b.words;
+           a.decimal == b.decimal && a.words == b.words;
 }
 
 } // namespace
@@ -406,6 +412,7 @@ std::optional<TimePattern> common_pattern(const std::vector<TimePattern>& patter
     bool settled = false;
     for (const TimePattern& p : patterns) {
         if (!same_form(p, common)) return std::nullopt;
+        if (p.zoned != common.zoned) common.zoned = common.any_zone = true;
         if (!p.order_settled) continue;
         if (settled && p.order != common.order) return std::nullopt;
         common.order = p.order;
@@ -429,7 +436,7 @@ TimeRead time_text_detail::read_written_time(TimePattern pattern, const char* fi
     }
     Scanned s;
     if (!scan(first, last, pattern.decimal, s) || s.kind != pattern.kind ||
-        s.words != pattern.words || s.zoned != pattern.zoned ||
+        s.words != pattern.words || (s.zoned != pattern.zoned && !pattern.any_zone) ||
         (s.meridiem != 0) != pattern.twelve_hour)
         return r;
     if (s.kind != TimeKind::clock &&

@@ -59,6 +59,9 @@ struct TimePattern {
     bool twelve_hour = false;    // the clock has AM or PM
     bool zoned = false;          // a zone follows the time: read as UTC
     char decimal = '.';          // the mark before a fraction of a second: '.' or ','
+    // Times with a zone and times without alike (zoned is then true): those
+    // without are read as if they were UTC.
+    bool any_zone = false;
     // White-space-separated words the text spans ("Jan 5 2024 10:00:00" = 4,
     // "11:24:42 AM" = 2): a table whose fields are apart by white space joins
     // that many words into the time field.
@@ -68,7 +71,8 @@ struct TimePattern {
         return a.kind == b.kind && a.order == b.order && a.order_settled == b.order_settled &&
                a.separator == b.separator && a.month_names == b.month_names &&
                a.two_digit_year == b.two_digit_year && a.twelve_hour == b.twelve_hour &&
-               a.zoned == b.zoned && a.decimal == b.decimal && a.words == b.words;
+               a.zoned == b.zoned && a.decimal == b.decimal && a.any_zone == b.any_zone &&
+               a.words == b.words;
     }
     friend bool operator!=(const TimePattern& a, const TimePattern& b) { return !(a == b); }
 };
@@ -83,9 +87,10 @@ static_assert(sizeof(TimePattern) <= 16, "read_time takes a TimePattern in two r
 
 // The one pattern that all of a column's patterns agree on, with its order
 // settled: by the texts (a first field above 12 makes it day-first, a second
-// above 12 month-first) or else by the default of the separator. None when
-// they disagree in anything but an unsettled order (also when texts settle
-// the order both ways), or when there are none.
+// above 12 month-first) or else by the default of the separator. Times with
+// a zone and without agree, as any_zone. None when they disagree in
+// anything else but an unsettled order (also when texts settle the order
+// both ways), or when there are none.
 [[nodiscard]] std::optional<TimePattern> common_pattern(const std::vector<TimePattern>& patterns);
 
 struct TimeRead {
@@ -105,14 +110,14 @@ namespace time_text_detail {
 // alone (with a zone, the time of day in UTC); the number itself for a
 // bracketed number. Anything that does not fit the pattern exactly (another
 // form, order, separator, number of words, a zone where the pattern has none
-// or none where it has one), or an impossible date or time (31.02., 25:00,
+// or none where it has one, but with any_zone), or an impossible date or time (31.02., 25:00,
 // 13 PM), is ok = false. Allocates nothing. Inline, and the pattern by
 // value (it fits two registers, and a caller's loop keeps it there), so that
 // ISO 8601, the commonest kind, costs what read_date_time does.
 [[nodiscard]] inline TimeRead read_time(TimePattern pattern, const char* first, const char* last) {
     if (pattern.kind == TimeKind::iso) {
         const DateTimeRead r = read_date_time(first, last);
-        return {r.ok && r.zoned == pattern.zoned, r.seconds, r.zoned};
+        return {r.ok && (r.zoned == pattern.zoned || pattern.any_zone), r.seconds, r.zoned};
     }
     return time_text_detail::read_written_time(pattern, first, last);
 }

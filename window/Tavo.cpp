@@ -242,9 +242,11 @@ void Tavo::take_update() {
 }
 
 void Tavo::tell_notice() {
-    chart.set_notice(reports.notice(said.stop, chart.data().size(),
-                                    layout_note(*layout_read, said.skipped_rows,
-                                                said.infinite_values, chart.left_out_by_scale())));
+    chart.set_notice(reports.notice(
+        said.stop, chart.data().size(),
+        layout_note(*layout_read, said.skipped_rows, said.infinite_values,
+                    chart.left_out_by_scale(),
+                    !chart.data().empty() && chart.data().summary().values.empty())));
 }
 
 bool Tavo::resize(int w, int h) {

@@ -168,6 +168,21 @@ TEST(ChartText, TheNoteSaysWhichColumnsAreShownAndWhatWasPassedOver) {
     // vmstat -t puts its date-times last.
     EXPECT_EQ(layout_note(layout_of("table_vmstat.txt"), 0),
               "Columns 1 (r) and 2 (b) of 18 shown against 18 (UTC); --columns chooses others");
+    // Times with a zone and without: said, with how those without are read.
+    EXPECT_EQ(layout_note(layout_of("table_mixed_zones.csv"), 0),
+              "times with and without a zone: those without taken as UTC");
+    EXPECT_EQ(layout_note(layout_of("table_datetimes.tsv"), 0), "");
+    // Every value missing: said so, not which columns.
+    EXPECT_EQ(layout_note(layout_of("table_no_values.csv"), 0, 0, 0, true), "no values");
+    EXPECT_EQ(layout_note(layout_of("table_r_write_csv.csv"), 0, 0, 0, true),
+              "no values; --columns chooses others");
+    // A table without a column of numbers has no values either.
+    TableLayout words;
+    words.format = Description::Format::table;
+    words.columns = 3;
+    words.time_column = 0;
+    words.time_format = TimeFormat::number;
+    EXPECT_EQ(layout_note(words, 0), "no values; --columns chooses others");
 }
 
 } // namespace

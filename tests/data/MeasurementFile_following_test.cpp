@@ -420,3 +420,49 @@ TEST(MeasurementFileFollowing, AChannelThatAppearsIsRead) {
 }
 
 } // namespace
+
+namespace {
+
+// A file of carriage returns alone, and one after a byte order mark, grow as
+// any other: appended lines are taken, not the whole file read again.
+TEST(MeasurementFileFollowing, LinesOfCarriageReturnsAreAppended) {
+    TempFolder folder;
+    const auto table = TableLayout::Format::table;
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(mark.size());
+        const double gap = std::numeric_limits<double>::quiet_NaN();
+        follow_steps(folder.file("cr" + std::to_string(mark.size()) + ".csv"),
+                     mark + "t,a\r0,1\r1,2\r",
+                     {
+                         {"a line",
+                          appending("2,3\r"),
+                          Change::grown,
+                          {{0, 1, gap}, {1, 2, gap}, {2, 3, gap}},
+                          Reason::none,
+                          0,
+                          0,
+                          0,
+                          table},
+                         {"half a line",
+                          appending("3,"),
+                          Change::none,
+                          {{0, 1, gap}, {1, 2, gap}, {2, 3, gap}},
+                          Reason::none,
+                          0,
+                          0,
+                          0,
+                          table},
+                         {"its end",
+                          appending("4\r"),
+                          Change::grown,
+                          {{0, 1, gap}, {1, 2, gap}, {2, 3, gap}, {3, 4, gap}},
+                          Reason::none,
+                          0,
+                          0,
+                          0,
+                          table},
+                     });
+    }
+}
+
+} // namespace

@@ -126,7 +126,7 @@ const FixtureCase fixture_cases[] = {
      Reason::none,
      0},
     {"load_text_after_data.dat", {{0, 1, 2}, {1, 2, 3}}, Reason::not_a_number, 4},
-    // A column of words is no channel: the second channel is missing.
+    // An infinity, the only value of its column: a graph of gaps.
     {"load_inf.dat", {{1, 2, gap}}, Reason::none, 0},
     {"load_hex.dat", {}, Reason::not_a_number, 2, 1, "0x10"},
     // A table, for its line of two numbers; "3x" is no number (nor a word:
@@ -134,6 +134,33 @@ const FixtureCase fixture_cases[] = {
     {"load_number_then_letter.dat", {{1, 2, gap}, {1, gap, gap}}, Reason::not_a_number, 4, 1, "3x"},
     {"load_dangling_exponent.dat", {{1, 2, 3}}, Reason::not_a_number, 3},
     {"load_empty_header_utf8.dat", {{1, 2, 3}}, Reason::not_a_number, 4},
+    // A first row of data written wrong is no header line: reading stops
+    // there, saying where.
+    {"table_bad_first_row.csv", {}, Reason::not_a_number, 2, 2, "1x"},
+    {"table_wrong_in_first_row.csv", {}, Reason::not_a_number, 2, 2, "1\"2\""},
+    // A column of missing values is a graph of gaps.
+    {"table_empty_column.csv", {{0, gap, 5}, {1, gap, 6}, {2, gap, 7}}, Reason::none, 0},
+    {"table_no_values.csv", {{0, gap, gap}, {1, gap, gap}}, Reason::none, 0},
+    // Decimal points and commas in one table apart by ';' or tabs; a number
+    // that groups its digits is none, and says so.
+    {"table_points_then_commas.csv",
+     {{0, 1.5, gap}, {1, 2.5, gap}, {2, 2.25, gap}, {3, -0.5, gap}},
+     Reason::none,
+     0},
+    {"table_commas_then_points.tsv", {{0, 1.5, gap}, {1, 2.5, gap}}, Reason::none, 0},
+    {"table_thousands.csv", {{0, 1.5, gap}}, Reason::not_a_number, 3, 2, "1.234,5"},
+    // A byte order mark before a table without a header is passed over.
+    {"table_bom_headerless.csv", {{0, 1, gap}, {1, 2, gap}, {2, 3, gap}}, Reason::none, 0},
+    // Date-times with a zone and without, in one column.
+    {"table_mixed_zones.csv",
+     {{1704448800, 1, gap}, {1704448801, 2, gap}, {1704448802, 3, gap}},
+     Reason::none,
+     0},
+    // A leap second and the end of a day, as ISO 8601 writes them.
+    {"table_end_of_day.csv",
+     {{1483228799, 1, gap}, {1483228800, 2, gap}, {1483228801, 3, gap}, {1483315200, 4, gap}},
+     Reason::none,
+     0},
 };
 
 // Each fixture read on one thread, and on two in blocks so small that every
@@ -154,6 +181,67 @@ TEST(MeasurementFile, ReadsTheFixtures) {
     }
 }
 
+// Tables whose header and first rows are longer than the usual look-ahead:
+// 9000 named columns, and rows of 20000 numbers without a header, read on
+// one thread and in blocks, from a file and through a pipe.
+TEST(MeasurementFile, ReadsTablesWiderThanTheUsualLookAhead) {
+    TempFolder folder;
+    const std::string path = folder.file("wide.csv");
+    const struct {
+        int columns;
+        bool header;
+        char delimiter;
+    } cases[] = {{9000, true, ','}, {20000, false, ' '}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        std::string text;
+        for (int k = 0; c.header && k < c.columns; ++k)
+            text += (k ? "," : "") + std::string("c") + std::to_string(k);
+        if (c.header) text += "\n";
+        for (int row = 0; row < 5; ++row) {
+            for (int k = 0; k < c.columns; ++k)
+                text += (k ? std::string(1, c.delimiter) : "") + std::to_string(row + k);
+            text += "\n";
+        }
+        ASSERT_GT(text.size(), 2 * layout_prefix_bytes);
+        write_file(path, text);
+        const std::vector<Sample> want = {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {4, 5, 6}};
+        for (const std::size_t block : {std::size_t{0}, std::size_t{4096}}) {
+            const Read r = read_file(path, block ? cut_everywhere(block) : ReadOptions{});
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(r.layout.format, TableLayout::Format::table);
+            EXPECT_EQ(r.layout.columns, c.columns);
+            EXPECT_EQ(r.layout.header_lines, c.header ? 1 : 0);
+            EXPECT_TRUE(same_bits(r.samples, want)) << listed(r.samples);
+            EXPECT_EQ(r.stop.reason, Reason::none);
+        }
+        // A pipe gives it a piece at a time.
+        const std::string fifo = folder.file("fifo" + std::to_string(c.columns));
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        MeasurementFile f(fifo);
+        ASSERT_TRUE(f.open());
+        // Pieces of 1000 bytes, until the text ends or the read does.
+        std::atomic<bool> read_done{false};
+        std::thread writer([&fifo, &text, &read_done] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            for (std::size_t at = 0; fd >= 0 && at < text.size() && !read_done;) {
+                pollfd room{fd, POLLOUT, 0};
+                if (poll(&room, 1, 10) != 1) continue;
+                const ssize_t n =
+                    write(fd, text.data() + at, std::min<std::size_t>(1000, text.size() - at));
+                if (n > 0) at += static_cast<std::size_t>(n);
+            }
+            if (fd >= 0) close(fd);
+        });
+        const bool read = f.read();
+        read_done = true;
+        writer.join();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(f.layout().columns, c.columns);
+        EXPECT_TRUE(same_bits(samples_of(*f.samples(), f.samples()->size()), want));
+    }
+}
+
 // The tables people have, read whole: their samples, the columns' names and
 // units, and the rows without a time passed over, on both paths.
 TEST(MeasurementFile, ReadsTheTableFixtures) {
@@ -171,6 +259,12 @@ TEST(MeasurementFile, ReadsTheTableFixtures) {
           {-0.0005, 0.160f, -0.25f},
           {0, 0.2f, 0},
           {0.0005, 0.16f, 0.25f}},
+         0},
+        // A byte order mark, and carriage returns alone as line ends.
+        {"table_bom_cr_line_ends.csv",
+         {"time", "a"},
+         {},
+         {{0, 1.5, gap}, {1, 2.5, gap}, {2, 3.5, gap}},
          0},
         {"table_semicolon_decimal_comma.csv",
          {"Zeit", "Kanal A", "Kanal B"},
@@ -293,7 +387,9 @@ std::string random_table(std::mt19937& rng) {
                                               "+7",    "1677.72", "-0.98", "1e-45", "12",  "-0",
                                               "0.125", "99.5",    "3e38",  "7",     "250", "1"};
         std::string n = numbers[pick(18)];
-        if (comma) std::replace(n.begin(), n.end(), '.', ',');
+        // With ';' or tabs apart, decimal commas and points mixed now and then.
+        const bool other = (d == ';' || d == '\t') && pick(8) == 0;
+        if (comma != other) std::replace(n.begin(), n.end(), '.', ',');
         return n;
     };
     const auto field = [&](int column) -> std::string {
@@ -549,6 +645,12 @@ TEST(MeasurementFile, AHeaderLongerThanTheLongestLineStopsReading) {
     ASSERT_TRUE(zeros.read());
     EXPECT_EQ(zeros.samples()->size(), 0u);
     EXPECT_EQ(zeros.refusal().reason, Refusal::Reason::not_text);
+    // UTF-16 is refused by name.
+    MeasurementFile utf16(fixture("table_utf16.csv"));
+    ASSERT_TRUE(utf16.open());
+    ASSERT_TRUE(utf16.read());
+    EXPECT_EQ(utf16.samples()->size(), 0u);
+    EXPECT_EQ(utf16.refusal().reason, Refusal::Reason::utf16);
 }
 
 // Out of memory: the samples before the first that does not fit are kept,

@@ -441,6 +441,15 @@ TEST(TableLayout, ReadsTheSyntaxAndTheHeader) {
         {"t\ta b c\n0\t1 2 3\n1\t2 3 4\n", ' ', '.', false, 1, 4, {"t", "a", "b", "c"}, {}},
         {"t a b\n0 1 2\n1\n2\n", ' ', '.', false, 1, 3, {"t", "a", "b"}, {}},
         {"t,a\ns,V\n0,1\n1,2,3\n2,3\n", ',', '.', false, 2, 3, {"t", "a", ""}, {"s", "V", ""}},
+        // A line with a number under the names is a row written wrong, not
+        // units, nor more of the names; a line of words is more of them.
+        {"t,a\n0,1x\n1,2\n", ',', '.', false, 1, 2, {"t", "a"}, {}},
+        {"t,a\n0,1x\n", ',', '.', false, 1, 2, {"t", "a"}, {}},
+        {"Zeit;Wert\n0;1.234,5\n1;2\n", ';', ',', false, 1, 2, {"Zeit", "Wert"}, {}},
+        {"t,a\nleft,right\n0,1\n", ',', '.', false, 2, 2, {"t left", "a right"}, {}},
+        // Rows that end with the delimiter under a header of one field more.
+        {"t,a,b\n0,1,\n1,2,\n", ',', '.', false, 1, 3, {"t", "a", "b"}, {}},
+        {"t,a\n0,1,\n1,2,\n", ',', '.', false, 1, 2, {"t", "a"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(shown(c.text));
@@ -453,6 +462,32 @@ TEST(TableLayout, ReadsTheSyntaxAndTheHeader) {
         EXPECT_EQ(l.columns, c.columns);
         EXPECT_EQ(l.names, c.names);
         EXPECT_EQ(l.units, c.units);
+    }
+}
+
+// In tables apart by ';' or tabs both '.' and ',' are decimal points, unless
+// a number groups its digits: then only the point after the groups is.
+TEST(TableLayout, ReadsBothDecimalPointsWhereNoDigitsAreGrouped) {
+    const struct {
+        const char* text;
+        char decimal;
+        bool both;
+    } cases[] = {
+        {"a;b\n1.5;2\n2;2,5\n", '.', true},
+        {"a;b\n1,5;2\n2;2,5\n", ',', true},
+        {"a\tb\n1,5\t2\n2\t2.5\n", '.', true},
+        {"a;b\n1;2\n", '.', true},
+        {"a;b\n1;2.034,5\n2;2,5\n", ',', false},
+        {"a\tb\n1\t2,034.5\n2\t2,5\n", '.', false},
+        // Apart by commas or white space, the point alone.
+        {"a,b\n1.5,2\n", '.', false},
+        {"a b\n1.5 2\n", '.', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shown(c.text));
+        const TableLayout l = detect_layout(c.text, true).layout;
+        EXPECT_EQ(l.syntax.decimal, c.decimal);
+        EXPECT_EQ(l.syntax.both_decimals, c.both);
     }
 }
 
@@ -492,7 +527,15 @@ TEST(TableLayout, FindsTheTimeAndTheChannels) {
         // Columns of mostly numbers: a stray word leaves a channel a channel.
         {"t,a,b\n0,1,2\n1,x,3\n2,3,4\n", 0, 1, 2, TimeFormat::number},
         {"t,a,b\n0,x,2\n1,y,3\n2,3,4\n", 0, 2, -1, TimeFormat::number},
-        {"t,a,b\n0,NA,2\n1,,3\n", 0, 2, -1, TimeFormat::number}, // no number in a: no channel
+        // No number in a: a channel of gaps, not one left out.
+        {"t,a,b\n0,NA,2\n1,,3\n", 0, 1, 2, TimeFormat::number},
+        {"t,a,b\n0,inf,2\n1,,3\n", 0, 1, 2, TimeFormat::number},
+        {"t,a,b\n0,,\n1,,\n", 0, 1, 2, TimeFormat::number},
+        // Numbers written wrong, which no word starts, are a channel, where
+        // reading stops.
+        {"t,a,b\n0,1\"2\",2\n1,,3\n", 0, 1, 2, TimeFormat::number},
+        // A column of words is none.
+        {"t,a,b\n0,x,2\n1,,3\n", 0, 2, -1, TimeFormat::number},
         {"n,when,a\n1,2024-01-05T10:00:00,1.5\n", 1, 0, 2, TimeFormat::date_time},
         {"when,a\n2024-01-05 10:00:00+01:00,1.5\n", 0, 1, -1, TimeFormat::date_time_zoned},
         {"2024-01-05 10:00:00 1 2\n2024-01-05 10:00:01 3 4\n", 0, 1, 2, TimeFormat::date_time},
@@ -563,9 +606,18 @@ TEST(TableLayout, FollowsTheColumnsChosen) {
     EXPECT_EQ(rows.second_column, -1);
     EXPECT_EQ(detect_layout(text, true, {"0", "1", "2"}).layout.first_column, 0);
     // A name two columns have chooses neither.
-    const DetectedLayout twice = detect_layout("t,CH1,CH1\n0,1,2\n", true, {"", "CH1", ""});
-    ASSERT_TRUE(twice.error);
-    EXPECT_EQ(twice.error->reason, ColumnError::Reason::named_twice);
+    // A name two columns have chooses neither, and says which have it (in
+    // any case, where none has it as written).
+    for (const char* asked : {"CH1", "ch1"}) {
+        const DetectedLayout twice =
+            detect_layout("t,CH1,x,y,CH1,CH1\n0,1,2,3,4,5\n", true, {"", asked, ""});
+        ASSERT_TRUE(twice.error);
+        EXPECT_EQ(twice.error->reason, ColumnError::Reason::named_twice);
+        EXPECT_EQ(twice.error->columns, (std::vector<int>{1, 4, 5}));
+    }
+    const DetectedLayout time_twice = detect_layout("t,a,t\n0,1,2\n", true, {"t", "", ""});
+    ASSERT_TRUE(time_twice.error);
+    EXPECT_EQ(time_twice.error->columns, (std::vector<int>{0, 2}));
 
     // A chosen time of date-times is read as such, with or without a zone;
     // one of numbers as numbers where the detected time holds date-times.
@@ -599,7 +651,8 @@ TEST(TableLayout, FollowsTheColumnsChosen) {
 }
 
 // The look-ahead ends after 100 lines that are neither comments nor blank,
-// or at 64 KiB; detection sees no more of a longer text.
+// or at 64 KiB, but not before 4 such lines, up to 16 MiB; detection sees no
+// more of a longer text.
 TEST(TableLayout, LooksAheadABoundedWay) {
     std::string text = "t,a\n";
     for (int i = 0; i < 99; ++i) text += "# comment\n\n" + std::to_string(i) + ",1\n";
@@ -607,8 +660,19 @@ TEST(TableLayout, LooksAheadABoundedWay) {
     text += "x,y\n";
     EXPECT_EQ(layout_prefix_length(text), hundred);
     EXPECT_EQ(layout_prefix_length(text.substr(0, hundred - 1)), hundred - 1);
+    // Lines longer than the usual look-ahead: it runs on to the end of the
+    // fourth (comments and blank lines not counted), or all the text so far.
     const std::string long_line(100000, 'x');
-    EXPECT_EQ(layout_prefix_length(long_line), layout_prefix_bytes);
+    EXPECT_EQ(layout_prefix_length(long_line), long_line.size());
+    const std::string four = "# c\n" + long_line + "\n\n" + long_line + "\n1\n" + long_line + "\n";
+    EXPECT_EQ(layout_prefix_length(four + "2\n"), four.size());
+    EXPECT_EQ(layout_prefix_length(four.substr(0, four.size() - 1)), four.size() - 1);
+    // Four lines within 64 KiB: the usual look-ahead, cut there.
+    const std::string short_ones = "a\nb\nc\nd\n";
+    EXPECT_EQ(layout_prefix_length(short_ones + long_line), layout_prefix_bytes);
+    // No more than 16 MiB.
+    const std::string endless(layout_prefix_most + 10, '1');
+    EXPECT_EQ(layout_prefix_length(endless), layout_prefix_most);
     // What comes after the look-ahead does not change the layout: a text
     // given whole is cut there and is then no longer whole.
     std::string two_columns = "t a\n";

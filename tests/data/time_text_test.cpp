@@ -64,6 +64,11 @@ TEST(TimeText, ReadsEveryForm) {
         {"9:05:07", '.', K::clock, 1, false, 32707},
         {"9:05", '.', K::clock, 1, false, 32700},
         {"23:59:59", '.', K::clock, 1, false, 86399},
+        // The end of the day and a leap second are the next midnight.
+        {"24:00:00", '.', K::clock, 1, false, 0},
+        {"23:59:60", '.', K::clock, 1, false, 0},
+        {"31/01/2024 24:00:00", '.', K::date_and_clock, 2, false, 1706745600},
+        {"31/12/2016 23:59:60", '.', K::date_and_clock, 2, false, 1483228800},
         {"14:03:05.5", '.', K::clock, 1, false, 50585.5},
         {"14:03:05,5", ',', K::clock, 1, false, 50585.5},
         {"12:00:01 AM", '.', K::clock, 2, false, 1},
@@ -170,7 +175,9 @@ TEST(TimeText, RefusesWhatIsNoTimeOrAnImpossibleOne) {
         {"10:00.5", '.'},
         {"14:03:05,5", '.'},
         {"14:03:05.5", ','},
-        {"24:00:00", '.'},
+        {"24:00:01", '.'},
+        {"24:00:00.5", '.'},
+        {"23:58:60", '.'},
         {"25:00", '.'},
         {"10:60", '.'},
         {"10:00:60", '.'},
@@ -271,8 +278,10 @@ TEST(TimeText, SettlesTheOrderForAWholeColumn) {
         {{"05-Jan-2024", "05-01-2024"}, std::nullopt, 0},
         {{"2/27/2003", "2/27/2003 14:03"}, std::nullopt, 0},
         {{"10:00", "10:00:00 AM"}, std::nullopt, 0},
-        {{"10:00:00", "10:00:00Z"}, std::nullopt, 0},
-        {{"2024-01-05T10:00:00", "2024-01-05T10:00:00Z"}, std::nullopt, 0},
+        // With a zone and without agree (any_zone), as times of one column.
+        {{"10:00:00", "10:00:00Z"}, DateOrder::ymd, 36000},
+        {{"2024-01-05T10:00:00", "2024-01-05T10:00:00Z"}, DateOrder::ymd, 1704448800},
+        {{"2024-01-05T11:00:00+01:00", "2024-01-05T10:00:00"}, DateOrder::ymd, 1704448800},
         {{"10:00:00Z", "10:00:00 UTC"}, std::nullopt, 0},
         {{"[1.5]", "1:05"}, std::nullopt, 0},
         {{}, std::nullopt, 0},
@@ -289,6 +298,12 @@ TEST(TimeText, SettlesTheOrderForAWholeColumn) {
         EXPECT_EQ(r.seconds, c.first_seconds);
         for (const std::string& text : c.texts) EXPECT_TRUE(read(*pattern, text).ok) << text;
     }
+    // Only a column of both says so.
+    EXPECT_TRUE(column_pattern({"2024-01-05T10:00:00Z", "2024-01-05T10:00:00"})->any_zone);
+    EXPECT_FALSE(column_pattern({"2024-01-05T10:00:00Z", "2024-01-05T11:00:00Z"})->any_zone);
+    EXPECT_FALSE(column_pattern({"2024-01-05T10:00:00", "2024-01-05T11:00:00"})->any_zone);
+    const std::optional<TimePattern> zoned = column_pattern({"2024-01-05T10:00:00Z"});
+    EXPECT_FALSE(read(*zoned, "2024-01-05T10:00:00").ok);
     // Times of day alone, with seconds or without, agree.
     EXPECT_TRUE(column_pattern({"10:00", "10:00:05", "10:00:05.25"}));
 }

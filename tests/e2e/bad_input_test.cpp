@@ -158,6 +158,14 @@ std::vector<BadInput> bad_inputs() {
          {stopped(2, "incomplete sample")},
          true,
          {{800, 479, color_a, true}, {800, 239, color_b, true}}},
+        // UTF-16 is refused by name; old Mac line ends are line ends.
+        {"utf16",
+         std::string("\xFF\xFEt\0 \0V\0001\0\n\0000\0 \0001\0\n\0", 20),
+         {},
+         1,
+         {"Cannot read TAVO.DAT: a UTF-16 text, which is not read; save it as UTF-8"},
+         false},
+        {"carriage_returns_alone", "t V1 V2\r0 1 2\r1 2 3\r2 3 1\r", {}, 0, {}, true},
         // A table whose time is a date.
         {"date_column", "t V1 V2\n2024-01-05 1 2\n2024-01-06 2 3\n", {}, 0, {}, true},
         {"only_white_space", " \t \r\n\n\v\f \t\r\n   \n\n", {}, 0, {no_samples}, false},

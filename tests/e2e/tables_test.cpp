@@ -169,6 +169,19 @@ TEST(Tables, ColumnsThatAreNotThere) {
         }
 }
 
+// A name that more than one column has: a usage error that says which.
+TEST(Tables, ColumnNameOfTwoColumns) {
+    XServer x;
+    TavoRun png(x, "time,CH1,x,CH1\n0,1,2,3\n1,2,3,4\n",
+                {.args = {"--png", "chart.png", "--columns", "time,CH1"}, .display = false});
+    EXPECT_EQ(png.wait_exit(seconds), 2);
+    EXPECT_EQ(png.err().rfind("tavo: column name 'CH1' is ambiguous: columns 2 and 4; its columns: "
+                              "1 time, 2 CH1, 3 x, 4 CH1\nUsage: tavo",
+                              0),
+              0u)
+        << png.err();
+}
+
 // Files that real tools wrote, used as a user would: a sar log (12-hour
 // clock times, the day from its first line), a WAV recording and a column
 // of values without a time. Each window shows what --png draws, b hides

@@ -330,6 +330,9 @@ ReferenceRead table_read(const std::string& text, const TableLayout& layout) {
                 as_double = d.seconds;
             } else {
                 got = number(field, layout.syntax.decimal, value, as_double);
+                // The other point too, where the layout reads both.
+                if (got == Number::not_a_number && layout.syntax.both_decimals)
+                    got = number(field, layout.syntax.decimal == ',' ? '.' : ',', value, as_double);
                 if (is_time && layout.milliseconds) as_double /= 1000.0;
             }
             if (got == Number::ok) {

@@ -33,7 +33,8 @@ struct ReferenceRead {
 // line by line: lines split at every line feed, comments and blank lines and
 // the layout's header lines left out, each other line cut into fields, and
 // the fields in use read with a float stream in the classic locale (after a
-// decimal comma is made a point), times kept as strtod reads them, date-times
+// decimal comma is made a point; with the other point where the layout
+// reads both), times kept as strtod reads them, date-times
 // by data/date_time.h. A line whose reading stops and that repeats a header
 // line is left out instead.
 [[nodiscard]] ReferenceRead table_read(const std::string& text, const TableLayout& layout);
