@@ -30,6 +30,15 @@ constexpr int replaced_pipe_check_ms = 500;
 // both), statistics 40 bytes a 256 (0.33 for both).
 constexpr double bytes_per_sample = 16.6;
 
+// Every core the process may run on reads, but beyond two only while the
+// blocks in flight (a block's text and its samples, about three blocks'
+// worth a thread) take at most an eighth of the memory the samples may.
+unsigned reading_threads(std::size_t block_bytes) {
+    const std::size_t affordable =
+        2 + memory_budget() / (24 * std::max<std::size_t>(block_bytes, 1));
+    return static_cast<unsigned>(std::min<std::size_t>(TextReader::usable_cores(), affordable));
+}
+
 // Whether the start of a file is of no text: bytes that no text holds (NUL
 // and other control characters but tab, line ends, form feed and escape)
 // are more than one in a hundred, and at least 8 of them. A stray NUL in a
@@ -164,9 +173,13 @@ bool MeasurementFile::read() {
             text = std::make_unique<TextReader>(
                 text_format(*shape), store,
                 TextReadOptions{options.longest_line, options.block_bytes}, cancel_requested);
-            const bool parallel = regular && known_size.load() >= options.parallel_from &&
-                                  std::thread::hardware_concurrency() >= 2;
-            if (!text->read(blocks, parallel)) return false;
+            // Large files on every core the process may run on.
+            const bool parallel = regular && known_size.load() >= options.parallel_from;
+            const unsigned threads = !parallel ? 1
+                                     : options.reading_threads > 0
+                                         ? options.reading_threads
+                                         : reading_threads(options.block_bytes);
+            if (!text->read(blocks, threads)) return false;
         }
     } catch (const std::bad_alloc&) {
         ran_out_of_memory();
