@@ -175,6 +175,31 @@ template <class Ends, char Point> inline bool learn_layout(const char* p, Number
     return true;
 }
 
+// A number read apart from its column's layout: where it ends (nullptr when
+// it is not usual), its digits as an integer, how many of them follow the
+// point, and whether it took the long way.
+struct LongRead {
+    const char* end;
+    std::uint64_t mantissa;
+    int fraction_digits;
+    bool long_way;
+};
+
+// The number at p learnt as a new layout, or read the long way when it has
+// none. Apart from the quick way, so that what that way reads stays in
+// registers.
+template <class Ends, char Point>
+[[gnu::noinline]] LongRead learn_or_long(const char* p, NumberLayout& layout) {
+    std::uint64_t mantissa = 0;
+    if (learn_layout<Ends, Point>(p, layout) && read_in_layout<Ends>(p, layout, mantissa))
+        return {p + layout.length, mantissa, layout.fraction_digits, false};
+    int fraction_digits = 0;
+    const char* const end = long_quick_number<Point>(p, mantissa, fraction_digits);
+    if (!(end && Ends::ends(*end) && mantissa <= (std::uint64_t{1} << 53)))
+        return {nullptr, 0, 0, true};
+    return {end, mantissa, fraction_digits, true};
+}
+
 // Reads the usual number at p (after its sign) as the layout of its column
 // says, learning a new layout when it has another, or the long way when it
 // has none: where it ends, at an end character, or nullptr when it is not
@@ -185,14 +210,17 @@ template <class Ends, char Point>
 [[gnu::always_inline]] inline const char* quick_number(const char* p, NumberLayout& layout,
                                                        std::uint64_t& mantissa,
                                                        int& fraction_digits, bool& long_way) {
-    if (read_in_layout<Ends>(p, layout, mantissa) ||
-        (learn_layout<Ends, Point>(p, layout) && read_in_layout<Ends>(p, layout, mantissa))) {
+    std::uint64_t m;
+    if (read_in_layout<Ends>(p, layout, m)) {
+        mantissa = m;
         fraction_digits = layout.fraction_digits;
         return p + layout.length;
     }
-    long_way = true;
-    const char* const end = long_quick_number<Point>(p, mantissa, fraction_digits);
-    return end && Ends::ends(*end) && mantissa <= (std::uint64_t{1} << 53) ? end : nullptr;
+    const LongRead r = learn_or_long<Ends, Point>(p, layout);
+    mantissa = r.mantissa;
+    fraction_digits = r.fraction_digits;
+    long_way |= r.long_way;
+    return r.end;
 }
 
 // The correctly rounded float of mantissa / 10^fraction_digits as
