@@ -420,9 +420,10 @@ TEST(MeasurementFile, BothPathsAgreeWithThePlainReadersOnRandomTexts) {
 
 // Texts larger than the look-ahead, so that most blocks are claimed and read
 // on the threads: lines of the original format or CSV rows, with comments,
-// CR LF and blank lines, long lines, and now and then a token that stops
-// reading far into the text. Read on 2 to 9 threads in blocks of any size,
-// they give exactly what one thread gives.
+// CR LF and blank lines, long lines, samples so short that a block holds
+// more than its room for guessed samples at first, and now and then a token
+// that stops reading far into the text. Read on 2 to 9 threads in blocks of
+// any size, they give exactly what one thread gives.
 TEST(MeasurementFile, LargeTextsReadOnManyThreadsAsOnOne) {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
@@ -438,7 +439,7 @@ TEST(MeasurementFile, LargeTextsReadOnManyThreadsAsOnOne) {
     constexpr int texts = 40;
 #endif
     for (int i = 0; i < texts; ++i) {
-        const bool csv = i % 2 == 1;
+        const bool csv = i % 2 == 1, short_samples = i % 4 >= 2;
         const char sep = csv ? ',' : ' ';
         std::string text = csv ? "t,V1,V2\n" : "t V1 V2\n";
         int bad_at = pick(3) == 0 ? 100000 + pick(150000) : -1;
@@ -447,7 +448,7 @@ TEST(MeasurementFile, LargeTextsReadOnManyThreadsAsOnOne) {
             if (pick(4000) == 0) text += std::string(70000 + pick(1000), ' ');
             for (int k = 0; k < 3; ++k) {
                 if (k) text += sep;
-                text += numbers[pick(12)];
+                text += numbers[pick(short_samples ? 1 : 12)];
             }
             if (bad_at >= 0 && static_cast<int>(text.size()) > bad_at) {
                 text += sep;
