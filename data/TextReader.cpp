@@ -270,9 +270,11 @@ bool TextReader::read_parallel(BlockReader& blocks, unsigned threads) {
     auto make_room = [](Block& b, std::size_t room, std::size_t kept) {
         std::unique_ptr<double[]> times(new double[room]);
         std::unique_ptr<float[]> first(new float[room]), second(new float[room]);
-        std::memcpy(times.get(), b.times.get(), kept * sizeof(double));
-        std::memcpy(first.get(), b.first.get(), kept * sizeof(float));
-        std::memcpy(second.get(), b.second.get(), kept * sizeof(float));
+        if (kept > 0) {
+            std::memcpy(times.get(), b.times.get(), kept * sizeof(double));
+            std::memcpy(first.get(), b.first.get(), kept * sizeof(float));
+            std::memcpy(second.get(), b.second.get(), kept * sizeof(float));
+        }
         b.times = std::move(times);
         b.first = std::move(first);
         b.second = std::move(second);
