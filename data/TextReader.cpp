@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -324,7 +325,7 @@ bool TextReader::read_parallel(BlockReader& blocks, unsigned threads) {
     auto decide = [&](Block& b, std::uint64_t number) -> Decision {
         Decision d;
         d.line = state->line();
-        if (number > cut_block.load() || stopped.reason != ReadStop::Reason::none ||
+        if (number > cut_block.load() || read_failed || stopped.reason != ReadStop::Reason::none ||
             stop_ahead.reason != ReadStop::Reason::none || cancelled())
             return d;
         const bool guess_holds = b.guessed && state->at_guessed_start() && !carrying() &&
@@ -426,7 +427,7 @@ bool TextReader::read_parallel(BlockReader& blocks, unsigned threads) {
             try {
                 b.guessed = b.clean_start;
                 if (b.guessed) guess(b);
-                // Fresh memory ahead of the copies, touched while the other thread works.
+                // Fresh memory ahead of the copies, touched while other threads work.
                 store->prepare_ahead(prepare_ahead_samples);
 
                 wait_for(decided, number);
@@ -467,8 +468,9 @@ bool TextReader::read_parallel(BlockReader& blocks, unsigned threads) {
     try {
         for (std::size_t i = 1; i < in_flight.size(); ++i)
             helpers.emplace_back(work, std::ref(in_flight[i]));
-    } catch (const std::system_error&) {
-        // No more threads to be had: those there are read every block.
+    } catch (const std::exception&) {
+        // No more threads to be had (or no memory for one): those there
+        // read every block.
     }
     work(in_flight[0]);
     for (std::thread& helper : helpers) helper.join();
