@@ -10,10 +10,6 @@
 #include <limits>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 using namespace quick;
@@ -126,86 +122,6 @@ inline const char* next_token(const char* end, const char* last, long long& line
     return p;
 }
 
-#if defined(__SSE2__)
-// The text of a whole sample of at most 32 bytes as the sample before it was
-// written, but for the values of its digits: its three numbers in the
-// layouts they were read in, with their signs, and the white space after
-// each, byte for byte. A sample of that shape is read without looking for
-// its tokens: where each number stands, and so what it holds, is known.
-struct SampleShape {
-    __m128i text[2];   // the bytes that are no digits; 0 in digits and beyond the length
-    __m128i digits[2]; // 0xFF where a digit stands
-    __m128i beyond[2]; // 0xFF past the length
-    int length = 0;    // 0: none learnt
-    int lines = 0;     // line feeds in it
-    int at[3] = {};    // of each number, after its sign
-    NumberLayout layouts[3];
-    double time_sign = 1.0;
-    float first_sign = 1.0f, second_sign = 1.0f;
-
-    // Whether the text at p has this shape; 32 bytes must follow p.
-    bool fits(const char* p) const {
-        const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-        __m128i all = _mm_set1_epi8(-1);
-        for (int k = 0; k < 2; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            const __m128i d = _mm_sub_epi8(v, zero);
-            const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
-            const __m128i same = _mm_cmpeq_epi8(v, text[k]);
-            const __m128i ok = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(digit, digits[k]), _mm_andnot_si128(digits[k], same)),
-                beyond[k]);
-            all = _mm_and_si128(all, ok);
-        }
-        return _mm_movemask_epi8(all) == 0xFFFF;
-    }
-
-    // Learns the shape of the sample [p, next), whose numbers start (after
-    // their signs) at `starts` and were read in `layouts`; false when it is
-    // too long.
-    bool learn(const char* p, const char* next, const char* const starts[3],
-               const NumberLayout* read_in) {
-        const auto n = static_cast<int>(next - p);
-        if (n > 32) return false;
-        alignas(16) unsigned char bytes[32] = {}, digit[32] = {}, past[32] = {};
-        lines = 0;
-        for (int i = 0; i < 32; ++i) {
-            if (i >= n) {
-                past[i] = 0xFF;
-                continue;
-            }
-            const char c = p[i];
-            if (is_decimal_digit(c))
-                digit[i] = 0xFF;
-            else
-                bytes[i] = static_cast<unsigned char>(c);
-            lines += c == '\n';
-        }
-        for (int k = 0; k < 2; ++k) {
-            text[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-            digits[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(digit + 16 * k));
-            beyond[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(past + 16 * k));
-        }
-        for (int k = 0; k < 3; ++k) {
-            at[k] = static_cast<int>(starts[k] - p);
-            layouts[k] = read_in[k];
-        }
-        time_sign = double_signs[starts[0] != p && p[0] == '-'];
-        first_sign = float_signs[starts[1][-1] == '-'];
-        second_sign = float_signs[starts[2][-1] == '-'];
-        length = n;
-        return true;
-    }
-};
-
-// The digits of a number of this shape at p, as read_in_layout reads them.
-inline std::uint64_t shaped_mantissa(const char* p, const NumberLayout& layout) {
-    const std::uint64_t w = load8(p);
-    const std::uint64_t x = ((w & layout.before) | (load8(p + 1) & ~layout.before)) ^ ascii_zeros;
-    return eight_digits(x & layout.digits);
-}
-#endif
-
 // Parses whole samples the quick way from p, a token start at the start of a
 // sample, while their tokens start before `limit` (`margin` before `last`)
 // and the output holds fewer than `size_limit`; `layouts` are those of the
@@ -232,21 +148,10 @@ inline std::uint64_t shaped_mantissa(const char* p, const NumberLayout& layout) 
                                    : shapes[1].length > 0 && shapes[1].fits(p) ? &shapes[1]
                                                                                : nullptr;
         if (shape) {
-            const SampleShape& s = *shape;
-            float first = 0.0f, second = 0.0f;
-            [[maybe_unused]] const bool exact =
-                quick_float(shaped_mantissa(p + s.at[1], s.layouts[1]),
-                            s.layouts[1].fraction_digits, false, first) &&
-                quick_float(shaped_mantissa(p + s.at[2], s.layouts[2]),
-                            s.layouts[2].fraction_digits, false, second);
-            times[size] = quick_double(shaped_mantissa(p + s.at[0], s.layouts[0]),
-                                       s.layouts[0].fraction_digits) *
-                          s.time_sign;
-            first_values[size] = first * s.first_sign;
-            second_values[size] = second * s.second_sign;
+            shape->read(p, size, times, first_values, second_values);
             ++size;
-            line += s.lines;
-            p += s.length;
+            line += shape->lines;
+            p += shape->length;
             continue;
         }
 #endif
@@ -286,7 +191,9 @@ inline std::uint64_t shaped_mantissa(const char* p, const NumberLayout& layout) 
 #if defined(__SSE2__)
         // Read in the layouts, all three: the next samples may have its shape.
         const char* const starts[3] = {sample + t_signed, a + a_signed, b + b_signed};
-        if (!long_way && shapes[next_shape].learn(sample, p, starts, layouts)) next_shape ^= 1;
+        const bool negatives[3] = {t_negative, a_negative, b_negative};
+        if (!long_way && shapes[next_shape].learn(sample, p, starts, negatives, layouts))
+            next_shape ^= 1;
 #endif
     }
     return p;
