@@ -185,16 +185,16 @@ inline const char* next_token(const char* end, const char* last, long long& line
         first_values[size] = first * float_signs[a_negative];
         second_values[size] = second * float_signs[b_negative];
         ++size;
-        const char* const sample = p;
-        p = next_token(b_end, last, lines);
+        const char* const next = next_token(b_end, last, lines);
         line += lines;
 #if defined(__SSE2__)
         // Read in the layouts, all three: the next samples may have its shape.
-        const char* const starts[3] = {sample + t_signed, a + a_signed, b + b_signed};
+        const char* const starts[3] = {p + t_signed, a + a_signed, b + b_signed};
         const bool negatives[3] = {t_negative, a_negative, b_negative};
-        if (!long_way && shapes[next_shape].learn(sample, p, starts, negatives, layouts))
+        if (!long_way && shapes[next_shape].learn(p, next, starts, negatives, layouts))
             next_shape ^= 1;
 #endif
+        p = next;
     }
     return p;
 }
