@@ -1,5 +1,6 @@
-// Reading generated measurement files whole: the file reader on two threads
-// (one for files below its threshold), in the original format and the same
+// Reading generated measurement files whole: the file reader on every core
+// the process may run on (one for files below its threshold; pin it with
+// taskset to time a number of cores), in the original format and the same
 // numbers as CSV, and building the min/max and the statistics index alone.
 #include "data/MeasurementFile.h"
 #include "data/MinMaxIndex.h"

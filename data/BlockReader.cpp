@@ -46,6 +46,53 @@ bool BlockReader::next(TextBlock& b, std::size_t want) {
     }
 }
 
+bool BlockReader::claim(TextBlock& b, std::size_t want, std::uint64_t& from) {
+    // What is carried is the start of a line, read again with the block.
+    if (!source.regular || at_end || ahead_taken < ahead.size() || ahead_ends || !after_line_feed ||
+        want == 0 || cancelled())
+        return false;
+    // The last bytes of `want` from the carried text on.
+    const std::size_t window = std::min(want, tail_window);
+    const std::uint64_t window_at = emitted + want - window;
+    char tail[tail_window];
+    std::size_t got = 0;
+    while (got < window) {
+        const ssize_t r =
+            pread(source.fd, tail + got, window - got, static_cast<off_t>(window_at + got));
+        if (r < 0 && errno == EINTR) continue;
+        // An error, or the end near: next() reads it as it always does.
+        if (r <= 0) return false;
+        got += static_cast<std::size_t>(r);
+    }
+    const auto* lf = static_cast<const char*>(memrchr(tail, '\n', window));
+    if (!lf) return false; // a long line: next() cuts it
+    const std::uint64_t end = window_at + static_cast<std::uint64_t>(lf - tail) + 1;
+    from = emitted;
+    b.length = static_cast<std::size_t>(end - emitted);
+    carry.clear();
+    make_room(b.text, b.length, b.length);
+    b.final = false;
+    b.clean_start = true;
+    b.ends_with_line_feed = true;
+    b.end_offset = end;
+    offset = emitted = end;
+    if (source.bytes) source.bytes->store(offset, std::memory_order_relaxed);
+    return true;
+}
+
+long long BlockReader::fill(TextBlock& b, std::uint64_t from) const {
+    std::size_t got = 0;
+    while (got < b.length) {
+        const ssize_t r =
+            pread(source.fd, b.text.data() + got, b.length - got, static_cast<off_t>(from + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<long long>(got);
+}
+
 std::string_view BlockReader::look_ahead(std::size_t most,
                                          const std::function<bool(std::string_view)>& enough) {
     std::size_t checked = 0;

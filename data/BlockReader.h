@@ -49,6 +49,18 @@ public:
     bool next(TextBlock& b, std::size_t want);
     bool failed() const { return error; }
 
+    // For a regular file read on several threads: hands out the next block
+    // of about `want` bytes without reading it, when reading its last bytes
+    // tells where its last line ends, and no earlier text is held back
+    // (false otherwise: then call next()). Its text is read by fill(),
+    // outside the lock that orders the calls of next() and claim(); `from`
+    // is its file offset.
+    bool claim(TextBlock& b, std::size_t want, std::uint64_t& from);
+    // Reads the text of a claimed block into b.text: the bytes read, fewer
+    // when the file was cut short since, or -1 on an error. Touches nothing
+    // of the reader's state, so that threads may fill blocks at once.
+    long long fill(TextBlock& b, std::uint64_t from) const;
+
     // Reads the start of the file that its format is decided from: until
     // `enough` says the bytes read are enough, or `most` bytes are read, or
     // the file ends (whole()). next() then hands it out first, as if it read
@@ -63,6 +75,8 @@ public:
     std::string_view read_as(const TextEncoding& encoding);
 
 private:
+    // claim() reads this much of a block's end, at most, to find its last line feed.
+    static constexpr std::size_t tail_window = std::size_t{64} << 10;
     // At least `needed` bytes: doubling, but to no more than `most` (a
     // longest line and a read), which is all a block ever needs.
     static void make_room(std::vector<char>& text, std::size_t needed, std::size_t most);

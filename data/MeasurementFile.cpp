@@ -32,6 +32,17 @@ constexpr int replaced_pipe_check_ms = 500;
 constexpr double bytes_per_sample_on_grid = 8.6;
 constexpr double bytes_per_sample = bytes_per_sample_on_grid + 8.0;
 
+// Every core the process may run on reads, but beyond two only while what
+// a thread holds take at most an eighth of the memory the samples may: its
+// blocks in flight (a block's text and its samples, about three blocks'
+// worth) and its stack (8 MiB, glibc's default), which a data limit counts.
+unsigned reading_threads(std::size_t block_bytes) {
+    constexpr std::size_t stack_bytes = std::size_t{8} << 20;
+    const std::size_t per_thread = 3 * std::max<std::size_t>(block_bytes, 1) + stack_bytes;
+    const std::size_t affordable = 2 + memory_budget() / (8 * per_thread);
+    return static_cast<unsigned>(std::min<std::size_t>(TextReader::usable_cores(), affordable));
+}
+
 // Whether the start of a file is of no text: bytes that no text holds (NUL
 // and other control characters but tab, line ends, form feed and escape)
 // are more than one in a hundred, and at least 8 of them. A stray NUL in a
@@ -184,9 +195,13 @@ bool MeasurementFile::read() {
                 text_format(*shape), store,
                 TextReadOptions{options.longest_line, options.block_bytes, encoding},
                 cancel_requested);
-            const bool parallel = regular && known_size.load() >= options.parallel_from &&
-                                  std::thread::hardware_concurrency() >= 2;
-            if (!text->read(blocks, parallel)) return false;
+            // Large files on every core the process may run on.
+            const bool parallel = regular && known_size.load() >= options.parallel_from;
+            const unsigned threads = !parallel ? 1
+                                     : options.reading_threads > 0
+                                         ? options.reading_threads
+                                         : reading_threads(options.block_bytes);
+            if (!text->read(blocks, threads)) return false;
         }
     } catch (const std::bad_alloc&) {
         ran_out_of_memory();

@@ -25,6 +25,7 @@ struct ReadOptions {
     std::size_t max_samples = 0; // 0: as many as the memory available when reading starts allows
     std::size_t block_bytes = std::size_t{4} << 20;        // a block of the parallel reader
     std::uint64_t parallel_from = std::uint64_t{32} << 20; // smaller files are read on one thread
+    unsigned reading_threads = 0; // for larger ones; 0: one per core the process may run on
     // A longer line is handed on in pieces cut at white space, so that an
     // endless line needs bounded memory; no header may be longer, nor a line
     // that following takes. Bytes before the line feed.
@@ -41,7 +42,7 @@ struct ReadOptions {
 // original format or a table. One thread calls open, read and follow; any
 // thread may ask for progress or cancel.
 //
-// Regular files are read with pread, large ones on two threads at once.
+// Regular files are read with pread, large ones on every core at once.
 // Pipes, devices and standard input are read as a stream (data/BlockReader.h)
 // and never block cancelling. Memory for the samples is reserved up to what
 // the system had available when reading started; a file that needs more, or

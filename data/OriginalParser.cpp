@@ -126,9 +126,9 @@ inline const char* next_token(const char* end, const char* last, long long& line
 // sample, while their tokens start before `limit` (`margin` before `last`)
 // and the output holds fewer than `size_limit`; `layouts` are those of the
 // time, the first and the second value. Returns where it stopped: the start
-// of the first sample it did not take, or where white space after the last
-// one taken ends. Missing values and comment lines are left to the general
-// way: they are no usual numbers.
+// of the first sample it did not take, or a place in the white space after
+// the last one taken. Missing values and comment lines are left to the
+// general way: they are no usual numbers.
 [[gnu::noinline]] const char* quick_samples(const char* p, const char* limit, const char* last,
                                             const SampleOutput& out, std::size_t& size,
                                             std::size_t size_limit, long long& line,
@@ -136,7 +136,25 @@ inline const char* next_token(const char* end, const char* last, long long& line
     double* const times = out.times;
     float* const first_values = out.first;
     float* const second_values = out.second;
+#if defined(__SSE2__)
+    // The shapes of the last two samples of other shapes: values that
+    // change sign now and then take two.
+    SampleShape shapes[2];
+    int next_shape = 0;
+#endif
     while (p < limit && size < size_limit) {
+#if defined(__SSE2__)
+        const SampleShape* shape = shapes[0].length > 0 && shapes[0].fits(p)   ? &shapes[0]
+                                   : shapes[1].length > 0 && shapes[1].fits(p) ? &shapes[1]
+                                                                               : nullptr;
+        if (shape) {
+            shape->read(p, size, times, first_values, second_values);
+            ++size;
+            line += shape->lines;
+            p += shape->length;
+            continue;
+        }
+#endif
         long long lines = 0;
         const bool t_negative = *p == '-', t_signed = t_negative | (*p == '+');
         std::uint64_t t_digits = 0, a_digits = 0, b_digits = 0;
@@ -167,8 +185,16 @@ inline const char* next_token(const char* end, const char* last, long long& line
         first_values[size] = first * float_signs[a_negative];
         second_values[size] = second * float_signs[b_negative];
         ++size;
-        p = next_token(b_end, last, lines);
+        const char* const next = next_token(b_end, last, lines);
         line += lines;
+#if defined(__SSE2__)
+        // Read in the layouts, all three: the next samples may have its shape.
+        const char* const starts[3] = {p + t_signed, a + a_signed, b + b_signed};
+        const bool negatives[3] = {t_negative, a_negative, b_negative};
+        if (!long_way && shapes[next_shape].learn(p, next, starts, negatives, layouts))
+            next_shape ^= 1;
+#endif
+        p = next;
     }
     return p;
 }

@@ -452,7 +452,24 @@ const char* quick_rows_in_order(const char* p, const char* last, const SampleOut
     double* const times = out.times;
     float* const first_values = out.first;
     float* const second_values = out.second;
+#if defined(__SSE2__)
+    // The shapes of the last two rows of other shapes (data/quick_number.h).
+    SampleShape shapes[2];
+    int next_shape = 0;
+#endif
     while (p < limit && size < out.capacity) {
+#if defined(__SSE2__)
+        const SampleShape* shape = shapes[0].length > 0 && shapes[0].fits(p)   ? &shapes[0]
+                                   : shapes[1].length > 0 && shapes[1].fits(p) ? &shapes[1]
+                                                                               : nullptr;
+        if (shape) {
+            shape->read(p, size, times, first_values, second_values);
+            ++size;
+            ++line;
+            p += shape->length;
+            continue;
+        }
+#endif
         const char* q = p;
         if constexpr (Delimiter == ' ') {
             while (q < limit && is_gap(*q)) ++q;
@@ -462,17 +479,22 @@ const char* quick_rows_in_order(const char* p, const char* last, const SampleOut
         int t_fraction = 0, a_fraction = 0, b_fraction = 0;
         bool t_negative = false, a_negative = false, b_negative = false;
         bool long_way = false; // for any of them
+        // Where each number starts, after its quote and sign.
+        const char* starts[3] = {nullptr, nullptr, nullptr};
+        starts[0] = q + (quoted && *q == '"');
         const char* e = quick_field<Ends, Point>(q, quoted, layouts[0], t_digits, t_fraction,
                                                  t_negative, long_way);
         if (!e) break;
         q = next_field_start<Delimiter>(e, last);
         if (!q || q >= limit) break;
+        starts[1] = q + (quoted && *q == '"');
         e = quick_field<Ends, Point>(q, quoted, layouts[1], a_digits, a_fraction, a_negative,
                                      long_way);
         if (!e) break;
         if constexpr (Channels == 2) {
             q = next_field_start<Delimiter>(e, last);
             if (!q || q >= limit) break;
+            starts[2] = q + (quoted && *q == '"');
             e = quick_field<Ends, Point>(q, quoted, layouts[2], b_digits, b_fraction, b_negative,
                                          long_way);
             if (!e) break;
@@ -492,6 +514,17 @@ const char* quick_rows_in_order(const char* p, const char* last, const SampleOut
         second_values[size] = second;
         ++size;
         ++line;
+#if defined(__SSE2__)
+        // Read in the layouts, all of them: the next rows may have its shape.
+        if (!long_way) {
+            const bool negatives[3] = {t_negative, a_negative, b_negative};
+            if (Channels == 1) starts[2] = starts[1]; // no number: its place is not read
+            for (const char*& start : starts) start += *start == '-' || *start == '+';
+            const NumberLayout read_in[3] = {layouts[0], layouts[1],
+                                             Channels == 2 ? layouts[2] : NumberLayout{}};
+            if (shapes[next_shape].learn(p, lf + 1, starts, negatives, read_in)) next_shape ^= 1;
+        }
+#endif
         p = lf + 1;
     }
     return p;

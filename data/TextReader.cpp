@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -86,8 +88,24 @@ TextReader::TextReader(std::unique_ptr<TextFormat> format, std::shared_ptr<Sampl
     : form(std::move(format)), store(std::move(samples)), options(o), cancel(cancelled),
       state(form->start()), line_end_state(form->start()) {}
 
-bool TextReader::read(BlockReader& blocks, bool parallel) {
-    if (!(parallel ? read_parallel(blocks) : read_sequential(blocks))) return false;
+unsigned TextReader::usable_cores() {
+    // A set as large as the kernel's: EINVAL says it is larger still.
+    for (int cpus = 1024; cpus <= (1 << 20); cpus *= 4) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (!set) break;
+        const std::size_t size = CPU_ALLOC_SIZE(cpus);
+        CPU_ZERO_S(size, set);
+        const int r = sched_getaffinity(0, size, set);
+        const int count = r == 0 ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (r == 0) return static_cast<unsigned>(std::max(count, 1));
+        if (errno != EINVAL) break;
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+bool TextReader::read(BlockReader& blocks, unsigned threads) {
+    if (!(threads > 1 ? read_parallel(blocks, threads) : read_sequential(blocks))) return false;
     if (!text_ended && stopped.reason == ReadStop::Reason::none && !cancelled()) finish();
     return true;
 }
@@ -227,12 +245,14 @@ bool TextReader::read_sequential(BlockReader& blocks) {
     return !blocks.failed();
 }
 
-bool TextReader::read_parallel(BlockReader& blocks) {
-    // Each block goes through its steps: read, in file order under the lock;
-    // guessed, on any thread; decided in file order (whether the guess holds,
-    // and where its samples go); copied into the store on any thread; and
-    // published in file order. Only reading, deciding and publishing wait for
-    // the blocks before; guessing and copying overlap.
+bool TextReader::read_parallel(BlockReader& blocks, unsigned threads) {
+    // Each block goes through its steps: cut from the text, in file order
+    // under the lock; read (when only claimed there), and guessed, on any
+    // thread; decided in file order (whether the guess holds, and where its
+    // samples go); copied into the store on any thread; and published in
+    // file order. Only cutting, deciding and publishing wait for the blocks
+    // before; reading, guessing and copying overlap. Each thread has one
+    // block in flight.
     std::mutex mutex;
     std::condition_variable turn;
     std::uint64_t next_block = 0, decided = 0, published = 0; // guarded by `mutex`
@@ -244,19 +264,45 @@ bool TextReader::read_parallel(BlockReader& blocks) {
     // Touched only while publishing, in file order.
     long long unpublished_line = 0; // where a block that could not be published starts
     bool lacking_memory = false;    // guarded by `mutex`: no memory for the next block
+    std::atomic<bool> read_failed{false};
+    // The first block whose text came out otherwise than claimed (the file
+    // was cut short or changed meanwhile): the text ends with it.
+    std::atomic<std::uint64_t> cut_block{UINT64_MAX};
 
     const std::size_t shortest = form->shortest_sample();
+    // Room for the guessed samples, kept from block to block: a few bytes a
+    // sample at first, grown as the text holds more, up to as many as it could.
+    auto make_room = [](Block& b, std::size_t room, std::size_t kept) {
+        std::unique_ptr<double[]> times(new double[room]);
+        std::unique_ptr<float[]> first(new float[room]), second(new float[room]);
+        if (kept > 0) {
+            std::memcpy(times.get(), b.times.get(), kept * sizeof(double));
+            std::memcpy(first.get(), b.first.get(), kept * sizeof(float));
+            std::memcpy(second.get(), b.second.get(), kept * sizeof(float));
+        }
+        b.times = std::move(times);
+        b.first = std::move(first);
+        b.second = std::move(second);
+        b.capacity = room;
+    };
     auto guess = [&](Block& b) {
         b.end_state = form->guessed_start();
-        const std::size_t room = b.length / shortest + 1;
-        if (b.capacity < room) {
-            b.times.reset(new double[room]);
-            b.first.reset(new float[room]);
-            b.second.reset(new float[room]);
-            b.capacity = room;
+        const std::size_t most = b.length / shortest + 1;
+        if (b.capacity == 0) make_room(b, std::min(most, b.length / 16 + 64), 0);
+        const char* p = b.text.data();
+        const char* const last = p + b.length;
+        SampleOutput out{b.times.get(), b.first.get(), b.second.get(), std::min(b.capacity, most),
+                         0};
+        for (;;) {
+            b.result = b.end_state->parse(p, last, b.final, out);
+            if (out.size < out.capacity || b.result.stop != ParseStop::none || b.result.end == last)
+                break;
+            // Full: more room, and on.
+            p = b.result.end;
+            if (b.capacity < most) make_room(b, std::min(most, 2 * b.capacity), out.size);
+            out = {b.times.get(), b.first.get(), b.second.get(), std::min(b.capacity, most),
+                   out.size};
         }
-        SampleOutput out{b.times.get(), b.first.get(), b.second.get(), room, 0};
-        b.result = b.end_state->parse(b.text.data(), b.text.data() + b.length, b.final, out);
         b.samples = out.size;
         if (out.size > 0)
             b.summary = summary_of(b.times.get(), b.first.get(), b.second.get(), out.size);
@@ -288,7 +334,7 @@ bool TextReader::read_parallel(BlockReader& blocks) {
     auto decide = [&](Block& b, std::uint64_t number) -> Decision {
         Decision d;
         d.line = state->line();
-        if (stopped.reason != ReadStop::Reason::none ||
+        if (number > cut_block.load() || read_failed || stopped.reason != ReadStop::Reason::none ||
             stop_ahead.reason != ReadStop::Reason::none || cancelled())
             return d;
         const bool guess_holds = b.guessed && state->at_guessed_start() && !carrying() &&
@@ -330,28 +376,55 @@ bool TextReader::read_parallel(BlockReader& blocks) {
     };
 
     // Memory that runs out on a worker (a block's text or its guess) stops
-    // the reading where that block starts; the block still takes its turns,
-    // so that the other thread is never left waiting for it.
-    auto out_of_memory = [&](std::uint64_t number, bool decided_done) {
+    // the reading where that block starts, as does a read error; the block
+    // still takes its turns, so that the other threads are never left
+    // waiting for it.
+    auto give_up = [&](std::uint64_t number, bool decided_done, bool no_memory) {
         halt = true;
         if (!decided_done) {
             wait_for(decided, number);
             if (stopped.reason == ReadStop::Reason::none &&
-                stop_ahead.reason == ReadStop::Reason::none)
-                stop_ahead = {ReadStop::Reason::out_of_memory, state->line()};
+                stop_ahead.reason == ReadStop::Reason::none && number <= cut_block.load()) {
+                if (no_memory)
+                    stop_ahead = {ReadStop::Reason::out_of_memory, state->line()};
+                else
+                    read_failed = true;
+            }
             step_done(decided);
         }
         wait_for(published, number);
         step_done(published);
     };
 
+    // A claimed block's text, read outside the lock: false on a read error.
+    // Text that is shorter than claimed, or does not end its last line, ends
+    // the text: the file was cut short or written meanwhile (following reads
+    // it again), and the blocks after are not taken.
+    auto fill = [&](Block& b, std::uint64_t number, std::uint64_t from) {
+        const long long got = blocks.fill(b, from);
+        if (got < 0) return false;
+        const auto length = static_cast<std::size_t>(got);
+        if (length == b.length && b.text[length - 1] == '\n') return true;
+        b.length = length;
+        b.final = true;
+        b.ends_with_line_feed = length > 0 && b.text[length - 1] == '\n';
+        b.end_offset = from + length;
+        std::uint64_t cut = cut_block.load();
+        while (number < cut && !cut_block.compare_exchange_weak(cut, number)) {
+        }
+        halt = true;
+        return true;
+    };
+
     auto work = [&](Block& b) {
         for (;;) {
-            std::uint64_t number;
+            std::uint64_t number, from = 0;
+            bool claimed_only = false;
             try {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (reading_done || halt || cancelled()) return;
-                if (!blocks.next(b, options.block_bytes)) {
+                claimed_only = blocks.claim(b, options.block_bytes, from);
+                if (!claimed_only && !blocks.next(b, options.block_bytes)) {
                     reading_done = true;
                     return;
                 }
@@ -365,10 +438,14 @@ bool TextReader::read_parallel(BlockReader& blocks) {
             }
             Decision d;
             bool decided_done = false;
+            if (claimed_only && !fill(b, number, from)) {
+                give_up(number, false, false);
+                return;
+            }
             try {
                 b.guessed = b.clean_start;
                 if (b.guessed) guess(b);
-                // Fresh memory ahead of the copies, touched while the other thread works.
+                // Fresh memory ahead of the copies, touched while other threads work.
                 store->prepare_ahead(prepare_ahead_samples);
 
                 wait_for(decided, number);
@@ -376,7 +453,7 @@ bool TextReader::read_parallel(BlockReader& blocks) {
                 decided_done = true;
                 step_done(decided);
             } catch (const std::bad_alloc&) {
-                out_of_memory(number, decided_done);
+                give_up(number, decided_done, true);
                 return;
             }
 
@@ -415,15 +492,18 @@ bool TextReader::read_parallel(BlockReader& blocks) {
         }
     };
 
-    Block mine, theirs;
-    std::thread helper;
+    std::vector<Block> in_flight(std::max(threads, 1u));
+    std::vector<std::thread> helpers;
     try {
-        helper = std::thread(work, std::ref(theirs));
-    } catch (const std::system_error&) {
-        // No second thread to be had: this one reads every block.
+        for (std::size_t i = 1; i < in_flight.size(); ++i)
+            helpers.emplace_back(work, std::ref(in_flight[i]));
+    } catch (const std::exception&) {
+        // No more threads to be had (or no memory for one): those there
+        // read every block.
     }
-    work(mine);
-    if (helper.joinable()) helper.join();
+    work(in_flight[0]);
+    for (std::thread& helper : helpers) helper.join();
+    if (read_failed) return false;
     if (stopped.reason == ReadStop::Reason::none && unpublished_line > 0)
         stopped = {ReadStop::Reason::out_of_memory, unpublished_line};
     if (stopped.reason == ReadStop::Reason::none) stopped = stop_ahead;

@@ -29,12 +29,12 @@ struct TextReadOptions {
 // Reads a measurement text of one format into a store, block by block, and
 // takes the lines appended to it later.
 //
-// Large files are read on two threads at once: the text is cut into blocks
-// at line feeds, and each block is parsed on the guess that a sample (in a
-// table, a row) starts at its first line; the guess is checked in file
-// order, and a block where it fails is parsed again from the true state, so
-// the results, line numbers, stops and rows passed over are exactly those of
-// one reader.
+// Large files are read on several threads at once: the text is cut into
+// blocks at line feeds, each read and parsed on any thread on the guess that
+// a sample (in a table, a row) starts at its first line; the guess is
+// checked in file order, and a block where it fails is parsed again from the
+// true state, so the results, line numbers, stops and rows passed over are
+// exactly those of one reader.
 //
 // Memory is bounded whatever the text holds: a number longer than a block is
 // scanned a piece at a time (LongNumber), a header longer than the longest
@@ -57,9 +57,11 @@ public:
         return static_cast<std::size_t>(state->infinite_values());
     }
 
-    // Reads the text from its start; on two threads when `parallel`. False
-    // on a read error.
-    [[nodiscard]] bool read(BlockReader& blocks, bool parallel);
+    // Reads the text from its start, on `threads` threads (one per core the
+    // process may run on suits: usable_cores()). False on a read error.
+    [[nodiscard]] bool read(BlockReader& blocks, unsigned threads);
+    // The cores this process may run on (its affinity), at least 1.
+    static unsigned usable_cores();
     // Memory ran out where reading stands: stops with out_of_memory unless
     // it stopped before.
     void ran_out_of_memory();
@@ -109,7 +111,7 @@ private:
     void mark_line_end(std::uint64_t offset, const TextCursor& at, std::size_t samples,
                        const char* text_end, std::size_t available);
     bool read_sequential(BlockReader& blocks);
-    bool read_parallel(BlockReader& blocks);
+    bool read_parallel(BlockReader& blocks, unsigned threads);
     bool cancelled() const { return cancel.load(); }
 
     std::unique_ptr<TextFormat> form;

@@ -23,6 +23,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quick {
 
@@ -175,6 +180,31 @@ template <class Ends, char Point> inline bool learn_layout(const char* p, Number
     return true;
 }
 
+// A number read apart from its column's layout: where it ends (nullptr when
+// it is not usual), its digits as an integer, how many of them follow the
+// point, and whether it took the long way.
+struct LongRead {
+    const char* end;
+    std::uint64_t mantissa;
+    int fraction_digits;
+    bool long_way;
+};
+
+// The number at p learnt as a new layout, or read the long way when it has
+// none. Apart from the quick way, so that what that way reads stays in
+// registers.
+template <class Ends, char Point>
+[[gnu::noinline]] LongRead learn_or_long(const char* p, NumberLayout& layout) {
+    std::uint64_t mantissa = 0;
+    if (learn_layout<Ends, Point>(p, layout) && read_in_layout<Ends>(p, layout, mantissa))
+        return {p + layout.length, mantissa, layout.fraction_digits, false};
+    int fraction_digits = 0;
+    const char* const end = long_quick_number<Point>(p, mantissa, fraction_digits);
+    if (!(end && Ends::ends(*end) && mantissa <= (std::uint64_t{1} << 53)))
+        return {nullptr, 0, 0, true};
+    return {end, mantissa, fraction_digits, true};
+}
+
 // Reads the usual number at p (after its sign) as the layout of its column
 // says, learning a new layout when it has another, or the long way when it
 // has none: where it ends, at an end character, or nullptr when it is not
@@ -185,14 +215,17 @@ template <class Ends, char Point>
 [[gnu::always_inline]] inline const char* quick_number(const char* p, NumberLayout& layout,
                                                        std::uint64_t& mantissa,
                                                        int& fraction_digits, bool& long_way) {
-    if (read_in_layout<Ends>(p, layout, mantissa) ||
-        (learn_layout<Ends, Point>(p, layout) && read_in_layout<Ends>(p, layout, mantissa))) {
+    std::uint64_t m;
+    if (read_in_layout<Ends>(p, layout, m)) {
+        mantissa = m;
         fraction_digits = layout.fraction_digits;
         return p + layout.length;
     }
-    long_way = true;
-    const char* const end = long_quick_number<Point>(p, mantissa, fraction_digits);
-    return end && Ends::ends(*end) && mantissa <= (std::uint64_t{1} << 53) ? end : nullptr;
+    const LongRead r = learn_or_long<Ends, Point>(p, layout);
+    mantissa = r.mantissa;
+    fraction_digits = r.fraction_digits;
+    long_way |= r.long_way;
+    return r.end;
 }
 
 // The correctly rounded float of mantissa / 10^fraction_digits as
@@ -224,5 +257,106 @@ inline double quick_double(std::uint64_t mantissa, int fraction_digits) {
 
 constexpr double double_signs[] = {1.0, -1.0};
 constexpr float float_signs[] = {1.0f, -1.0f};
+
+#if defined(__SSE2__)
+// The text of a whole sample of at most 32 bytes as the sample before it was
+// written, but for the values of its digits: its numbers (a time and one or
+// two values) in the layouts they were read in, with their signs, and what
+// lies between and after them (white space, delimiters, quotes, fields not
+// in use, the line end), byte for byte. A sample of that shape is read without looking for
+// its tokens: where each number stands, and so what it holds, is known.
+struct SampleShape {
+    __m128i text[2];   // the bytes that are no digits; 0 in digits and beyond the length
+    __m128i digits[2]; // 0xFF where a digit stands
+    __m128i beyond[2]; // 0xFF past the length
+    int length = 0;    // 0: none learnt
+    int lines = 0;     // line feeds in it
+    int at[3] = {};    // of each number, after its sign
+    NumberLayout layouts[3];
+    double time_sign = 1.0;
+    float first_sign = 1.0f, second_sign = 1.0f;
+
+    // Whether the text at p has this shape; 32 bytes must follow p.
+    bool fits(const char* p) const {
+        const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+        __m128i all = _mm_set1_epi8(-1);
+        for (int k = 0; k < 2; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i d = _mm_sub_epi8(v, zero);
+            const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+            const __m128i same = _mm_cmpeq_epi8(v, text[k]);
+            const __m128i ok = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(digit, digits[k]), _mm_andnot_si128(digits[k], same)),
+                beyond[k]);
+            all = _mm_and_si128(all, ok);
+        }
+        return _mm_movemask_epi8(all) == 0xFFFF;
+    }
+
+    // Learns the shape of the sample [p, next), whose numbers start (after
+    // their signs, `negatives`) at `starts` and were read in `layouts`;
+    // false when it is too long.
+    bool learn(const char* p, const char* next, const char* const starts[3],
+               const bool negatives[3], const NumberLayout* read_in) {
+        const auto n = static_cast<int>(next - p);
+        if (n > 32) return false;
+        alignas(16) unsigned char bytes[32] = {}, digit[32] = {}, past[32] = {};
+        lines = 0;
+        for (int i = 0; i < 32; ++i) {
+            if (i >= n) {
+                past[i] = 0xFF;
+                continue;
+            }
+            const char c = p[i];
+            if (is_decimal_digit(c))
+                digit[i] = 0xFF;
+            else
+                bytes[i] = static_cast<unsigned char>(c);
+            lines += c == '\n';
+        }
+        for (int k = 0; k < 2; ++k) {
+            text[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+            digits[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(digit + 16 * k));
+            beyond[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(past + 16 * k));
+        }
+        for (int k = 0; k < 3; ++k) {
+            at[k] = static_cast<int>(starts[k] - p);
+            layouts[k] = read_in[k];
+        }
+        time_sign = double_signs[negatives[0]];
+        first_sign = float_signs[negatives[1]];
+        second_sign = float_signs[negatives[2]];
+        length = n;
+        return true;
+    }
+
+    // Reads the sample at p, which has this shape, into sample `at` of the
+    // arrays: as the quick way reads its numbers in their layouts. A second
+    // value read in no layout is missing.
+    void read(const char* p, std::size_t at, double* times, float* first, float* second) const {
+        float a = 0.0f, b = 0.0f;
+        quick_float(mantissa(p + this->at[1], layouts[1]), layouts[1].fraction_digits, false, a);
+        if (layouts[2].length > 0)
+            quick_float(mantissa(p + this->at[2], layouts[2]), layouts[2].fraction_digits, false,
+                        b);
+        times[at] =
+            quick_double(mantissa(p + this->at[0], layouts[0]), layouts[0].fraction_digits) *
+            time_sign;
+        first[at] = a * first_sign;
+        second[at] =
+            layouts[2].length > 0 ? b * second_sign : std::numeric_limits<float>::quiet_NaN();
+    }
+
+private:
+    // The digits of a number of this shape at p, as read_in_layout reads them.
+    static std::uint64_t mantissa(const char* p, const NumberLayout& layout) {
+        const std::uint64_t w = load8(p);
+        const std::uint64_t x =
+            ((w & layout.before) | (load8(p + 1) & ~layout.before)) ^ ascii_zeros;
+        return eight_digits(x & layout.digits);
+    }
+};
+
+#endif
 
 } // namespace quick

@@ -485,6 +485,8 @@ TEST(MeasurementFile, BothPathsAgreeWithThePlainReadersOnRandomTexts) {
             want_samples.push_back({want.times[k], want.first[k], want.second[k]});
         const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 200)(rng);
         ReadOptions parallel = cut_everywhere(block), sequential;
+        // From two threads to more than there are blocks.
+        parallel.reading_threads = 2 + static_cast<unsigned>(rng() % 8);
         sequential.parallel_from = UINT64_MAX;
         // Lines of a table longer than this are cut within; no field or
         // header line is as long.
@@ -494,7 +496,9 @@ TEST(MeasurementFile, BothPathsAgreeWithThePlainReadersOnRandomTexts) {
             const ReadOptions& o = *options;
             const std::string how =
                 shown(text) +
-                (&o == &parallel ? " in blocks of " + std::to_string(block) : " on one thread") +
+                (&o == &parallel ? " in blocks of " + std::to_string(block) + " on " +
+                                       std::to_string(o.reading_threads) + " threads"
+                                 : " on one thread") +
                 ", lines up to " + std::to_string(o.longest_line);
             const Read got = read_file(path, o);
             ASSERT_TRUE(got.ok);
@@ -508,6 +512,68 @@ TEST(MeasurementFile, BothPathsAgreeWithThePlainReadersOnRandomTexts) {
         }
     }
     EXPECT_GT(tables, texts / 2);
+}
+
+// Texts larger than the look-ahead, so that most blocks are claimed and read
+// on the threads: lines of the original format or CSV rows, with comments,
+// CR LF and blank lines, long lines, samples so short that a block holds
+// more than its room for guessed samples at first, and now and then a token
+// that stops reading far into the text. Read on 2 to 9 threads in blocks of
+// any size, they give exactly what one thread gives.
+TEST(MeasurementFile, LargeTextsReadOnManyThreadsAsOnOne) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string path = folder.file("TAVO.DAT");
+    std::mt19937 rng(77);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* numbers[] = {"0",        "1.5",      "-2.25",    "1e3",
+                             ".5",       "5.",       "+7",       "1677.7216",
+                             "-0.98765", "12345678", "0.000001", "-3.4028235e38"};
+#ifdef TAVO_THREAD_SANITIZER
+    constexpr int texts = 6;
+#else
+    constexpr int texts = 40;
+#endif
+    for (int i = 0; i < texts; ++i) {
+        const bool csv = i % 2 == 1, short_samples = i % 4 >= 2;
+        const char sep = csv ? ',' : ' ';
+        std::string text = csv ? "t,V1,V2\n" : "t V1 V2\n";
+        int bad_at = pick(3) == 0 ? 100000 + pick(150000) : -1;
+        while (text.size() < 300000) {
+            if (pick(200) == 0) text += "# comment 1 2 3\n";
+            if (pick(4000) == 0) text += std::string(70000 + pick(1000), ' ');
+            for (int k = 0; k < 3; ++k) {
+                if (k) text += sep;
+                text += numbers[pick(short_samples ? 1 : 12)];
+            }
+            if (bad_at >= 0 && static_cast<int>(text.size()) > bad_at) {
+                text += sep;
+                text += "x1";
+                bad_at = -1;
+            }
+            text += pick(10) == 0 ? "\r\n" : pick(100) == 0 ? "\n\n" : "\n";
+        }
+        write_file(path, text);
+        ReadOptions one;
+        one.parallel_from = UINT64_MAX;
+        const Read want = read_file(path, one);
+        ASSERT_TRUE(want.ok);
+        ASSERT_GT(want.samples.size(), 1000u);
+        ReadOptions many =
+            cut_everywhere(std::uniform_int_distribution<std::size_t>(50, 30000)(rng));
+        many.reading_threads = 2 + static_cast<unsigned>(pick(8));
+        const std::string how = std::string(csv ? "CSV" : "original") + " in blocks of " +
+                                std::to_string(many.block_bytes) + " on " +
+                                std::to_string(many.reading_threads) + " threads";
+        const Read got = read_file(path, many);
+        ASSERT_TRUE(got.ok) << how;
+        EXPECT_TRUE(same_bits(got.samples, want.samples)) << how;
+        EXPECT_EQ(static_cast<int>(got.stop.reason), static_cast<int>(want.stop.reason)) << how;
+        EXPECT_EQ(got.stop.line, want.stop.line) << how;
+        EXPECT_EQ(got.stop.column, want.stop.column) << how;
+        EXPECT_EQ(got.stop.text, want.stop.text) << how;
+        EXPECT_EQ(got.skipped, want.skipped) << how;
+    }
 }
 
 // What the plain parser makes of a whole text, given to it at once.

@@ -500,6 +500,78 @@ TEST(OriginalParser, ConvertsEveryNumberExactly) {
     }
 }
 
+// Rows of one shape, often enough that the quick way reads them by their
+// shape alone, then one row that differs from it in one way (a digit that is
+// no digit, a sign, a point, white space, a line end, a length, a comment),
+// then the rows of the first shape again, or of two shapes by turns: parsed
+// whole and in pieces, all as the stream reads them.
+TEST(OriginalParser, RowsThatLeaveTheShapeOfTheRowsBeforeAreReadAsAlways) {
+    const std::vector<std::string> bases = {"12.5 -0.125 3.75\n", "1677.7216 2.12345 -0.98765\n",
+                                            "0 1 2\n", "1234.5678 -0.1234567 3.7500001\n",
+                                            "+7 5. 00000001\r\n"};
+    const std::vector<std::string> variants = {"12.5 -0.125 3.7x\n",
+                                               "12.5 0.125 3.75\n",
+                                               "12.5 -0.125 -3.75\n",
+                                               "12.5 +0.125 3.75\n",
+                                               "-12.5 -0.125 3.75\n",
+                                               "1.25 -0.125 3.75\n",
+                                               "125 -0.125 3.75\n",
+                                               "12.5 -0.125 375.\n",
+                                               "12.5 -0.125 3.75\r\n",
+                                               "12.5\t-0.125 3.75\n",
+                                               "12.5  -0.125 3.75\n",
+                                               "12.5 -0.125 3.75 \n",
+                                               "12.5 -0.125 3.75\n\n",
+                                               "12.5 -0.125\n3.75\n",
+                                               "12.5\n-0.125 3.75\n",
+                                               "12.5 -0.125 3.75\v",
+                                               "12.5 -0.125 3.75 12.5 -0.125 3.75\n",
+                                               "# 12.5 -0.125 3.75\n",
+                                               "12.5 -0.125 nan\n",
+                                               "12.5 -0.125 NA\n",
+                                               "12.5 -0.125 3.7e\n",
+                                               "12.5 -0.125 3e75\n",
+                                               "12.5 -0.125 3,75\n",
+                                               "12.5 -0.125 3.7\n",
+                                               "12.5 -0.1255 3.75\n",
+                                               str("12.5 -0.125 3.7\0\n", 17),
+                                               "12.5 -0.125 3.7\xB5\n",
+                                               "12.5 -0.125 3.7/\n",
+                                               "12.5 -0.125 3.7:\n",
+                                               "12.5 -0.125 3..5\n",
+                                               "1-.5 -0.125 3.75\n",
+                                               "99999999 -0.125 3.75\n",
+                                               "1234.5678 -0.1234567 3.75000011\n",
+                                               "0 1 2 \n",
+                                               "0 1 -2\n",
+                                               "0 1 22\n",
+                                               "7 5. 00000001\r\n",
+                                               "+7 5.0 0000001\r\n",
+                                               "+7 5. 00000001\n\n"};
+    std::mt19937_64 rng(31);
+    for (const std::string& base : bases) {
+        for (const std::string& variant : variants) {
+            for (const bool by_turns : {false, true}) {
+                std::string text = "t V1 V2\n";
+                for (int i = 0; i < 40; ++i) text += by_turns && i % 2 ? bases[0] : base;
+                text += variant;
+                for (int i = 0; i < 40; ++i) text += by_turns && i % 2 ? bases[0] : base;
+                SCOPED_TRACE(text);
+                const ReferenceRead expected = stream_read(text);
+                ASSERT_EQ(check(text, parse_whole(text), expected), "");
+                std::vector<std::size_t> cuts;
+                for (std::size_t at = 0; at < text.size();) {
+                    at += 1 + rng() % 300;
+                    if (at < text.size()) cuts.push_back(at);
+                }
+                ASSERT_EQ(check(text, parse_in_pieces(text, cuts, [&] { return 1 + rng() % 100; }),
+                                expected),
+                          "");
+            }
+        }
+    }
+}
+
 // Random texts of numbers, refused tokens and odd white space, cut into
 // random pieces with random room for samples.
 TEST(OriginalParser, AgreesWithTheStreamOnRandomTexts) {

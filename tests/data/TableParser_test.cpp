@@ -575,6 +575,62 @@ TEST(TableParser, AgreesWithThePlainReaderOnShortRandomTables) {
     }
 }
 
+// Rows of one shape, often enough that the quick way reads them by their
+// shape alone, then one row that differs from it by one byte changed, put in
+// or taken out, then the rows of the first shape again: for every delimiter,
+// decimal commas, quotes, one channel, leading gaps and a field not in use,
+// whole and in pieces, as the plain reader reads them.
+TEST(TableParser, RowsThatLeaveTheShapeOfTheRowsBeforeAreReadAsAlways) {
+    struct Base {
+        char delimiter;
+        char decimal;
+        bool quoted;
+        int columns;
+        std::string row;
+    };
+    const Base bases[] = {{',', '.', false, 3, "12.5,-0.125,3.75\n"},
+                          {';', ',', false, 3, "12,5;-0,125;3,75\r\n"},
+                          {'\t', '.', false, 2, "1677.7216\t2.12345\n"},
+                          {' ', '.', false, 3, "  0.5 1 -2\n"},
+                          {',', '.', true, 3, "\"12.5\",\"-0.125\",\"3.75\"\n"},
+                          {',', '.', false, 4, "12.5,-0.125,3.75,99\n"}};
+    const std::string others = std::string("7x-+.,; \"\t\r\n#") + '\0';
+    std::mt19937_64 rng(13);
+    for (const Base& base : bases) {
+        TableLayout layout = layout_of(base.delimiter, base.columns);
+        layout.syntax.decimal = base.decimal;
+        layout.syntax.quoted = base.quoted;
+        const TableParser parser(layout);
+        std::vector<std::string> rows;
+        for (std::size_t i = 0; i < base.row.size(); ++i) {
+            rows.push_back(base.row.substr(0, i) + base.row.substr(i + 1));
+            for (const char c : others) {
+                std::string changed = base.row;
+                changed[i] = c;
+                if (changed != base.row) rows.push_back(changed);
+                rows.push_back(base.row.substr(0, i) + c + base.row.substr(i));
+            }
+        }
+        for (const std::string& row : rows) {
+            std::string text;
+            for (int i = 0; i < 40; ++i) text += base.row;
+            text += row;
+            for (int i = 0; i < 40; ++i) text += base.row;
+            const ReferenceRead expected = table_read(text, layout);
+            ASSERT_EQ(check(text, parse_whole(parser, text), expected), "");
+            std::vector<std::size_t> cuts;
+            for (std::size_t at = 0; at < text.size();) {
+                at += 1 + rng() % 300;
+                if (at < text.size()) cuts.push_back(at);
+            }
+            ASSERT_EQ(check(text,
+                            parse_in_pieces(parser, text, cuts, [&] { return 1 + rng() % 100; }),
+                            expected),
+                      "");
+        }
+    }
+}
+
 // Long tables, where the quick way reads most rows, cut into random pieces
 // with random room.
 TEST(TableParser, AgreesWithThePlainReaderOnLongRandomTables) {
