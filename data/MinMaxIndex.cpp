@@ -58,13 +58,27 @@ bool MinMaxIndex::reserve(std::size_t n) {
     return true;
 }
 
+void MinMaxIndex::work_out(const float* values, std::size_t from, std::size_t to, Ahead& out) {
+    out.first = (from + block - 1) / block;
+    const std::size_t end = to / block;
+    out.entries.resize(end > out.first ? end - out.first : 0);
+    for (std::size_t e = out.first; e < end; ++e)
+        out.entries[e - out.first] = extremes_of(values + e * block, block);
+}
+
 bool MinMaxIndex::extend(const float* values, std::size_t n) {
+    return extend(values, n, nullptr);
+}
+
+bool MinMaxIndex::extend(const float* values, std::size_t n, const Ahead* ahead) {
     // Room on every level first, so that a refusal leaves the index as it was.
     if (!reserve(n)) return false;
     if (levels.empty()) return true;
     ReservedArray<Range>& first = levels[0];
     for (std::size_t e = first.size(); e < n / block; ++e)
-        first.data()[e] = extremes_of(values + e * block, block);
+        first.data()[e] = ahead && e >= ahead->first && e - ahead->first < ahead->entries.size()
+                              ? ahead->entries[e - ahead->first]
+                              : extremes_of(values + e * block, block);
     if (n / block > first.size()) first.grow_by(n / block - first.size());
     for (std::size_t k = 1; k < levels.size(); ++k) {
         ReservedArray<Range>& below = levels[k - 1];

@@ -180,7 +180,16 @@ PieceSummary summary_on(const TimeGrid& on, std::size_t from, const float* a, co
     return p;
 }
 
-bool Samples::add(std::size_t n, const PieceSummary* known, const TimeGrid* on) {
+void IndexAhead::work_out(const float* first, const float* second, std::size_t from,
+                          std::size_t to) {
+    MinMaxIndex::work_out(first, from, to, first_extremes);
+    MinMaxIndex::work_out(second, from, to, second_extremes);
+    StatisticsIndex::work_out(first, from, to, first_moments);
+    StatisticsIndex::work_out(second, from, to, second_moments);
+}
+
+bool Samples::add(std::size_t n, const PieceSummary* known, const TimeGrid* on,
+                  const IndexAhead* ahead) {
     // Where the writer put the times: in the scratch buffer, if room() gave
     // it, else in the time array (written out, or by times_room()).
     const std::size_t from = sums.size;
@@ -192,11 +201,11 @@ bool Samples::add(std::size_t n, const PieceSummary* known, const TimeGrid* on) 
         given = time_array.data() + from;
     }
     scratch_at = SIZE_MAX;
-    return take_in(n, known, given, on);
+    return take_in(n, known, given, on, ahead);
 }
 
 bool Samples::take_in(std::size_t n, const PieceSummary* known, const double* given,
-                      const TimeGrid* on) {
+                      const TimeGrid* on, const IndexAhead* ahead) {
     if (n == 0) return true;
     const std::size_t from = sums.size, to = from + n;
     // The summary while the times are where the writer put them.
@@ -206,10 +215,11 @@ bool Samples::take_in(std::size_t n, const PieceSummary* known, const double* gi
                 : summary_on(*on, from, first_array.data() + from, second_array.data() + from, n);
     const double last_time = from > 0 ? times()[from - 1] : 0.0;
     const std::size_t missing_before[] = {first_missing.size(), second_missing.size()};
-    if (!first_extremes.extend(first_array.data(), to) ||
-        !second_extremes.extend(second_array.data(), to) ||
-        !first_moments.extend(first_array.data(), to) ||
-        !second_moments.extend(second_array.data(), to) ||
+    if (!first_extremes.extend(first_array.data(), to, ahead ? &ahead->first_extremes : nullptr) ||
+        !second_extremes.extend(second_array.data(), to,
+                                ahead ? &ahead->second_extremes : nullptr) ||
+        !first_moments.extend(first_array.data(), to, ahead ? &ahead->first_moments : nullptr) ||
+        !second_moments.extend(second_array.data(), to, ahead ? &ahead->second_moments : nullptr) ||
         !note_missing(first_array.data(), from, to, first_missing, most) ||
         !note_missing(second_array.data(), from, to, second_missing, most) ||
         !take_times(from, n, given, on)) {

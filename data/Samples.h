@@ -42,6 +42,16 @@ struct PieceSummary {
 [[nodiscard]] PieceSummary summary_on(const TimeGrid& on, std::size_t from, const float* first,
                                       const float* second, std::size_t n);
 
+// The indexes' entries of a piece of samples, worked out where the piece is
+// made (IndexAhead::work_out, on any thread, once its values are in the
+// room), so that taking it in, in file order, only copies them.
+struct IndexAhead {
+    MinMaxIndex::Ahead first_extremes, second_extremes;
+    StatisticsIndex::Ahead first_moments, second_moments;
+    // For samples [from, to) of the arrays `first` and `second`.
+    void work_out(const float* first, const float* second, std::size_t from, std::size_t to);
+};
+
 // The samples of a measurement: the times (seconds, in file order) shared by
 // both channels, the two arrays of values, and a min/max index and a
 // statistics index of each channel. Append-only, in reserved memory that
@@ -91,7 +101,7 @@ public:
     // when memory for their index, or for their times, runs out: then none
     // of them is taken.
     [[nodiscard]] bool add(std::size_t n, const PieceSummary* piece = nullptr,
-                           const TimeGrid* on = nullptr);
+                           const TimeGrid* on = nullptr, const IndexAhead* ahead = nullptr);
     // Copies in `n` samples; false (and none taken) when memory runs out.
     [[nodiscard]] bool append(const double* times, const float* first, const float* second,
                               std::size_t n, const PieceSummary* piece = nullptr);
@@ -132,7 +142,7 @@ private:
     // add() with the times `given` where the writer put them (nullptr with
     // `on`).
     [[nodiscard]] bool take_in(std::size_t n, const PieceSummary* known, const double* given,
-                               const TimeGrid* on);
+                               const TimeGrid* on, const IndexAhead* ahead = nullptr);
     // Takes the times of samples [from, from + n) in: `given` where they are
     // written (nullptr with `on`). False when memory for them runs out.
     [[nodiscard]] bool take_times(std::size_t from, std::size_t n, const double* given,

@@ -79,6 +79,7 @@ struct TextReader::Block : TextBlock {
     std::size_t capacity = 0;
     std::size_t samples = 0;
     PieceSummary summary;
+    IndexAhead index; // the entries of its samples in the store, once they are copied there
     std::unique_ptr<TextCursor> end_state;
     PieceResult result;
 };
@@ -479,12 +480,15 @@ bool TextReader::read_parallel(BlockReader& blocks, unsigned threads) {
                 }
                 std::memcpy(d.room.first, b.first.get(), n * sizeof(float));
                 std::memcpy(d.room.second, b.second.get(), n * sizeof(float));
+                // The index's share of the work, here rather than in file order.
+                b.index.work_out(d.room.first - d.from, d.room.second - d.from, d.from, d.from + n);
             }
 
             wait_for(published, number);
             // The room included the index's, so this takes them in.
             if (n > 0 && unpublished_line == 0 &&
-                (times_lost || !store->add(n, &b.summary, on_grid ? &*d.grid : nullptr))) {
+                (times_lost ||
+                 !store->add(n, &b.summary, on_grid ? &*d.grid : nullptr, &b.index))) {
                 unpublished_line = d.line;
                 halt = true;
             }

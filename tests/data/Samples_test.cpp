@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -111,6 +113,59 @@ TEST(Samples, WrittenRoomIsTakenInAndArraysNeverMove) {
     EXPECT_TRUE(s.summary().times_sorted);
     EXPECT_EQ(s.first_index().range(s.first(), 10, 2'000'000).high, 6.0f);
     EXPECT_EQ(s.second_index().range(s.second(), 10, 2'000'000).low, -2.0f);
+}
+
+// Index entries worked out ahead, on the threads that make the pieces, are
+// the entries the store works out itself, for pieces cut anywhere: every
+// run's extremes and moments come out the same, bit for bit.
+TEST(Samples, IndexEntriesWorkedOutAheadAreThoseOfTheStore) {
+    constexpr std::size_t n = 200'000;
+    Samples plain(n), ahead(n);
+    std::mt19937 rng(5);
+    const auto value = [](std::size_t i) {
+        return i % 977 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                            : 1e6f + static_cast<float>((i * 7919) % 1013) * 0.0625f - 30.0f;
+    };
+    IndexAhead entries;
+    for (std::size_t from = 0; from < n;) {
+        const std::size_t piece = std::min(n - from, std::size_t{1} + rng() % 5000);
+        for (Samples* s : {&plain, &ahead}) {
+            const Samples::Room r = s->room(piece);
+            ASSERT_EQ(r.size, piece);
+            for (std::size_t i = 0; i < piece; ++i) {
+                r.times[i] = static_cast<double>(from + i);
+                r.first[i] = value(from + i);
+                r.second[i] = -value(from + i + 1);
+            }
+            if (s == &ahead) entries.work_out(s->first(), s->second(), from, from + piece);
+        }
+        ASSERT_TRUE(plain.add(piece));
+        ASSERT_TRUE(ahead.add(piece, nullptr, nullptr, &entries));
+        from += piece;
+    }
+    for (int k = 0; k < 2000; ++k) {
+        std::size_t i = rng() % n, j = rng() % n;
+        if (i > j) std::swap(i, j);
+        ++j;
+        for (const bool second : {false, true}) {
+            const float* pv = second ? plain.second() : plain.first();
+            const float* av = second ? ahead.second() : ahead.first();
+            const Range pr = (second ? plain.second_index() : plain.first_index()).range(pv, i, j);
+            const Range ar = (second ? ahead.second_index() : ahead.first_index()).range(av, i, j);
+            const Moments pm =
+                (second ? plain.second_statistics() : plain.first_statistics()).moments(pv, i, j);
+            const Moments am =
+                (second ? ahead.second_statistics() : ahead.first_statistics()).moments(av, i, j);
+            ASSERT_EQ(std::memcmp(&pr, &ar, sizeof pr), 0) << i << " to " << j;
+            ASSERT_EQ(pm.count, am.count);
+            ASSERT_EQ(std::memcmp(&pm.sum, &am.sum, sizeof pm.sum), 0) << i << " to " << j;
+            ASSERT_EQ(std::memcmp(&pm.squared_deviations, &am.squared_deviations,
+                                  sizeof pm.squared_deviations),
+                      0);
+            ASSERT_EQ(pm.not_positive, am.not_positive);
+            ASSERT_EQ(pm.least_positive, am.least_positive);
+        }
+    }
 }
 
 TEST(Samples, RoomEndsAtTheLimit) {
