@@ -105,16 +105,19 @@ bool SeriesDrawing::draw_in_pieces(SDL_Surface* s, std::vector<Surface>* scratch
                 on.push_back(other.get());
     const std::size_t count = on.size(), last = channel.size - 1;
     if (pieces.size() < count) pieces.resize(count);
-    // Piece k: samples [last × k / count, last × (k + 1) / count], each
-    // sharing its end sample with the next one's start.
-    auto edge = [&](std::size_t k) { return last / count * k + last % count * k / count; };
+    // Pieces of the samples, each sharing its end sample with the next one's
+    // start, handed out in turn, so that every thread has some of each part
+    // of the file (the joins of one part may be longer than another's).
+    const std::size_t parts = count == 1 ? 1 : count * 16;
+    auto edge = [&](std::size_t k) { return last / parts * k + last % parts * k / parts; };
+    std::vector<std::vector<StretchDrawing::Piece>> share(count);
+    for (std::size_t k = 0; k < parts; ++k) share[k % count].push_back({edge(k), edge(k + 1)});
     std::vector<char> done(count, 0);
     std::vector<std::exception_ptr> failures(count);
     auto piece = [&](std::size_t k) {
         try {
-            done[k] =
-                (k == 0 || clear_surface(on[k])) &&
-                pieces[k].draw(on[k], channel, view, color, edge(k), edge(k + 1), 0, s->w, stop);
+            done[k] = (k == 0 || clear_surface(on[k])) &&
+                      pieces[k].draw(on[k], channel, view, color, share[k], 0, s->w, stop);
         } catch (...) {
             // On the thread: a failed drawing, not the end of the program.
             failures[k] = std::current_exception();

@@ -16,7 +16,7 @@ constexpr int piece = 32;
 } // namespace
 
 bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32 ink,
-                          std::size_t from, std::size_t to, int first, int end,
+                          const std::vector<Piece>& pieces, int first, int end,
                           const std::atomic<bool>* stop_flag) {
     surface = s;
     channel = c;
@@ -31,17 +31,20 @@ bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint3
     learn_at = learn_after;
     if (stopped()) return false;
     const auto& t = channel.times;
-    const std::size_t n = to + 1;
-    for (std::size_t a = from; a < n;) {
-        std::size_t b = a + 1;
-        for (; b < n && t[b] >= t[b - 1]; ++b)
+    for (const Piece& piece : pieces) {
+        const std::size_t n = piece.to + 1;
+        for (std::size_t a = piece.from; a < n;) {
+            std::size_t b = a + 1;
+            for (; b < n && t[b] >= t[b - 1]; ++b)
+                if (++work % between_looks == 0 && stopped()) return false;
+            if (!add_stretch(a, b)) return false;
+            if (vertices.size() > keep_limit() && !draw_joins()) return false;
+            a = b;
             if (++work % between_looks == 0 && stopped()) return false;
-        if (!add_stretch(a, b)) return false;
-        if (vertices.size() > keep_limit() && !draw_joins()) return false;
-        a = b;
-        if (++work % between_looks == 0 && stopped()) return false;
+        }
+        if (!end_line()) return false;
     }
-    return end_line();
+    return true;
 }
 
 int StretchDrawing::column_of(std::size_t i) const {

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <vector>
 
-// Draws the polyline of samples [from, to] of a channel whose times may go
-// back, within a band of columns [first, end) of the surface, setting
+// Draws the polyline of pieces [from, to] of the samples of a channel whose
+// times may go back, within a band of columns [first, end) of the surface, setting
 // exactly the pixels of the plain polyline (every join clipped, end point
 // left out, and the last sample of each unbroken line) that lie in the band;
 // it writes no other pixel and reads no other pixel. Pieces of the samples
@@ -32,12 +32,16 @@
 // to the next.
 class StretchDrawing {
 public:
-    // Draws samples [from, to] (to < channel.size) into `s` (locked, 32 bits
-    // a pixel), which is not cleared, in the raw pixel value `color`;
-    // 0 <= first < end <= s->w. `stop`, where given, is looked at in every
-    // loop that may run long: false when the drawing ended unfinished.
+    // Samples from..to, both included (to < channel.size).
+    struct Piece {
+        std::size_t from, to;
+    };
+    // Draws the pieces into `s` (locked, 32 bits a pixel), which is not
+    // cleared, in the raw pixel value `color`; 0 <= first < end <= s->w.
+    // `stop`, where given, is looked at in every loop that may run long:
+    // false when the drawing ended unfinished.
     bool draw(SDL_Surface* s, const Channel& channel, const View& view, Uint32 color,
-              std::size_t from, std::size_t to, int first, int end,
+              const std::vector<Piece>& pieces, int first, int end,
               const std::atomic<bool>* stop = nullptr);
 
 private:
