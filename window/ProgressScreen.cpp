@@ -77,3 +77,18 @@ void ProgressScreen::draw(Screen& screen, const std::string& file, std::uint64_t
         screen.update_all();
     shown = true;
 }
+
+void ProgressScreen::drawing(Screen& screen, const std::string& file) {
+    if (drawing_shown) return;
+    drawing_shown = true;
+    shown = false; // the bar, should it come back, on a clear screen
+    const int width = screen.width(), height = screen.height();
+    screen.fill({0, 0, width, height}, Palette::background);
+    Text caption("Drawing " + file + "...");
+    caption.set_font_size(G::progress_points);
+    caption.draw();
+    if (SDL_Surface* s = caption.get_surface())
+        blit_surface((width - s->w) / 2, height / 2 - s->h - G::progress_text_gap, s,
+                     screen.surface());
+    screen.update_all();
+}
