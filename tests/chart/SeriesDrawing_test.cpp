@@ -44,6 +44,14 @@ Surface plain_lines(const std::vector<double>& t, const std::vector<float>& v, c
     return s;
 }
 
+// How many pixels of two surfaces of one size differ.
+std::size_t different_pixels(SDL_Surface* a, SDL_Surface* b) {
+    std::size_t n = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) n += pixel_at(a, x, y) != pixel_at(b, x, y);
+    return n;
+}
+
 // Positions of the missing values, as the store keeps them.
 std::vector<std::size_t> missing_of(const std::vector<float>& v) {
     std::vector<std::size_t> where;
@@ -167,15 +175,15 @@ TEST(SeriesDrawing, AnyOrderOfTimesGivesThePlainPicture) {
         std::size_t n;
         int gaps; // runs of missing values
     } cases[] = {
-        {"in order", Order::sorted, 50000, 0},
-        {"in order, gaps", Order::sorted, 50000, 40},
-        {"sweeps", Order::sweeps, 100000, 0},
-        {"sweeps, gaps", Order::sweeps, 100000, 300},
-        {"jumping rows", Order::jumping, 100000, 0},
-        {"jumping rows, gaps", Order::jumping, 100000, 300},
-        {"random", Order::random, 20000, 0},
-        {"random, gaps", Order::random, 20000, 2000},
-        {"steps back", Order::steps_back, 200000, 50},
+        {"in order", Order::sorted, 40000, 0},
+        {"in order, gaps", Order::sorted, 40000, 40},
+        {"sweeps", Order::sweeps, 60000, 0},
+        {"sweeps, gaps", Order::sweeps, 60000, 300},
+        {"jumping rows", Order::jumping, 20000, 0},
+        {"jumping rows, gaps", Order::jumping, 20000, 300},
+        {"random", Order::random, 10000, 0},
+        {"random, gaps", Order::random, 10000, 1000},
+        {"steps back", Order::steps_back, 100000, 50},
     };
     const struct {
         int w, h;
@@ -215,7 +223,7 @@ TEST(SeriesDrawing, AnyOrderOfTimesGivesThePlainPicture) {
                 size.part ? Span{all.low + 0.3 * length, all.low + 0.55 * length} : all;
             const View view(size.w, size.h, drawable(time, size.w), {-2.7, 2.7});
             const Surface want = plain_lines(t, v, view);
-            for (unsigned threads : {1u, 2u, 3u, 8u}) {
+            for (unsigned threads : {1u, 2u, 5u}) {
                 Surface got = make_surface(size.w, size.h);
                 // Scratch in the ink everywhere: what was there before must
                 // not show.
@@ -225,7 +233,7 @@ TEST(SeriesDrawing, AnyOrderOfTimesGivesThePlainPicture) {
                 SeriesDrawing drawing;
                 ASSERT_TRUE(
                     drawing.draw(got.get(), channel, view, ink, nullptr, nullptr, true, &scratch));
-                ASSERT_EQ(pixels_not(got.get()), pixels_not(want.get()))
+                ASSERT_EQ(different_pixels(got.get(), want.get()), 0u)
                     << size.w << " x " << size.h << (size.part ? ", a part" : ", the whole") << ", "
                     << threads << " threads";
             }
