@@ -148,10 +148,14 @@ bool StretchDrawing::draw_joins() {
         draw_join(a, b);
         // A join may cross the whole surface: the stop flag after each.
         if (stopped()) return false;
-        // What is solid now, learnt again as often as drawing costs more.
+        // What is solid now, learnt again as often as drawing costs more:
+        // after a sixteenth more joins drawn, and no sooner than so many as
+        // cost about what learning a pixel each costs.
         if (++drawn == learn_at) {
             if (!coverage.learn(surface, color, stop, band_first, band_end)) return false;
-            learn_at += std::max(learn_after, drawn / 4);
+            const std::size_t pixels = static_cast<std::size_t>(band_end - band_first) *
+                                       static_cast<std::size_t>(surface->h);
+            learn_at += std::max({learn_after, drawn / 16, pixels / 256});
         }
     }
     // The last vertex begins the next join.
