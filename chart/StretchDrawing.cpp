@@ -171,15 +171,10 @@ void StretchDrawing::draw_join(Vertex a, Vertex b) {
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     const double major = std::max(std::fabs(dx), std::fabs(dy));
     const double minor = std::min(std::fabs(dx), std::fabs(dy));
-    // Short joins, and those nearly straight along an axis, which are
-    // drawn as a few runs, cost less drawn whole.
-    if (major <= 2 * piece || major >= 4 * minor) {
-        draw_line_within(surface, band, a.x, a.y, b.x, b.y, color);
-        return;
-    }
     if (inside(a) && inside(b)) {
         // All its pixels lie in the band: one walk along the whole join,
-        // the covered pieces stepped over.
+        // the covered pieces stepped over (its set-up costs less than the
+        // clipped line's).
         draw_line_skipping(
             surface, a.x, a.y, b.x, b.y, color, piece,
             [](const void* coverage, const Box& box) {
@@ -187,6 +182,12 @@ void StretchDrawing::draw_join(Vertex a, Vertex b) {
                     box.x, box.y, box.x + box.w - 1, box.y + box.h - 1);
             },
             &coverage);
+        return;
+    }
+    // Short joins, and those nearly straight along an axis, which are
+    // drawn as a few runs, cost less drawn whole.
+    if (major <= 2 * piece || major >= 4 * minor) {
+        draw_line_within(surface, band, a.x, a.y, b.x, b.y, color);
         return;
     }
     // A long join crosses the picture diagonally; its bounding box is large
