@@ -1,10 +1,11 @@
-// first_chart [SAMPLES] [RUNS] [back-and-forth] [csv]
+// first_chart [SAMPLES] [RUNS] [back-and-forth | sweeps] [csv] [WxH]
 // Whole-process time from starting the real program in a private Xvfb to its
 // first chart on screen (the legend is drawn with the chart, never before),
 // and its peak memory, for a generated file of SAMPLES rows (default 10M),
 // RUNS times (default 5) after one run that warms the page cache. Prints each
 // run and the median. The time includes reading, drawing and showing; polling
-// the screen costs about a millisecond. csv: the same numbers as CSV.
+// the screen costs about a millisecond. csv: the same numbers as CSV. WxH:
+// the window's size (default 1024x640).
 #include "generated_measurement.h"
 #include "tests/e2e/chart_picture.h"
 #include "tests/e2e/x_session.h"
@@ -21,21 +22,31 @@
 int main(int argc, char** argv) {
     const long long samples = argc > 1 ? std::atoll(argv[1]) : 10'000'000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    bool back = false, csv = false;
+    bool back = false, sweeps = false, csv = false;
+    int w = 1024, h = 640;
     for (int i = 3; i < argc; ++i) {
-        back |= std::string(argv[i]) == "back-and-forth";
-        csv |= std::string(argv[i]) == "csv";
+        const std::string a = argv[i];
+        back |= a == "back-and-forth";
+        sweeps |= a == "sweeps";
+        csv |= a == "csv";
+        if (a.find('x') != std::string::npos && std::sscanf(a.c_str(), "%dx%d", &w, &h) != 2)
+            return 2;
     }
-    const std::string& file =
-        generated_measurement(samples, back ? Times::back_and_forth : Times::in_order,
-                              csv ? Layout::csv : Layout::original);
+    const std::string& file = generated_measurement(samples,
+                                                    back     ? Times::back_and_forth
+                                                    : sweeps ? Times::sweeps
+                                                             : Times::in_order,
+                                                    csv ? Layout::csv : Layout::original);
+    std::vector<std::string> args;
+    if (w != 1024 || h != 640) args = {"--size", std::to_string(w) + "x" + std::to_string(h)};
 
     XServer x;
     std::vector<double> seconds, megabytes;
     for (int run = 0; run <= runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         TavoRun tavo(x, std::nullopt,
-                     {.wrapper = {"/usr/bin/time", "-f", "%M", "-o", "peak.txt"},
+                     {.args = args,
+                      .wrapper = {"/usr/bin/time", "-f", "%M", "-o", "peak.txt"},
                       .prepare = [&](const std::string& folder) {
                           if (symlink(file.c_str(), (folder + "/TAVO.DAT").c_str()) != 0)
                               std::abort();
@@ -43,8 +54,9 @@ int main(int argc, char** argv) {
         if (!tavo.wait_for_window(600)) return 1;
         // Only the legend's corner, often: the whole window is slow to fetch.
         for (;;) {
-            const Screenshot corner = tavo.screenshot_rows(570, 70);
-            if (corner.w > 0 && count_in(corner, 880, 10, 1013, 59, color_a) > 20) break;
+            // The legend's corner: its top 70 rows.
+            const Screenshot corner = tavo.screenshot_rows(h - 70, 70);
+            if (corner.w > 0 && count_in(corner, w - 144, 10, w - 11, 59, color_a) > 20) break;
             if (std::chrono::steady_clock::now() - start > std::chrono::minutes(10)) return 1;
             usleep(1000);
         }
@@ -62,8 +74,11 @@ int main(int argc, char** argv) {
     std::sort(megabytes.begin(), megabytes.end());
     std::printf("%lld samples%s%s: first chart median %.3f s (min %.3f, max %.3f), peak memory "
                 "median %.0f MB\n",
-                samples, back ? " (times back and forth)" : "", csv ? " as CSV" : "",
-                seconds[seconds.size() / 2], seconds.front(), seconds.back(),
+                samples,
+                back     ? " (times back and forth)"
+                : sweeps ? " (times in sweeps)"
+                         : "",
+                csv ? " as CSV" : "", seconds[seconds.size() / 2], seconds.front(), seconds.back(),
                 megabytes[megabytes.size() / 2]);
     return 0;
 }

@@ -22,9 +22,12 @@ const std::string& generated_measurement(long long samples, Times times, Layout 
     const fs::path folder =
         chosen ? fs::path(chosen) : fs::temp_directory_path() / "tavo-bench-data";
     fs::create_directories(folder);
-    const bool back = times == Times::back_and_forth, csv = layout == Layout::csv;
+    const bool csv = layout == Layout::csv;
+    const std::string order = times == Times::back_and_forth ? "back-and-forth"
+                              : times == Times::sweeps       ? "sweeps"
+                                                             : "";
     const fs::path path = folder / ("measurement-" + std::to_string(samples) +
-                                    (back ? "-back-and-forth" : "") + (csv ? ".csv" : ".dat"));
+                                    (order.empty() ? "" : "-" + order) + (csv ? ".csv" : ".dat"));
     std::error_code error;
     if (!fs::exists(path) || fs::file_size(path, error) == 0) {
         std::string unfinished = (folder / "unfinished-XXXXXX").string();
@@ -33,7 +36,7 @@ const std::string& generated_measurement(long long samples, Times times, Layout 
         close(fd);
         const std::string command = std::string("\"") + MAKE_MEASUREMENT_BINARY + "\" " +
                                     std::to_string(samples) + " '" + unfinished + "' 1" +
-                                    (back ? " back-and-forth" : "") + (csv ? " csv" : "");
+                                    (order.empty() ? "" : " " + order) + (csv ? " csv" : "");
         if (std::system(command.c_str()) != 0) {
             std::remove(unfinished.c_str());
             throw std::runtime_error("cannot write " + path.string());

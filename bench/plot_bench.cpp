@@ -1,5 +1,8 @@
 // Drawing one series alone, on its own surface: a view change (cold) per
-// iteration over samples in time order, and times that jump back and forth.
+// iteration over samples in time order, and times that jump back and forth
+// or come in sweeps. Each iteration must draw: one that finds its drawing
+// kept ends the benchmark with an error. Drawings of samples whose times go
+// back use every core the process may use (taskset sets them).
 #include "chart/ColumnSpans.h"
 #include "chart/Plot.h"
 #include "chart/View.h"
@@ -8,26 +11,34 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 
 namespace {
 
+enum class Order { in_order, back_and_forth, sweeps };
+
 // Samples at 10 kHz of a 50 Hz sine of 2.5 V with Gaussian noise, times in
-// order or jumping across the span at every sample.
+// order, jumping across the span at every sample, or in sweeps of 1000
+// samples each across the whole span (sample i of sweep k at k + 1000 i).
 struct Series {
     Samples samples;
     View whole_file; // the first view, which each benchmark starts from
     View view;
     ColumnSpans columns;
     Plot plot;
-    Series(long long n, bool back_and_forth) : samples(static_cast<std::size_t>(n)) {
+    Series(long long n, Order order, int w, int h) : samples(static_cast<std::size_t>(n)) {
         std::mt19937 rng(1);
         std::normal_distribution<float> noise(0.0f, 0.05f);
         Samples::Room room = samples.room(static_cast<std::size_t>(n));
+        const long long sweeps = std::max(1LL, n / 1000);
         for (long long i = 0; i < n; ++i) {
-            const long long row = back_and_forth ? (i % 2 ? n - 1 - i / 2 : i / 2) : i;
+            long long row = i;
+            if (order == Order::back_and_forth) row = i % 2 ? n - 1 - i / 2 : i / 2;
+            if (order == Order::sweeps) row = (i % 1000) * sweeps + i / 1000;
             const double t = row * 1e-4;
             room.times[i] = t;
             room.first[i] =
@@ -36,26 +47,37 @@ struct Series {
         }
         if (!samples.add(static_cast<std::size_t>(n))) std::abort();
         const SampleSummary& s = samples.summary();
-        whole_file = View(1024, 640, s.times, {s.values.low, s.values.high});
+        whole_file = View(w, h, s.times, {s.values.low, s.values.high});
         view = whole_file;
         plot.set_channel({samples.times(), samples.first(), s.size, s.times_sorted,
                           &samples.first_index(), samples.generation()});
         plot.set_view(&view, &columns);
-        plot.set_rect({0, 0, 1024, 640});
+        plot.set_rect({0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)});
     }
 };
 
-Series& series(long long n, bool back_and_forth) {
+Series& series(long long n, Order order, int w = 1024, int h = 640) {
     static std::unique_ptr<Series> kept;
     static long long kept_n = -1;
-    static bool kept_back = false;
-    if (!kept || kept_n != n || kept_back != back_and_forth) {
+    static Order kept_order = Order::in_order;
+    static int kept_w = 0, kept_h = 0;
+    if (!kept || kept_n != n || kept_order != order || kept_w != w || kept_h != h) {
         kept.reset();
-        kept = std::make_unique<Series>(n, back_and_forth);
+        kept = std::make_unique<Series>(n, order, w, h);
         kept_n = n;
-        kept_back = back_and_forth;
+        kept_order = order;
+        kept_w = w;
+        kept_h = h;
     }
     return *kept;
+}
+
+// Draws, and says whether a drawing was made (not found kept).
+bool drew(Series& s) {
+    const std::uint64_t before = s.plot.drawings();
+    s.plot.draw();
+    benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
+    return s.plot.drawings() != before;
 }
 
 // A count of draws that goes on from one repetition to the next: a
@@ -66,7 +88,7 @@ long draws = 0;
 // Every iteration another time span (a tenth of the file moved along), so
 // nothing drawn before serves.
 void BM_plot_view_change(benchmark::State& state) {
-    Series& s = series(state.range(0), false);
+    Series& s = series(state.range(0), Order::in_order);
     const Span whole = s.whole_file.time().span();
     const double tenth = (whole.high - whole.low) / 10;
     long& i = draws;
@@ -76,8 +98,7 @@ void BM_plot_view_change(benchmark::State& state) {
         // scale of its own, so that the drawing kept cannot serve.
         const Span all{whole.low - (i % 2) * tenth / 100, whole.high};
         s.view = s.view.with(Dimension::time, state.range(1) ? Span{low, low + tenth} : all);
-        s.plot.draw();
-        benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
+        if (!drew(s)) state.SkipWithError("a drawing was found kept");
     }
 }
 BENCHMARK(BM_plot_view_change)
@@ -86,22 +107,30 @@ BENCHMARK(BM_plot_view_change)
     ->Args({10'000'000, 1})
     ->Unit(benchmark::kMillisecond);
 
-// Every join crosses the window: the plain path over every sample.
+// Times that go back: every iteration another value range (the whole one,
+// a thousandth more at its top, and so on, each new), so that the drawing
+// kept cannot serve. Args: samples, order, width, height.
 void BM_plot_back_and_forth(benchmark::State& state) {
-    Series& s = series(state.range(0), true);
+    Series& s = series(state.range(0), static_cast<Order>(state.range(1)),
+                       static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
     long& i = draws;
     const Span whole = s.whole_file.value().span();
     for (auto _ : state) {
-        s.view = s.view.with(Dimension::value, {whole.low, whole.high + (i++ % 2) * 1e-3});
-        s.plot.draw();
-        benchmark::DoNotOptimize(s.plot.get_surface()->pixels);
+        const double more = (whole.high - whole.low) * 1e-3 * double(++i % 64);
+        s.view = s.view.with(Dimension::value, {whole.low, whole.high + more});
+        if (!drew(s)) state.SkipWithError("a drawing was found kept");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+// Rows that jump across the window (every join crosses it), in sweeps, and
+// the jumping rows on a large window.
 BENCHMARK(BM_plot_back_and_forth)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Arg(10'000'000)
+    ->ArgNames({"samples", "order", "w", "h"})
+    ->Args({1'000'000, int(Order::back_and_forth), 1024, 640})
+    ->Args({10'000'000, int(Order::back_and_forth), 1024, 640})
+    ->Args({10'000'000, int(Order::sweeps), 1024, 640})
+    ->Args({10'000'000, int(Order::back_and_forth), 4096, 2560})
+    ->Args({10'000'000, int(Order::sweeps), 4096, 2560})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -242,8 +242,14 @@ void Chart::draw() {
 }
 
 bool Chart::draw_with(BackgroundWork& work) {
-    // The readout of many samples whose times go back needs their order.
+    const bool ready = draw_series_with(work);
+    // The readout of many samples whose times go back needs their order,
+    // worked out after the drawings, which the first chart waits for.
     order_cache.want(samples, work);
+    return ready;
+}
+
+bool Chart::draw_series_with(BackgroundWork& work) {
     // Drawings for the other way of making the picture no longer serve.
     if (static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) > quick_area) {
         plot_a.stop_drawing();

@@ -206,6 +206,8 @@ private:
     void put_cursors(SDL_Surface* s);
     // Axes, legend and notice onto the series in `s`, as last laid out.
     void put_texts(SDL_Surface* s);
+    // draw_with's series, before the time order is asked for.
+    bool draw_series_with(BackgroundWork& work);
     // draw_with() for a chart too large to compose at screen rate.
     bool draw_picture_with(BackgroundWork& work);
     Legend legend_lines() const;

@@ -25,17 +25,25 @@ std::optional<Surface> LargePicture::take(const Wanted& wanted, BackgroundWork& 
     for (const auto& [channel, ink] : wanted.series)
         series.push_back(
             {wanted.data.channel(channel), ink, channel == 1 ? wanted.view_b : wanted.view});
+    // Surfaces for the drawing's other cores, made here on the owner's
+    // thread and let go of with the task, also here.
+    std::vector<Surface> others =
+        wanted.series.empty()
+            ? std::vector<Surface>{}
+            : scratch_for(wanted.data.channel(0), wanted.view.width(), wanted.view.height());
     // A drawing that no longer serves is stopped by this one.
-    beside.start(work, std::move(key),
-                 [target = std::move(target), series = std::move(series), data = wanted.data](
-                     const std::atomic<bool>& stop) mutable -> std::optional<Surface> {
-                     SeriesDrawing drawing;
-                     for (const auto& [channel, ink, view] : series) {
-                         // A new drawing area is black already: nothing to clear.
-                         if (!drawing.draw(target.get(), channel, view, ink, nullptr, &stop, false))
-                             return std::nullopt;
-                     }
-                     return std::move(target);
-                 });
+    beside.start(
+        work, std::move(key),
+        [target = std::move(target), series = std::move(series), data = wanted.data,
+         others =
+             std::move(others)](const std::atomic<bool>& stop) mutable -> std::optional<Surface> {
+            SeriesDrawing drawing;
+            for (const auto& [channel, ink, view] : series) {
+                // A new drawing area is black already: nothing to clear.
+                if (!drawing.draw(target.get(), channel, view, ink, nullptr, &stop, false, &others))
+                    return std::nullopt;
+            }
+            return std::move(target);
+        });
     return std::nullopt;
 }

@@ -37,7 +37,10 @@ void Plot::draw() {
     const Key key = key_now();
     if (has_drawing && key == drawn) return;
     shows(key);
-    if (view) drawing.draw(s, channel, *view, color, columns);
+    if (!view) return;
+    if (scratch.empty() || scratch.front().get()->w != s->w || scratch.front().get()->h != s->h)
+        scratch = scratch_for(channel, s->w, s->h);
+    drawing.draw(s, channel, *view, color, columns, nullptr, true, &scratch);
 }
 
 bool Plot::draw_with(BackgroundWork& work) {
@@ -67,11 +70,15 @@ bool Plot::draw_with(BackgroundWork& work) {
     if (!target) return true; // no memory for it: the last drawing stays
     SDL_SetColorKey(target.get(), SDL_SRCCOLORKEY, 0);
     // A drawing that no longer serves is stopped by this one.
+    // Surfaces for the drawing's other cores are made here, on the owner's
+    // thread, and let go of with the task, also here.
     beside.start(work, key,
-                 [target = std::move(target), c = channel, v = *view, ink = color, owner = samples](
+                 [target = std::move(target), c = channel, v = *view, ink = color, owner = samples,
+                  others = scratch_for(channel, key.w, key.h)](
                      const std::atomic<bool>& stop) mutable -> std::optional<Surface> {
                      SeriesDrawing series;
-                     if (!series.draw(target.get(), c, v, ink, nullptr, &stop)) return std::nullopt;
+                     if (!series.draw(target.get(), c, v, ink, nullptr, &stop, true, &others))
+                         return std::nullopt;
                      return std::move(target);
                  });
     return false;

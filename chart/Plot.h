@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Pictures of more pixels than this are drawn on the BackgroundWork's
 // thread, whatever they show: clearing and composing them alone takes longer
@@ -92,8 +93,9 @@ private:
     const View* view = nullptr;
     ColumnSpans* columns = nullptr;
 
-    SeriesDrawing drawing; // for drawing here
-    Key drawn;             // what the surface shows
+    SeriesDrawing drawing;        // for drawing here
+    std::vector<Surface> scratch; // its other cores' surfaces
+    Key drawn;                    // what the surface shows
     bool has_drawing = false;
     std::uint64_t drawn_count = 0;
     Task<Key, Surface> beside; // a drawing on the BackgroundWork's thread

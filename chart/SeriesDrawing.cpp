@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include <sched.h>
 
 namespace {
 
@@ -17,6 +23,19 @@ void set_if_inside(SDL_Surface* s, Vertex p, Uint32 color) {
 // Bytes cleared between two looks at the stop flag: a millisecond or so.
 constexpr std::size_t clear_band = std::size_t{4} << 20;
 
+// The cores this process may run on, at least 1.
+unsigned usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+// Samples a piece at least: fewer are drawn sooner on one thread.
+constexpr std::size_t fewest_a_piece = std::size_t{1} << 15;
+// Bytes of scratch surfaces at most.
+constexpr std::size_t budget = std::size_t{256} << 20;
+
 // A repeated vertex is a join of length zero: it sets no pixel.
 void emit(std::vector<Vertex>& out, Vertex p) {
     if (out.empty() || out.back() != p) out.push_back(p);
@@ -25,7 +44,8 @@ void emit(std::vector<Vertex>& out, Vertex p) {
 } // namespace
 
 bool SeriesDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32 ink,
-                         ColumnSpans* shared, const std::atomic<bool>* stop_flag, bool cleared) {
+                         ColumnSpans* shared, const std::atomic<bool>* stop_flag, bool cleared,
+                         std::vector<Surface>* scratch) {
     channel = c;
     view = v;
     color = ink;
@@ -34,17 +54,109 @@ bool SeriesDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32
     if (cleared && !clear_surface(s)) return false;
     if (channel.size == 0 || !view.usable()) return true;
     SurfaceLock lock(s);
-    if (channel.size == 1) {
-        if (channel.values[0] != channel.values[0]) return true; // missing
-        // One pixel alone may lie under an axis line: a lone sample is a
-        // small square that shows around it.
-        const Vertex p = sample_point(view, channel.times[0], channel.values[0]);
+    if (!(channel.times_sorted ? draw_by_columns(s) : draw_in_pieces(s, scratch))) return false;
+    mark_lone_samples(s);
+    return true;
+}
+
+void SeriesDrawing::mark_lone_samples(SDL_Surface* s) const {
+    // One pixel alone may lie under an axis line, or go unseen: a sample
+    // alone is a small square that shows around it. Such a sample is the
+    // first, or follows a missing value.
+    const auto& t = channel.times;
+    const auto& v = channel.values;
+    const std::size_t n = channel.size;
+    auto present = [&](std::size_t i) { return v[i] == v[i]; };
+    auto lone = [&](std::size_t i) {
+        return present(i) && (i == 0 || !present(i - 1)) && (i + 1 == n || !present(i + 1));
+    };
+    auto mark = [&](std::size_t i) {
+        const Vertex p = sample_point(view, t[i], v[i]);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) set_if_inside(s, {p.x + dx, p.y + dy}, color);
-        return true;
+    };
+    if (lone(0)) mark(0);
+    for (std::size_t k = 0; k < channel.missing_count; ++k) {
+        const std::size_t i = channel.missing[k] + 1;
+        if (i < n && lone(i)) mark(i);
     }
-    if (channel.times_sorted) return draw_by_columns(s);
-    return draw_every_sample(s);
+}
+
+std::vector<Surface> scratch_for(const Channel& channel, int w, int h) {
+    std::vector<Surface> made;
+    if (channel.times_sorted || w <= 0 || h <= 0) return made;
+    const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(w) * h;
+    const std::size_t count =
+        std::min({std::size_t{usable_cores()} - 1, channel.size / fewest_a_piece, budget / bytes});
+    for (std::size_t k = 1; k < count + 1; ++k) {
+        Surface s = Surface::drawing_area(w, h);
+        if (!s) break; // no memory for more
+        made.push_back(std::move(s));
+    }
+    return made;
+}
+
+bool SeriesDrawing::draw_in_pieces(SDL_Surface* s, std::vector<Surface>* scratch) {
+    std::vector<SDL_Surface*> on{s};
+    if (scratch)
+        for (Surface& other : *scratch)
+            if (other && other.get()->w == s->w && other.get()->h == s->h &&
+                on.size() < std::max<std::size_t>(1, channel.size / fewest_a_piece))
+                on.push_back(other.get());
+    const std::size_t count = on.size(), last = channel.size - 1;
+    if (pieces.size() < count) pieces.resize(count);
+    // Pieces of the samples, each sharing its end sample with the next one's
+    // start, handed out in turn, so that every thread has some of each part
+    // of the file (the joins of one part may be longer than another's).
+    const std::size_t parts = count == 1 ? 1 : count * 16;
+    auto edge = [&](std::size_t k) { return last / parts * k + last % parts * k / parts; };
+    std::vector<std::vector<StretchDrawing::Piece>> share(count);
+    for (std::size_t k = 0; k < parts; ++k) share[k % count].push_back({edge(k), edge(k + 1)});
+    std::vector<char> done(count, 0);
+    std::vector<std::exception_ptr> failures(count);
+    auto piece = [&](std::size_t k) {
+        try {
+            done[k] = (k == 0 || clear_surface(on[k])) &&
+                      pieces[k].draw(on[k], channel, view, color, share[k], 0, s->w, stop);
+        } catch (...) {
+            // On the thread: a failed drawing, not the end of the program.
+            failures[k] = std::current_exception();
+        }
+    };
+    // Locked here, on the drawing's own thread; `s` is already.
+    std::deque<SurfaceLock> locks;
+    for (std::size_t k = 1; k < count; ++k) locks.emplace_back(on[k]);
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < count; ++k) {
+        try {
+            helpers.emplace_back(piece, k);
+        } catch (const std::system_error&) {
+            piece(k); // no thread to be had: this one draws it
+        }
+    }
+    piece(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    if (!std::all_of(done.begin(), done.end(), [](char d) { return d != 0; })) return false;
+    for (std::size_t k = 1; k < count; ++k)
+        if (!lay_over(s, on[k])) return false;
+    return true;
+}
+
+bool SeriesDrawing::lay_over(SDL_Surface* s, SDL_Surface* piece) const {
+    const auto* from = static_cast<const Uint8*>(piece->pixels);
+    auto* to = static_cast<Uint8*>(s->pixels);
+    // Rows between two looks at the stop flag: about a million pixels.
+    const int band = std::max(1, (1 << 20) / std::max(1, s->w));
+    for (int row = 0; row < s->h; ++row) {
+        if (row % band == 0 && stopped()) return false;
+        const auto* a = reinterpret_cast<const Uint32*>(from + std::ptrdiff_t{row} * piece->pitch);
+        auto* b = reinterpret_cast<Uint32*>(to + std::ptrdiff_t{row} * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (a[x] == color) b[x] = color;
+    }
+    return true;
 }
 
 bool SeriesDrawing::clear_surface(SDL_Surface* s) const {
@@ -68,11 +180,11 @@ bool SeriesDrawing::draw_joins(SDL_Surface* s) const {
 
 bool SeriesDrawing::draw_by_columns(SDL_Surface* s) {
     const std::size_t n = channel.size;
-    const SampleTimes& t = channel.times;
-    const float* v = channel.values;
+    const auto& t = channel.times;
+    const auto& v = channel.values;
     columns->update(channel, view);
     auto row = [&](float value) { return view.value().pixel_of(value); };
-    auto present = [v](std::size_t i) { return v[i] == v[i]; };
+    auto present = [&v](std::size_t i) { return v[i] == v[i]; };
     // A missing value breaks the line: what came before is drawn, with its
     // last sample's own pixel, and a new line begins after it.
     auto end_line = [&] {
@@ -120,120 +232,4 @@ bool SeriesDrawing::draw_by_columns(SDL_Surface* s) {
     if (after < n && present(after)) emit(vertices, sample_point(view, t[after], v[after]));
     // The line's last sample: its pixel where it lies inside.
     return end_line();
-}
-
-bool SeriesDrawing::draw_every_sample(SDL_Surface* s) {
-    // Samples in time order give at most 4 vertices a column; times that go
-    // back and forth give many more, which are drawn as they come, but for
-    // joins that would set no pixel not set already.
-    const std::size_t keep_limit = 16 * static_cast<std::size_t>(std::max(1, s->w));
-    constexpr std::size_t piece = 4096;
-    vertices.clear();
-    coverage.reset(s->w, s->h);
-    std::size_t drawn = 0, learn_at = learn_after;
-    // Covered joins cost a few lookups: the stop flag is looked at after so
-    // many of them, and after every join drawn, which may cross the surface.
-    constexpr std::size_t covered_between_looks = 1024;
-    std::size_t covered = 0;
-    auto draw_uncovered = [&] {
-        for (std::size_t i = 1; i < vertices.size(); ++i) {
-            const Vertex a = vertices[i - 1], b = vertices[i];
-            if (coverage.covers(a.x, a.y, b.x, b.y)) {
-                if (++covered % covered_between_looks == 0 && stopped()) return false;
-                continue;
-            }
-            draw_join_in_pieces(s, a, b);
-            if (stopped()) return false;
-            // What is solid now, learnt again as often as drawing costs more.
-            if (++drawn == learn_at) {
-                if (!coverage.learn(s, color, stop)) return false;
-                learn_at += std::max(learn_after, drawn / 4);
-            }
-        }
-        return true;
-    };
-    ColumnReducer reducer(view);
-    // The line so far, with its last sample's own pixel; a missing value
-    // breaks it, and a new line begins after it.
-    auto end_line = [&] {
-        reducer.finish(vertices);
-        if (!draw_uncovered()) return false;
-        if (!vertices.empty()) set_if_inside(s, vertices.back(), color);
-        vertices.clear();
-        reducer = ColumnReducer(view);
-        return true;
-    };
-    const SampleTimes& t = channel.times;
-    const float* v = channel.values;
-    const std::size_t n = channel.size;
-    for (std::size_t i = 0; i < n; i += piece) {
-        if (stopped()) return false;
-        const std::size_t end = std::min(i + piece, n);
-        if (channel.missing_within(i, end)) {
-            std::size_t from = i;
-            for (std::size_t k = i; k < end; ++k) {
-                if (v[k] == v[k]) continue;
-                reducer.add(t + from, v + from, k - from, vertices);
-                if (!end_line()) return false;
-                from = k + 1;
-            }
-            reducer.add(t + from, v + from, end - from, vertices);
-        } else {
-            reducer.add(t + i, v + i, end - i, vertices);
-        }
-        if (vertices.size() > keep_limit) {
-            // Draw what is finished; the last vertex starts the next join.
-            if (!draw_uncovered()) return false;
-            vertices.front() = vertices.back();
-            vertices.resize(1);
-        }
-    }
-    return end_line();
-}
-
-void SeriesDrawing::draw_join_in_pieces(SDL_Surface* s, Vertex a, Vertex b) {
-    // A long join crosses the picture diagonally; its bounding box is large
-    // where its pixels are few. Piece by piece along its major axis, each
-    // piece's pixels lie within half a pixel of the ideal line, so a box a
-    // pixel wider than that holds them: pieces whose box is covered need not
-    // be drawn, the rest are drawn within their stretch of the major axis.
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const bool steep = std::fabs(dy) >= std::fabs(dx);
-    // Short joins, and those nearly straight along an axis, which are
-    // drawn as a few runs, cost less drawn whole.
-    const double major = std::max(std::fabs(dx), std::fabs(dy));
-    const double minor = std::min(std::fabs(dx), std::fabs(dy));
-    constexpr int piece = 32;
-    if (major <= 2 * piece || major >= 4 * minor) {
-        draw_line(s, a.x, a.y, b.x, b.y, color);
-        return;
-    }
-    auto inside = [s](Vertex p) { return p.x >= 0 && p.x < s->w && p.y >= 0 && p.y < s->h; };
-    if (inside(a) && inside(b)) {
-        // One walk along the whole join, the covered pieces stepped over.
-        draw_line_skipping(
-            s, a.x, a.y, b.x, b.y, color, piece,
-            [](const void* coverage, const Box& box) {
-                return static_cast<const Coverage*>(coverage)->covers(
-                    box.x, box.y, box.x + box.w - 1, box.y + box.h - 1);
-            },
-            &coverage);
-        return;
-    }
-    const int u0 = steep ? a.y : a.x, u1 = steep ? b.y : b.x;
-    const int v0 = steep ? a.x : a.y;
-    const int u_size = steep ? s->h : s->w, v_size = steep ? s->w : s->h;
-    const double slope = steep ? dx / dy : dy / dx; // minor per major pixel
-    const int from = std::max(std::min(u0, u1), 0), to = std::min(std::max(u0, u1), u_size - 1);
-    for (int p0 = from; p0 <= to; p0 += piece) {
-        const int p1 = std::min(p0 + piece - 1, to);
-        const double m0 = v0 + (p0 - u0) * slope, m1 = v0 + (p1 - u0) * slope;
-        const int low = static_cast<int>(std::floor(std::min(m0, m1))) - 1;
-        const int high = static_cast<int>(std::ceil(std::max(m0, m1))) + 1;
-        if (steep ? coverage.covers(low, p0, high, p1) : coverage.covers(p0, low, p1, high))
-            continue;
-        const Box stretch =
-            steep ? Box{0, p0, v_size, p1 - p0 + 1} : Box{p0, 0, p1 - p0 + 1, v_size};
-        draw_line_within(s, stretch, a.x, a.y, b.x, b.y, color);
-    }
 }

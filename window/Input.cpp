@@ -76,8 +76,10 @@ Command Input::react_to_key(SDLKey key, const View* view) {
     return std::visit(
         [this, view](const auto& c) -> Command {
             using C = std::decay_t<decltype(c)>;
-            // Quitting and toggling also while there is nothing to navigate.
-            if constexpr (std::is_same_v<C, command::Quit> || std::is_same_v<C, command::Toggle>)
+            // Quitting, toggling and saving (once the picture is ready) also
+            // while there is nothing to navigate.
+            if constexpr (std::is_same_v<C, command::Quit> || std::is_same_v<C, command::Toggle> ||
+                          std::is_same_v<C, command::Save>)
                 return c;
             else if (!view)
                 return {};

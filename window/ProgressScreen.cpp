@@ -77,3 +77,22 @@ void ProgressScreen::draw(Screen& screen, const std::string& file, std::uint64_t
         screen.update_all();
     shown = true;
 }
+
+void ProgressScreen::drawing(Screen& screen, const std::string& file) {
+    if (drawing_shown) return;
+    drawing_shown = true;
+    // Only the strip of the bar and its line, where the bar was: filling and
+    // sending a whole screen of 16383 × 16383 pixels would hold up the
+    // window for seconds.
+    const int width = screen.width(), height = screen.height();
+    const int y = height / 2;
+    const Box area{0, y - G::progress_text_height - G::progress_text_gap, width,
+                   G::progress_bar_height + G::progress_text_height + G::progress_text_gap};
+    screen.fill(area, Palette::background);
+    Text caption("Drawing " + file + "...");
+    caption.set_font_size(G::progress_points);
+    caption.draw();
+    if (SDL_Surface* s = caption.get_surface())
+        blit_surface((width - s->w) / 2, y - s->h - G::progress_text_gap, s, screen.surface());
+    screen.update({area});
+}

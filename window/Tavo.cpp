@@ -160,9 +160,11 @@ bool Tavo::carry_out(const Command& c) {
         chart_change = navigate.forward();
     } else if (std::holds_alternative<command::Save>(c)) {
         // The picture shown, brought up to date where it can be at once,
-        // without what the pointer adds to it.
+        // without what the pointer adds to it; while the first samples are
+        // read or a drawing is on its way, the picture once it is ready.
         present();
-        reports.saved(save_picture(chart.get_surface(), file));
+        save_when_ready = true;
+        save_if_ready();
         chart_change = false;
     } else if (std::holds_alternative<command::ExportSamples>(c)) {
         reports.saved(save_samples(*layout_read, chart.data(), exported_span(), file));
@@ -274,6 +276,7 @@ void Tavo::present() {
         measurement_stale = true;
         painting = !chart.draw_with(background);
         if (!painting) {
+            save_if_ready();
             overlays_changed = false;
             if (static_cast<std::size_t>(screen.width()) * screen.height() <= quick_area) {
                 draw();
@@ -283,9 +286,16 @@ void Tavo::present() {
             // the loop, so that events are served in between.
             overlays.forget();
             showing_from = 0;
-        } else {
+        } else if (chart_shown) {
             overlays_changed = true; // the mark goes on the last picture
         }
+    }
+    if (!chart_shown) {
+        // No chart yet: the screen says that it is being drawn, and nothing
+        // goes over that.
+        if (painting) progress.drawing(screen, file);
+        overlays_changed = false;
+        if (showing_from < 0) return;
     }
     if (showing_from >= 0) {
         show_strip();
@@ -308,6 +318,12 @@ void Tavo::present() {
     screen.update(changed);
 }
 
+void Tavo::save_if_ready() {
+    if (!save_when_ready || !has_data || painting || chart_changed) return;
+    save_when_ready = false;
+    reports.saved(save_picture(chart.get_surface(), file));
+}
+
 void Tavo::show_strip() {
     const int rows = std::max(1, static_cast<int>(strip_pixels / std::max(1, screen.width())));
     const int to = std::min(screen.height(), showing_from + rows);
@@ -320,11 +336,13 @@ void Tavo::show_strip() {
     showing_from = to;
     if (showing_from < screen.height()) return;
     showing_from = -1;
+    chart_shown = true;
     overlays_changed = true;
 }
 
 void Tavo::draw() {
     showing_from = -1;
+    chart_shown = true;
     // The chart's picture is opaque and covers the screen: one blit shows it.
     SDL_Surface* picture = chart.get_surface();
     if (!picture || picture->w != target->w || picture->h != target->h)

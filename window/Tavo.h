@@ -105,6 +105,8 @@ private:
     void present();
     // Shows the next strip of a large picture.
     void show_strip();
+    // Saves the picture asked for by s, once it shows what the window is to show.
+    void save_if_ready();
     std::string readout_at(int column) const;
     // The measurement box's lines, worked out again only once stale.
     const std::vector<std::string>& measurement();
@@ -142,7 +144,9 @@ private:
     // What present() has to do.
     bool chart_changed = true;
     bool overlays_changed = false;
-    bool painting = false; // the picture shown waits for a drawing beside
+    bool painting = false;        // the picture shown waits for a drawing beside
+    bool save_when_ready = false; // s was pressed: the picture is saved once it is ready
+    bool chart_shown = false;     // a chart has been on screen
     // A large picture is shown a strip at a time: the next row from the top,
     // -1 when it is all shown.
     int showing_from = -1;

@@ -15,10 +15,10 @@
 
 namespace {
 
-TEST(Coverage, CoversBoxesWithinTheLongestSetRunOfEveryColumn) {
+TEST(Coverage, CoversBoxesWhosePixelsAreAllSet) {
     Surface s = make_surface(6, 10);
-    // Columns 0..5: rows set 2..7, 0..9, 3..5 and 7..9 (as long: the lower
-    // counts), none, 0..9, 1..8. Column 3 is all set in another colour.
+    // Columns 0..5: rows set 2..7, 0..9, 3..5 and 7..9, none, 0..9, 1..8.
+    // Column 3 is all set in another colour.
     const struct {
         int x, from, to;
     } runs[] = {{0, 2, 7}, {1, 0, 9}, {2, 3, 5}, {2, 7, 9}, {4, 0, 9}, {5, 1, 8}};
@@ -38,17 +38,58 @@ TEST(Coverage, CoversBoxesWithinTheLongestSetRunOfEveryColumn) {
         int x0, y0, x1, y1;
         bool covered;
     } cases[] = {
-        {1, 0, 1, 9, true},   {0, 2, 1, 7, true},  {1, 7, 0, 2, true},  // any order
-        {0, 1, 1, 7, false},  {2, 3, 2, 5, true},  {2, 7, 2, 9, false}, // the longest run only
-        {0, 3, 2, 5, true},   {0, 3, 3, 5, false}, {4, 0, 5, 8, false}, {4, 1, 5, 8, true},
-        {4, -3, 5, 8, false}, {4, 1, 9, 8, true}, // off the right edge: only what is on it counts
-        {1, -3, 1, 40, true}, {3, 0, 3, 0, false},
+        {1, 0, 1, 9, true},
+        {0, 2, 1, 7, true},
+        {1, 7, 0, 2, true}, // any order
+        {0, 1, 1, 7, false},
+        {2, 3, 2, 5, true},
+        {2, 7, 2, 9, true}, // every run
+        {2, 5, 2, 7, false},
+        {0, 3, 2, 5, true},
+        {0, 3, 3, 5, false},
+        {4, 0, 5, 8, false},
+        {4, 1, 5, 8, true},
+        {4, -3, 5, 8, false},
+        {4, 1, 9, 8, true}, // off the right edge: only
+                            // what is on it counts
+        {1, -3, 1, 40, true},
+        {3, 0, 3, 0, false},
     };
     for (const auto& b : cases)
         EXPECT_EQ(c.covers(b.x0, b.y0, b.x1, b.y1), b.covered)
             << b.x0 << ", " << b.y0 << " to " << b.x1 << ", " << b.y1;
+    // Columns 4 and 5 alone: boxes left of them are covered (not theirs to
+    // draw), those within as before.
+    ASSERT_TRUE(c.learn(s.get(), 0x123456, nullptr, 4, 6));
+    const struct {
+        int x0, y0, x1, y1;
+        bool covered;
+    } band[] = {{0, 0, 3, 9, true}, {3, 0, 5, 8, false}, {3, 1, 5, 8, true},
+                {4, 0, 4, 9, true}, {5, 0, 5, 9, false}, {6, 0, 9, 9, true}};
+    for (const auto& b : band)
+        EXPECT_EQ(c.covers(b.x0, b.y0, b.x1, b.y1), b.covered)
+            << "columns 4 and 5: " << b.x0 << ", " << b.y0 << " to " << b.x1 << ", " << b.y1;
     c.reset(6, 10);
     EXPECT_FALSE(c.covers(1, 1, 1, 1)) << "a cleared surface covers nothing";
+}
+
+// On a huge surface the table holds tiles of several pixels: a box is
+// covered only where every tile it touches is wholly set, never more.
+TEST(Coverage, OnHugeSurfacesTilesAreCoveredWholeOrNot) {
+    const int w = 4096, h = 2048; // twice the entries the table holds: tiles of 2 × 2
+    Surface s = make_surface(w, h);
+    constexpr Uint32 ink = 0x123456;
+    // Rows 100..199 set in columns 10..19; row 99 only in column 10.
+    for (int x = 10; x < 20; ++x)
+        for (int y = 100; y < 200; ++y) put_pixel(s.get(), x, y, ink);
+    put_pixel(s.get(), 10, 99, ink);
+    Coverage c;
+    ASSERT_TRUE(c.learn(s.get(), ink));
+    EXPECT_TRUE(c.covers(10, 100, 19, 199));
+    EXPECT_FALSE(c.covers(10, 99, 10, 99)) << "its tile is not wholly set";
+    EXPECT_FALSE(c.covers(9, 100, 19, 199));
+    EXPECT_FALSE(c.covers(10, 100, 20, 199));
+    EXPECT_FALSE(c.covers(10, 100, 19, 200));
 }
 
 // Times that jump across the span at every sample: the joins soon cover the

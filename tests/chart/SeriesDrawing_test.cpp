@@ -19,7 +19,8 @@ constexpr Uint32 ink = 0x7C48E8;
 const float missing = std::numeric_limits<float>::quiet_NaN();
 
 // The plain rule with missing values: every join between two consecutive
-// samples that are both there, and the last sample of each unbroken line.
+// samples that are both there, and the last sample of each unbroken line; a
+// line of one sample is a square of 3 × 3 pixels around it.
 Surface plain_lines(const std::vector<double>& t, const std::vector<float>& v, const View& view) {
     Surface s = make_surface(view.width(), view.height());
     std::size_t i = 0;
@@ -28,6 +29,7 @@ Surface plain_lines(const std::vector<double>& t, const std::vector<float>& v, c
             ++i;
             continue;
         }
+        const std::size_t first = i;
         Vertex p = sample_point(view, t[i], v[i]);
         for (++i; i < t.size() && v[i] == v[i]; ++i) {
             const Vertex q = sample_point(view, t[i], v[i]);
@@ -35,8 +37,27 @@ Surface plain_lines(const std::vector<double>& t, const std::vector<float>& v, c
             p = q;
         }
         put_pixel(s.get(), p.x, p.y, ink);
+        if (i - first == 1)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) put_pixel(s.get(), p.x + dx, p.y + dy, ink);
     }
     return s;
+}
+
+// How many pixels of two surfaces of one size differ.
+std::size_t different_pixels(SDL_Surface* a, SDL_Surface* b) {
+    std::size_t n = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) n += pixel_at(a, x, y) != pixel_at(b, x, y);
+    return n;
+}
+
+// Positions of the missing values, as the store keeps them.
+std::vector<std::size_t> missing_of(const std::vector<float>& v) {
+    std::vector<std::size_t> where;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (v[i] != v[i]) where.push_back(i);
+    return where;
 }
 
 // Missing values break a series' line, on both ways of drawing it, and
@@ -64,9 +85,7 @@ TEST(SeriesDrawing, MissingValuesBreakTheLineOnBothPaths) {
         }
         if (round % 7 == 0) v[0] = missing;
         if (round % 11 == 0) v[n - 1] = missing;
-        std::vector<std::size_t> where;
-        for (std::size_t i = 0; i < n; ++i)
-            if (v[i] != v[i]) where.push_back(i);
+        const std::vector<std::size_t> where = missing_of(v);
 
         Samples store(n);
         ASSERT_TRUE(store.append(t.data(), v.data(), v.data(), n));
@@ -136,6 +155,89 @@ TEST(SeriesDrawing, AStopEndsEveryPathUnfinished) {
         EXPECT_LE(set, c.most_set);
         EXPECT_EQ(other, 0u);
         EXPECT_GT(pixels_not(whole.get(), before).size(), 10 * (c.most_set + 1));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Times in any order give the picture of the plain polyline, on one thread
+// and on several (pieces of the samples), whatever the order: in order, in sweeps
+// across the span, rows that each jump across it, at random, and in steps
+// back by a little; with and without missing values, on views of the whole
+// and of a part, at sizes up to a window's.
+TEST(SeriesDrawing, AnyOrderOfTimesGivesThePlainPicture) {
+    enum class Order { sorted, sweeps, jumping, random, steps_back };
+    const struct {
+        const char* name;
+        Order order;
+        std::size_t n;
+        int gaps; // runs of missing values
+    } cases[] = {
+        {"in order", Order::sorted, 40000, 0},
+        {"in order, gaps", Order::sorted, 40000, 40},
+        {"sweeps", Order::sweeps, 60000, 0},
+        {"sweeps, gaps", Order::sweeps, 60000, 300},
+        {"jumping rows", Order::jumping, 20000, 0},
+        {"jumping rows, gaps", Order::jumping, 20000, 300},
+        {"random", Order::random, 10000, 0},
+        {"random, gaps", Order::random, 10000, 1000},
+        {"steps back", Order::steps_back, 100000, 50},
+    };
+    const struct {
+        int w, h;
+        bool part; // a view of a part of the span, samples left and right of it
+    } sizes[] = {{1024, 640, false}, {1024, 640, true}, {333, 97, true}, {64, 700, false}};
+    std::mt19937 rng(21);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> t(c.n);
+        std::vector<float> v(c.n);
+        const std::size_t sweep = 1000;
+        for (std::size_t i = 0; i < c.n; ++i) {
+            std::size_t row = i;
+            if (c.order == Order::sweeps) row = (i % sweep) * (c.n / sweep) + i / sweep;
+            if (c.order == Order::jumping) row = i % 2 ? c.n - 1 - i / 2 : i / 2;
+            if (c.order == Order::random) row = rng() % c.n;
+            if (c.order == Order::steps_back) row = i - (i % 700 == 699 ? 350 : 0);
+            t[i] = double(row) * 1e-4;
+            v[i] = float(2.5 * std::sin(double(row) * 0.0031) +
+                         std::normal_distribution<double>(0, 0.05)(rng));
+        }
+        for (int g = 0; g < c.gaps; ++g) {
+            const std::size_t at = rng() % c.n, length = 1 + rng() % 3;
+            for (std::size_t k = at; k < std::min(c.n, at + length); ++k) v[k] = missing;
+        }
+        const std::vector<std::size_t> where = missing_of(v);
+        Samples store(c.n);
+        ASSERT_TRUE(store.append(t.data(), v.data(), v.data(), c.n));
+        const Span all{*std::min_element(t.begin(), t.end()),
+                       *std::max_element(t.begin(), t.end())};
+        const bool sorted = c.order == Order::sorted;
+        const Channel channel{store.times(), store.first(), c.n, sorted, &store.first_index(), 1,
+                              where.data(),  where.size()};
+        for (const auto& size : sizes) {
+            const double length = all.high - all.low;
+            const Span time =
+                size.part ? Span{all.low + 0.3 * length, all.low + 0.55 * length} : all;
+            const View view(size.w, size.h, drawable(time, size.w), {-2.7, 2.7});
+            const Surface want = plain_lines(t, v, view);
+            for (unsigned threads : {1u, 2u, 5u}) {
+                Surface got = make_surface(size.w, size.h);
+                // Scratch in the ink everywhere: what was there before must
+                // not show.
+                std::vector<Surface> scratch;
+                for (unsigned k = 1; k < threads; ++k)
+                    scratch.push_back(make_surface(size.w, size.h, ink));
+                SeriesDrawing drawing;
+                ASSERT_TRUE(
+                    drawing.draw(got.get(), channel, view, ink, nullptr, nullptr, true, &scratch));
+                ASSERT_EQ(different_pixels(got.get(), want.get()), 0u)
+                    << size.w << " x " << size.h << (size.part ? ", a part" : ", the whole") << ", "
+                    << threads << " threads";
+            }
+        }
     }
 }
 

@@ -77,34 +77,72 @@ TEST(Faults, ClosingTheWindowAtAnyMoment) {
 }
 
 // q and SIGTERM end the program at once while a drawing that would take
-// minutes runs beside the window: times that jump back and forth at every
-// sample, on the largest window, where every join crosses 16383 pixels.
+// minutes runs beside the window, on the largest window, whatever the order
+// of the times: where they jump back and forth at every sample, every join
+// crosses 16383 pixels. The time to the end is a benchmark's to measure
+// (bench/quit_latency); here it is held to a bound that waiting for the
+// drawing would break.
 TEST(Faults, QuitWhileADrawingOfMinutesRunsBeside) {
     const struct {
         const char* name;
         std::function<void(TavoRun&)> quit;
-    } cases[] = {
+    } ways[] = {
         {"q", [](TavoRun& t) { t.key("q"); }},
         {"SIGTERM", [](TavoRun& t) { t.signal(SIGTERM); }},
     };
+    const struct {
+        const char* name;
+        const char* options; // of the generator
+    } orders[] = {{"back and forth", " 1 back-and-forth"}, {"in order", ""}};
     XServer x;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TavoRun tavo(x, std::nullopt,
-                     {.args = {"--size", "16383x16383"}, .prepare = [](const std::string& folder) {
-                          ASSERT_EQ(run(make_measurement_binary() + " 2000000 " + folder +
-                                        "/TAVO.DAT 1 back-and-forth"),
-                                    0);
-                      }});
-        ASSERT_NE(tavo.wait_for_window(seconds), 0u);
-        // Read in a fraction of that: the drawing is on its way.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        c.quit(tavo);
-        // Far less than the drawing would take.
-        EXPECT_EQ(tavo.wait_exit(15), 0);
-        EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
-        EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
+    for (const auto& order : orders) {
+        for (const auto& c : ways) {
+            SCOPED_TRACE(std::string(c.name) + ", times " + order.name);
+            const std::string generator_options = order.options;
+            TavoRun tavo(
+                x, std::nullopt,
+                {.args = {"--size", "16383x16383"}, .prepare = [&](const std::string& folder) {
+                     ASSERT_EQ(run(make_measurement_binary() + " 2000000 " + folder + "/TAVO.DAT" +
+                                   generator_options),
+                               0);
+                 }});
+            ASSERT_NE(tavo.wait_for_window(seconds), 0u);
+            // Read in a fraction of that: the drawing is on its way.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const auto asked = std::chrono::steady_clock::now();
+            c.quit(tavo);
+            EXPECT_EQ(tavo.wait_exit(15), 0);
+            // Far less than the drawing would take, on a slow shared machine.
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+            EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
+            EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
+        }
     }
+}
+
+// s pressed while the first chart is read and drawn saves that chart once it
+// is there, not a picture of nothing.
+TEST(Faults, SaveDuringTheFirstDrawingSavesTheChart) {
+    XServer x;
+    TavoRun tavo(x, std::nullopt, {.prepare = [](const std::string& folder) {
+                     ASSERT_EQ(run(make_measurement_binary() + " 3000000 " + folder +
+                                   "/TAVO.DAT 1 back-and-forth"),
+                               0);
+                 }});
+    ASSERT_NE(tavo.wait_for_window(seconds), 0u);
+    tavo.key("s");
+    ASSERT_TRUE(legend_drawn(tavo.wait_for_picture(legend_drawn, seconds)));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (tavo.out().find("Saved") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tavo.key("q");
+    EXPECT_EQ(tavo.wait_exit(seconds), 0);
+    EXPECT_EQ(tavo.out(), banner + "Saved TAVO-1.png\nGoodbye!\n");
+    const Screenshot saved = png_pixels(tavo.folder() + "/TAVO-1.png");
+    EXPECT_TRUE(legend_drawn(saved));
+    EXPECT_GT(graph_pixels(saved, color_a), 10000) << "the graphs, not only the legend";
+    EXPECT_GT(graph_pixels(saved, color_b), 10000);
 }
 
 // Waits until the window shows `done` and then keeps showing it for

@@ -74,7 +74,7 @@ TEST(Input, KeysGiveTheirCommandsWhateverModifierIsHeld) {
         {SDLK_f, "fit", "nothing"},
         {SDLK_r, "whole file", "nothing"},
         {SDLK_HOME, "whole file", "nothing"},
-        {SDLK_s, "save", "nothing"},
+        {SDLK_s, "save", "save"}, // kept until the picture is ready
         {SDLK_x, "nothing", "nothing"},
         {SDLK_RETURN, "nothing", "nothing"},
         {SDLK_LSHIFT, "nothing", "nothing"},

@@ -1,0 +1,224 @@
+#include "chart/StretchDrawing.h"
+
+#include "chart/scale.h"
+#include "items/raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Joins drawn before the coverage is learnt first.
+constexpr std::size_t learn_after = 4096;
+// Covered joins or samples looked at between two looks at the stop flag.
+constexpr std::size_t between_looks = 4096;
+// Joins are drawn in pieces of at most so many pixels along their major axis.
+constexpr int piece = 32;
+} // namespace
+
+bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32 ink,
+                          const std::vector<Piece>& pieces, int first, int end,
+                          const std::atomic<bool>* stop_flag) {
+    surface = s;
+    channel = c;
+    view = v;
+    color = ink;
+    band_first = first;
+    band_end = end;
+    stop = stop_flag;
+    vertices.clear();
+    coverage.reset(end - first, s->h, first);
+    drawn = covered = work = 0;
+    learn_at = learn_after;
+    if (stopped()) return false;
+    const auto& t = channel.times;
+    for (const Piece& piece : pieces) {
+        const std::size_t n = piece.to + 1;
+        for (std::size_t a = piece.from; a < n;) {
+            std::size_t b = a + 1;
+            for (; b < n && t[b] >= t[b - 1]; ++b)
+                if (++work % between_looks == 0 && stopped()) return false;
+            if (!add_stretch(a, b)) return false;
+            if (vertices.size() > keep_limit() && !draw_joins()) return false;
+            a = b;
+            if (++work % between_looks == 0 && stopped()) return false;
+        }
+        if (!end_line()) return false;
+    }
+    return true;
+}
+
+int StretchDrawing::column_of(std::size_t i) const {
+    return view.time().pixel_of(channel.times[i]);
+}
+
+std::size_t StretchDrawing::first_at(std::size_t from, std::size_t to, int column) const {
+    // Columns never fall as time grows.
+    while (from < to) {
+        const std::size_t mid = from + (to - from) / 2;
+        if (column_of(mid) < column)
+            from = mid + 1;
+        else
+            to = mid;
+    }
+    return from;
+}
+
+bool StretchDrawing::add_stretch(std::size_t a, std::size_t b) {
+    const std::size_t low = first_at(a, b, band_first), high = first_at(low, b, band_end);
+    // Left of the band, joins between samples set no pixel in it: only the
+    // first sample counts, for the join from the stretch before, and the
+    // last, for the join into the band (a missing value between them breaks
+    // only joins that set nothing). The same right of it.
+    auto outside = [&](std::size_t from, std::size_t last) {
+        return add_sample(from) && (last == from || add_sample(last));
+    };
+    if (low > a && !outside(a, low - 1)) return false;
+    if (!add_within(low, high)) return false;
+    return high == b || outside(high, b - 1);
+}
+
+bool StretchDrawing::add_within(std::size_t from, std::size_t to) {
+    auto row = [&](float value) { return view.value().pixel_of(value); };
+    const auto& v = channel.values;
+    for (std::size_t k = from; k < to;) {
+        const int c = column_of(k);
+        // The end of the column: galloping, then binary search, so that a
+        // sample a column costs a look or two and a million of them a few
+        // dozen.
+        std::size_t low = k + 1, high = k + 1, step = 1;
+        while (high < to && column_of(high) <= c) {
+            low = high + 1;
+            step *= 2;
+            high = k + step;
+        }
+        const std::size_t e = first_at(low, std::min(high, to), c + 1);
+        if (e - k == 1 || channel.missing_within(k, e)) {
+            // Joins within the column only between samples that are there.
+            for (std::size_t i = k; i < e; ++i)
+                if (!add_sample(i)) return false;
+        } else {
+            // Inside one column the joins are vertical and cover every row
+            // from the lowest to the highest sample, in whatever order they
+            // come; the joins to the neighbouring columns start and end at
+            // the first and the last sample.
+            const Range r = channel.range(k, e);
+            emit({c, row(v[k])});
+            emit({c, row(r.low)});
+            emit({c, row(r.high)});
+            emit({c, row(v[e - 1])});
+        }
+        if (vertices.size() > keep_limit() && !draw_joins()) return false;
+        work += e - k;
+        if (work >= between_looks) {
+            work = 0;
+            if (stopped()) return false;
+        }
+        k = e;
+    }
+    return true;
+}
+
+bool StretchDrawing::add_sample(std::size_t i) {
+    const float value = channel.values[i];
+    if (value != value) return end_line(); // missing
+    emit(sample_point(view, channel.times[i], value));
+    return true;
+}
+
+void StretchDrawing::emit(Vertex p) {
+    // A repeated vertex is a join of length zero: it sets no pixel.
+    if (vertices.empty() || vertices.back() != p) vertices.push_back(p);
+}
+
+bool StretchDrawing::end_line() {
+    if (!draw_joins()) return false;
+    if (!vertices.empty() && inside(vertices.back()))
+        put_pixel(surface, vertices.back().x, vertices.back().y, color);
+    vertices.clear();
+    return true;
+}
+
+bool StretchDrawing::draw_joins() {
+    for (std::size_t i = 1; i < vertices.size(); ++i) {
+        const Vertex a = vertices[i - 1], b = vertices[i];
+        if (coverage.covers(a.x, a.y, b.x, b.y)) {
+            if (++covered % between_looks == 0 && stopped()) return false;
+            continue;
+        }
+        draw_join(a, b);
+        // A join may cross the whole surface: the stop flag after each.
+        if (stopped()) return false;
+        // What is solid now, learnt again as often as drawing costs more:
+        // after a sixteenth more joins drawn, and no sooner than so many as
+        // cost about what learning a pixel each costs.
+        if (++drawn == learn_at) {
+            if (!coverage.learn(surface, color, stop, band_first, band_end)) return false;
+            const std::size_t pixels = static_cast<std::size_t>(band_end - band_first) *
+                                       static_cast<std::size_t>(surface->h);
+            learn_at += std::max({learn_after, drawn / 16, pixels / 256});
+        }
+    }
+    // The last vertex begins the next join.
+    if (vertices.size() > 1) {
+        vertices.front() = vertices.back();
+        vertices.resize(1);
+    }
+    return true;
+}
+
+void StretchDrawing::draw_join(Vertex a, Vertex b) {
+    const Box band{band_first, 0, band_end - band_first, surface->h};
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double major = std::max(std::fabs(dx), std::fabs(dy));
+    const double minor = std::min(std::fabs(dx), std::fabs(dy));
+    if (inside(a) && inside(b)) {
+        // All its pixels lie in the band: one walk along the whole join,
+        // the covered pieces stepped over (its set-up costs less than the
+        // clipped line's).
+        draw_line_skipping(
+            surface, a.x, a.y, b.x, b.y, color, piece,
+            [](const void* coverage, const Box& box) {
+                return static_cast<const Coverage*>(coverage)->covers(
+                    box.x, box.y, box.x + box.w - 1, box.y + box.h - 1);
+            },
+            &coverage);
+        return;
+    }
+    // Short joins, and those nearly straight along an axis, which are
+    // drawn as a few runs, cost less drawn whole.
+    if (major <= 2 * piece || major >= 4 * minor) {
+        draw_line_within(surface, band, a.x, a.y, b.x, b.y, color);
+        return;
+    }
+    // A long join crosses the picture diagonally; its bounding box is large
+    // where its pixels are few. Along its major axis, each stretch's pixels
+    // lie within half a pixel of the ideal line, so a box a pixel wider than
+    // that holds them: stretches whose box is covered are left out, halved
+    // until they are a piece long, and the rest drawn within their stretch.
+    const bool steep = std::fabs(dy) >= std::fabs(dx);
+    const double u0 = steep ? a.y : a.x, v0 = steep ? a.x : a.y;
+    const double u1 = steep ? b.y : b.x;
+    const double slope = steep ? dx / dy : dy / dx; // minor per major pixel
+    const int u_low = steep ? 0 : band_first, u_high = steep ? surface->h - 1 : band_end - 1;
+    const double v_limit = steep ? band_end + 1.0 : surface->h + 1.0;
+    const double v_floor = steep ? band_first - 2.0 : -2.0;
+    const int from = static_cast<int>(std::max<double>(std::min(u0, u1), u_low));
+    const int to = static_cast<int>(std::min<double>(std::max(u0, u1), u_high));
+    auto pieces = [&](auto&& self, int p0, int p1) -> void {
+        const double m0 = v0 + (p0 - u0) * slope, m1 = v0 + (p1 - u0) * slope;
+        const double lowest = std::clamp(std::floor(std::min(m0, m1)) - 1, v_floor, v_limit);
+        const double highest = std::clamp(std::ceil(std::max(m0, m1)) + 1, v_floor, v_limit);
+        const int low = static_cast<int>(lowest), high = static_cast<int>(highest);
+        if (steep ? coverage.covers(low, p0, high, p1) : coverage.covers(p0, low, p1, high)) return;
+        if (p1 - p0 < piece) {
+            const Box stretch = steep ? Box{band_first, p0, band_end - band_first, p1 - p0 + 1}
+                                      : Box{p0, 0, p1 - p0 + 1, surface->h};
+            draw_line_within(surface, stretch, a.x, a.y, b.x, b.y, color);
+            return;
+        }
+        const int mid = p0 + (p1 - p0) / 2;
+        self(self, p0, mid);
+        self(self, mid + 1, p1);
+    };
+    if (from <= to) pieces(pieces, from, to);
+}
