@@ -1,5 +1,5 @@
 // Reading binary recordings whole into a store: a 16-bit stereo WAV through
-// libsndfile on one and on two threads, beside the plain reading of the same
+// libsndfile on one thread and on every core, beside the plain reading of the same
 // bytes (what `cat FILE > /dev/null` does), and an EDF file through edflib.
 // The files are written once into the folder of the measurement files
 // ($TAVO_BENCH_DATA or tavo-bench-data in the temporary folder).
@@ -133,7 +133,7 @@ BENCHMARK(BM_plain_read)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->UseRe
 void BM_read_wav(benchmark::State& state) {
     const long long frames = state.range(0);
     const std::string& path = wav_file(frames);
-    const std::uint64_t above = state.range(1) == 2 ? two_thread_bytes : UINT64_MAX;
+    const std::uint64_t above = state.range(1) == 2 ? parallel_bytes : UINT64_MAX;
     for (auto _ : state) {
         Fd fd(path);
         SoundFile sound;
@@ -201,7 +201,7 @@ BENCHMARK(BM_fill_store)
 // Two signals of an EDF+ file of 10M samples each, through edflib.
 void BM_read_edf(benchmark::State& state) {
     const std::string& path = edf_file(10'000);
-    const std::uint64_t above = state.range(0) == 2 ? two_thread_bytes : UINT64_MAX;
+    const std::uint64_t above = state.range(0) == 2 ? parallel_bytes : UINT64_MAX;
     for (auto _ : state) {
         Fd fd(path);
         Biosignal recording;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -199,21 +200,23 @@ bool Biosignal::same_rate(int a, int b) const {
 }
 
 ReadStop Biosignal::read(Samples& store, int first, int second, const std::atomic<bool>& cancel,
-                         std::atomic<std::uint64_t>& bytes_done, std::uint64_t two_threads_above) {
+                         std::atomic<std::uint64_t>& bytes_done, std::uint64_t parallel_above) {
     if (second < 0) second = first;
     if (!handle || !same_rate(first, second)) return {};
     FrameReading how;
     how.frames = std::min(channels[first].samples, channels[second].samples);
     how.rate = channels[first].rate;
     how.frame_bytes = how.frames > 0 ? file_bytes / static_cast<double>(how.frames) : 0.0;
-    how.two_threads = file_bytes > static_cast<double>(two_threads_above);
+    how.parallel = file_bytes > static_cast<double>(parallel_above);
     Source source(*handle, first, second);
-    std::unique_ptr<Handle> other;
-    auto second_source = [&]() -> std::unique_ptr<FrameSource> {
+    // Another thread's own handle; none when the file does not open again.
+    std::vector<std::unique_ptr<Handle>> others;
+    auto another_source = [&]() -> std::unique_ptr<FrameSource> {
         std::string ignored;
-        other = Handle::open(handle->fd, ignored);
+        std::unique_ptr<Handle> other = Handle::open(handle->fd, ignored);
         if (!other || other->header->edfsignals != handle->header->edfsignals) return nullptr;
-        return std::make_unique<Source>(*other, first, second);
+        others.push_back(std::move(other));
+        return std::make_unique<Source>(*others.back(), first, second);
     };
-    return read_frames(store, how, source, second_source, cancel, bytes_done);
+    return read_frames(store, how, source, another_source, cancel, bytes_done);
 }

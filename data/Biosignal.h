@@ -46,12 +46,12 @@ public:
     // same rate), of `second` (0-based) into the empty `store`: physical
     // values as edflib scales them, the time of sample i being i / rate
     // seconds. Where `second` < 0 the store's second channel repeats the
-    // first. Files larger than `two_threads_above` bytes are read on two
-    // threads. See read_frames for the stops.
+    // first. Files larger than `parallel_above` bytes are read on every
+    // core. See read_frames for the stops.
     [[nodiscard]] ReadStop read(Samples& store, int first, int second,
                                 const std::atomic<bool>& cancel,
                                 std::atomic<std::uint64_t>& bytes_done,
-                                std::uint64_t two_threads_above = two_thread_bytes);
+                                std::uint64_t parallel_above = parallel_bytes);
 
 private:
     struct Handle; // edflib's, on a descriptor of its own

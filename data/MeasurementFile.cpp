@@ -2,6 +2,7 @@
 
 #include "data/RecordingFormat.h"
 #include "data/ReservedMemory.h"
+#include "data/usable_cores.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +41,7 @@ unsigned reading_threads(std::size_t block_bytes) {
     constexpr std::size_t stack_bytes = std::size_t{8} << 20;
     const std::size_t per_thread = 3 * std::max<std::size_t>(block_bytes, 1) + stack_bytes;
     const std::size_t affordable = 2 + memory_budget() / (8 * per_thread);
-    return static_cast<unsigned>(std::min<std::size_t>(TextReader::usable_cores(), affordable));
+    return static_cast<unsigned>(std::min<std::size_t>(usable_cores(), affordable));
 }
 
 // Whether the start of a file is of no text: bytes that no text holds (NUL

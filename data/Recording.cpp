@@ -1,6 +1,7 @@
 #include "data/Recording.h"
 
 #include "data/Samples.h"
+#include "data/usable_cores.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,12 +28,13 @@ struct Piece {
     bool room_short = false;    // the store had no room for the rest
     bool times_written = false; // into the store's room, else the store has them from the grid
     PieceSummary summary;
+    IndexAhead index; // the index's entries of its frames, worked out on the thread that read it
 };
 
 } // namespace
 
 ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& source,
-                     const std::function<std::unique_ptr<FrameSource>()>& second_source,
+                     const std::function<std::unique_ptr<FrameSource>()>& another_source,
                      const std::atomic<bool>& cancel, std::atomic<std::uint64_t>& bytes_done) {
     const long long frames = std::max(0LL, how.frames);
     const auto chunk = static_cast<long long>(std::clamp<std::size_t>(how.chunk, 1, 1 << 30));
@@ -40,11 +43,11 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
     // Frame k's time, k / rate, as write_times gives it.
     const TimeGrid grid = TimeGrid::of_rate(how.rate);
 
-    // Each thread takes the next piece not taken by either, so that a thread
-    // that the system holds up leaves its share to the other. A piece goes
+    // Each thread takes the next piece not taken by another, so that a thread
+    // that the system holds up leaves its share to the others. A piece goes
     // into the store when every piece before it is there: the thread that
     // finds the next piece done takes it in, and every one after it that is
-    // done, without the lock; the other thread meanwhile reads on.
+    // done, without the lock; the other threads meanwhile read on.
     std::atomic<long long> next_piece{0};
     std::atomic<bool> halt{false}; // set under `mutex`: take in no piece more
     std::atomic<bool> no_room{false};
@@ -61,12 +64,13 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
         if (taking) return;
         taking = true;
         for (auto next = done.find(taken); !halt && next != done.end(); next = done.find(taken)) {
-            const Piece p = next->second;
+            const Piece p = std::move(next->second);
             done.erase(next);
             const long long from = taken * chunk;
             lock.unlock();
             const bool added =
-                p.frames == 0 || store.add(p.frames, &p.summary, p.times_written ? nullptr : &grid);
+                p.frames == 0 ||
+                store.add(p.frames, &p.summary, p.times_written ? nullptr : &grid, &p.index);
             lock.lock();
             if (!added) {
                 // No memory for the index of the piece: none of it taken.
@@ -121,9 +125,11 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
                 if (read < r.size) break; // the file ends early
             }
             piece.whole = got == n;
-            if (got > 0)
-                piece.summary = summary_on(grid, static_cast<std::size_t>(from), start.first,
-                                           start.second, got);
+            if (got > 0) {
+                const auto at = static_cast<std::size_t>(from);
+                piece.summary = summary_on(grid, at, start.first, start.second, got);
+                piece.index.work_out(start.first - at, start.second - at, at, at + got);
+            }
             // Rounded at the ends of the pieces, so that all of them add up to
             // the bytes of all frames.
             const auto bytes_at = [&](long long frame) {
@@ -134,13 +140,13 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
                                  std::memory_order_relaxed);
 
             std::unique_lock<std::mutex> lock(mutex);
-            done.emplace(k, piece);
+            done.emplace(k, std::move(piece));
             take_in(lock);
         }
     };
 
     // What throws (no memory for a piece's place in `done`) stops the reading
-    // at the first piece not taken in, on either thread.
+    // at the first piece not taken in, on any thread.
     auto guarded_work = [&](FrameSource& reader) {
         try {
             work(reader);
@@ -151,17 +157,21 @@ ReadStop read_frames(Samples& store, const FrameReading& how, FrameSource& sourc
         }
     };
 
-    std::unique_ptr<FrameSource> other;
-    std::thread helper;
-    if (how.two_threads && pieces > 1 && std::thread::hardware_concurrency() >= 2) {
-        try {
-            other = second_source ? second_source() : nullptr;
-            if (other) helper = std::thread(guarded_work, std::ref(*other));
-        } catch (const std::exception&) {
-            // No second source or thread to be had: this one reads every piece.
+    std::vector<std::unique_ptr<FrameSource>> others;
+    std::vector<std::thread> helpers;
+    const long long threads =
+        how.parallel && another_source ? std::min<long long>(usable_cores(), pieces) : 1;
+    try {
+        for (long long k = 1; k < threads; ++k) {
+            std::unique_ptr<FrameSource> other = another_source();
+            if (!other) break;
+            others.push_back(std::move(other));
+            helpers.emplace_back(guarded_work, std::ref(*others.back()));
         }
+    } catch (const std::exception&) {
+        // No more sources or threads to be had: those there read every piece.
     }
     guarded_work(source);
-    if (helper.joinable()) helper.join();
+    for (std::thread& helper : helpers) helper.join();
     return stop;
 }

@@ -20,7 +20,7 @@ struct SignalInfo {
 };
 
 // Where the frames of a recording come from: one library handle, read from
-// one thread. Two threads read one file through two of them.
+// one thread. Threads that read one file at once each read through their own.
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
@@ -36,16 +36,16 @@ struct FrameReading {
     long long frames = 0;   // in the file
     double rate = 1.0;      // frames per second: frame i is at i / rate seconds
     double frame_bytes = 0; // file bytes per frame, for the progress
-    bool two_threads = false;
+    bool parallel = false;  // on every core the process may run on
     // Frames per piece read, written and taken into the store at once.
     std::size_t chunk = std::size_t{1} << 16;
 };
 
 // Reads the frames of a recording into an empty `store`, one piece of
-// `chunk` frames after the other. On two threads each takes the next piece
-// that neither has taken, reads it through a source of its own
-// (`second_source` makes the other thread's; none to be had: one thread reads
-// all) into the piece's stretch of the store, and takes it into the store
+// `chunk` frames after the other. On every core (with `parallel`) each
+// thread takes the next piece that none has taken, reads it through a source
+// of its own (`another_source` makes another thread's; none to be had: the
+// threads there read all) into the piece's stretch of the store, and takes it into the store
 // when every piece before it is there, mostly while the piece is still in its
 // cache. The caller's thread is one of the two.
 //
@@ -55,8 +55,8 @@ struct FrameReading {
 // the file bytes of each piece read.
 [[nodiscard]] ReadStop
 read_frames(Samples& store, const FrameReading& how, FrameSource& source,
-            const std::function<std::unique_ptr<FrameSource>()>& second_source,
+            const std::function<std::unique_ptr<FrameSource>()>& another_source,
             const std::atomic<bool>& cancel, std::atomic<std::uint64_t>& bytes_done);
 
-// Files with more sample data than this are read on two threads (bytes).
-inline constexpr std::uint64_t two_thread_bytes = std::uint64_t{8} << 20;
+// Files with more sample data than this are read on every core (bytes).
+inline constexpr std::uint64_t parallel_bytes = std::uint64_t{8} << 20;

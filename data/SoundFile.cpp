@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -321,7 +322,7 @@ bool SoundFile::open(int file, std::string& why_not) {
 }
 
 ReadStop SoundFile::read(Samples& store, int first, int second, const std::atomic<bool>& cancel,
-                         std::atomic<std::uint64_t>& bytes_done, std::uint64_t two_threads_above) {
+                         std::atomic<std::uint64_t>& bytes_done, std::uint64_t parallel_above) {
     const int count = static_cast<int>(channels.size());
     if (!handle || first < 0 || first >= count || second >= count) return {};
     if (second < 0) second = first;
@@ -333,20 +334,20 @@ ReadStop SoundFile::read(Samples& store, int first, int second, const std::atomi
     how.frame_bytes = info.frames > 0 ? static_cast<double>(handle->position.length) /
                                             static_cast<double>(info.frames)
                                       : 0.0;
-    how.two_threads =
-        bytes > 0 && info.seekable &&
-        static_cast<std::uint64_t>(info.frames) * info.channels * bytes > two_threads_above;
+    how.parallel = bytes > 0 && info.seekable &&
+                   static_cast<std::uint64_t>(info.frames) * info.channels * bytes > parallel_above;
     Source source(*handle, first, second);
-    // The other thread's own handle, on the same descriptor; none when the
+    // Another thread's own handle, on the same descriptor; none when the
     // file does not open again as it did.
-    std::unique_ptr<Handle> other;
-    auto second_source = [&]() -> std::unique_ptr<FrameSource> {
+    std::vector<std::unique_ptr<Handle>> others;
+    auto another_source = [&]() -> std::unique_ptr<FrameSource> {
         std::string ignored;
-        other = Handle::open(fd, handle->position.length, ignored);
+        std::unique_ptr<Handle> other = Handle::open(fd, handle->position.length, ignored);
         if (!other || other->info.frames != info.frames || other->info.channels != info.channels ||
             other->info.format != info.format)
             return nullptr;
-        return std::make_unique<Source>(*other, first, second);
+        others.push_back(std::move(other));
+        return std::make_unique<Source>(*others.back(), first, second);
     };
-    return read_frames(store, how, source, second_source, cancel, bytes_done);
+    return read_frames(store, how, source, another_source, cancel, bytes_done);
 }

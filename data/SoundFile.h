@@ -41,12 +41,12 @@ public:
     // -1.0; values of float files as they are, any that is not finite
     // missing). Where `second` < 0 the store's second channel repeats the
     // first, so that it notes no missing values. Files with more sample data
-    // than `two_threads_above` bytes, in a format that seeks exactly
-    // (uncompressed), are read on two threads. See read_frames for the stops.
+    // than `parallel_above` bytes, in a format that seeks exactly
+    // (uncompressed), are read on every core. See read_frames for the stops.
     [[nodiscard]] ReadStop read(Samples& store, int first, int second,
                                 const std::atomic<bool>& cancel,
                                 std::atomic<std::uint64_t>& bytes_done,
-                                std::uint64_t two_threads_above = two_thread_bytes);
+                                std::uint64_t parallel_above = parallel_bytes);
 
 private:
     struct Handle; // libsndfile's, with a read position of its own on the descriptor

@@ -58,10 +58,8 @@ public:
     }
 
     // Reads the text from its start, on `threads` threads (one per core the
-    // process may run on suits: usable_cores()). False on a read error.
+    // process may run on suits: data/usable_cores.h). False on a read error.
     [[nodiscard]] bool read(BlockReader& blocks, unsigned threads);
-    // The cores this process may run on (its affinity), at least 1.
-    static unsigned usable_cores();
     // Memory ran out where reading stands: stops with out_of_memory unless
     // it stopped before.
     void ran_out_of_memory();

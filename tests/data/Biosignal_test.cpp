@@ -300,13 +300,13 @@ TEST(Biosignal, OneFileOpensTwiceAtOnce) {
 }
 
 constexpr std::uint64_t one_thread = UINT64_MAX;
-constexpr std::uint64_t two_threads = 0;
+constexpr std::uint64_t every_core = 0;
 
 TEST(Biosignal, AStoreThatIsFullStopsAtTheFirstSampleThatDoesNotFit) {
     TempFolder folder;
     const std::string path = folder.file("long.edf");
     ASSERT_TRUE(write_recording(path, EDFLIB_FILETYPE_EDFPLUS, eeg, 600));
-    for (std::uint64_t threads : {one_thread, two_threads})
+    for (std::uint64_t threads : {one_thread, every_core})
         for (std::size_t room : {1000u, 100'000u}) {
             SCOPED_TRACE(std::to_string(room) + (threads ? ", one thread" : ", two"));
             Fd fd(path);
@@ -321,12 +321,12 @@ TEST(Biosignal, AStoreThatIsFullStopsAtTheFirstSampleThatDoesNotFit) {
         }
 }
 
-TEST(Biosignal, TwoThreadsReadWhatOneReads) {
+TEST(Biosignal, EveryCoreReadsWhatOneReads) {
     TempFolder folder;
     const std::string path = folder.file("long.bdf");
     ASSERT_TRUE(write_recording(path, EDFLIB_FILETYPE_BDFPLUS, bdf, 600));
     Samples stores[2] = {Samples(1 << 20), Samples(1 << 20)};
-    const std::uint64_t thresholds[2] = {one_thread, two_threads};
+    const std::uint64_t thresholds[2] = {one_thread, every_core};
     for (int k = 0; k < 2; ++k) {
         Fd fd(path);
         Biosignal recording;

@@ -406,7 +406,7 @@ TEST(SoundFile, AFileCutShortGivesTheFramesItHolds) {
 }
 
 constexpr std::uint64_t one_thread = UINT64_MAX;
-constexpr std::uint64_t two_threads = 0;
+constexpr std::uint64_t every_core = 0;
 
 // A store with room for fewer frames than the file holds: out_of_memory at
 // the first frame (1-based) that does not fit, the frames before it kept. On
@@ -417,9 +417,9 @@ TEST(SoundFile, AStoreThatIsFullStopsAtTheFirstFrameThatDoesNotFit) {
     const std::string path = folder.file("long.wav");
     const long long frames = 250'000;
     ASSERT_TRUE(write_sound(path, s16, 2, 48000, frames));
-    for (std::uint64_t threads : {one_thread, two_threads})
+    for (std::uint64_t threads : {one_thread, every_core})
         for (std::size_t room : {1000u, 65536u, 100'000u, 150'000u}) {
-            SCOPED_TRACE(std::to_string(room) + (threads ? " frames, one thread" : ", two"));
+            SCOPED_TRACE(std::to_string(room) + (threads ? " frames, one thread" : ", every core"));
             Fd fd(path);
             SoundFile sound;
             std::string why;
@@ -432,8 +432,8 @@ TEST(SoundFile, AStoreThatIsFullStopsAtTheFirstFrameThatDoesNotFit) {
         }
 }
 
-// Two threads give exactly what one gives: every time, value and summary.
-TEST(SoundFile, TwoThreadsReadWhatOneReads) {
+// Every core gives exactly what one gives: every time, value and summary.
+TEST(SoundFile, EveryCoreReadsWhatOneReads) {
     TempFolder folder;
     struct Case {
         const char* name;
@@ -452,7 +452,7 @@ TEST(SoundFile, TwoThreadsReadWhatOneReads) {
         const std::string path = folder.file("two.wav");
         ASSERT_TRUE(write_sound(path, c.encoding, c.channels, 44100, c.frames));
         Samples stores[2] = {Samples(1 << 20), Samples(1 << 20)};
-        const std::uint64_t thresholds[2] = {one_thread, two_threads};
+        const std::uint64_t thresholds[2] = {one_thread, every_core};
         std::uint64_t bytes[2];
         for (int k = 0; k < 2; ++k) {
             Fd fd(path);
@@ -495,7 +495,7 @@ TEST(SoundFile, ACancelledReadStopsWithoutAReason) {
     TempFolder folder;
     const std::string path = folder.file("a.wav");
     ASSERT_TRUE(write_sound(path, s16, 2, 8000, 200'000));
-    for (std::uint64_t threads : {one_thread, two_threads}) {
+    for (std::uint64_t threads : {one_thread, every_core}) {
         Fd fd(path);
         SoundFile sound;
         std::string why;

@@ -46,11 +46,11 @@ struct Read {
 // All of a recording's signals `first` and `second` into `store`.
 template <class Recording>
 Read read_whole(Recording& recording, Samples& store, int first, int second,
-                std::uint64_t two_threads_above = two_thread_bytes) {
+                std::uint64_t parallel_above = parallel_bytes) {
     std::atomic<bool> cancel{false};
     std::atomic<std::uint64_t> bytes{0};
     Read r;
-    r.stop = recording.read(store, first, second, cancel, bytes, two_threads_above);
+    r.stop = recording.read(store, first, second, cancel, bytes, parallel_above);
     r.bytes = bytes.load();
     return r;
 }

@@ -1,4 +1,4 @@
-#include "data/TextReader.h"
+#include "data/usable_cores.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 
 namespace {
 
-// The reader's threads follow the cores the process may run on, as taskset
-// sets them.
-TEST(TextReader, UsableCoresFollowTheAffinity) {
+// Work spread over the cores follows those the process may run on, as
+// taskset sets them.
+TEST(UsableCores, FollowTheAffinity) {
     cpu_set_t before;
     ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
     const int allowed = CPU_COUNT(&before);
-    EXPECT_EQ(TextReader::usable_cores(), static_cast<unsigned>(allowed));
+    EXPECT_EQ(usable_cores(), static_cast<unsigned>(allowed));
     std::vector<int> cpus;
     for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; ++c)
         if (CPU_ISSET(c, &before)) cpus.push_back(c);
@@ -23,7 +23,7 @@ TEST(TextReader, UsableCoresFollowTheAffinity) {
         CPU_ZERO(&some);
         for (std::size_t i = 0; i < n; ++i) CPU_SET(cpus[i], &some);
         ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
-        EXPECT_EQ(TextReader::usable_cores(), n);
+        EXPECT_EQ(usable_cores(), n);
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
