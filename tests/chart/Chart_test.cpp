@@ -181,6 +181,30 @@ TEST(Chart, TablesShowTheSamplesAtTheRangesCorners) {
     }
 }
 
+// Time 0 is written where the value axis does not stand on it: a table from
+// time 0 has its value axis at the left edge; the original format's stands
+// at time 0, which it leaves unlabelled.
+TEST(Chart, TimeZeroIsLabelledWhereNoValueAxisStandsOnIt) {
+    for (const auto format : {Description::Format::table, Description::Format::original}) {
+        auto described = std::make_shared<Description>();
+        described->format = format;
+        described->columns = 3;
+        described->first_column = 1;
+        described->second_column = 2;
+        Chart chart(1024, 640);
+        chart.show(described, false, "", snapshot_of({0, 5, 10}, {1, 2, 3}, {2, 3, 1}));
+        chart.draw();
+        const bool table = format == Description::Format::table;
+        const int zero = chart.view().time().pixel_of(0.0);
+        EXPECT_EQ(chart.get_value_axis().get_rect().x + Geometry::axis_line, table ? 0 : zero);
+        const std::vector<Box>& labels = chart.get_time_axis().label_boxes();
+        const bool at_zero = std::any_of(labels.begin(), labels.end(), [&](const Box& b) {
+            return b.x <= zero && zero < b.x + b.w;
+        });
+        EXPECT_EQ(at_zero, table) << (table ? "a table" : "the original format");
+    }
+}
+
 } // namespace
 
 namespace {
