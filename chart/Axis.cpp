@@ -65,8 +65,8 @@ void Axis::plan() {
         return;
     }
     const bool vertical = orientation == Orientation::vertical;
-    // The time axis leaves time 0 unlabelled: the value axis stands there.
-    const bool label_zero = vertical;
+    // The time axis leaves time 0 unlabelled where the value axis stands there.
+    const bool label_zero = vertical || !crossed_at_zero;
     const Span span = view->axis(shows()).span();
     const int length = vertical ? rect.h : rect.w;
     std::vector<Tick> numbers;

@@ -49,6 +49,9 @@ public:
     // Numbers on round steps (chart/round_ticks.h) rather than on twentieths
     // of the span; a calendar keeps its own steps.
     void set_round_ticks(bool on) { round = on; }
+    // Whether the value axis crosses this time axis at time 0, which is then
+    // left unlabelled (the value axis's line marks it); it is, unless told.
+    void set_crossed_at_zero(bool on) { crossed_at_zero = on; }
     void set_orientation(Orientation o) { orientation = o; }
     // A vertical axis for the right edge: line, ticks, labels and title as
     // in a mirror, the line near the right edge and the rest to its left.
@@ -103,6 +106,7 @@ private:
     bool utc = false;
     bool clock = false;
     bool round = false;
+    bool crossed_at_zero = true;
     Text title;
     bool title_drawn = false;
     std::optional<Box> title_place; // in the surface composed onto

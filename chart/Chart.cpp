@@ -120,6 +120,9 @@ void Chart::show(const std::shared_ptr<const Description>& file, bool epoch,
         described = file;
         described_epoch = epoch;
         set_text(chart_text(*file, epoch));
+        // The original format keeps its ranges exact; every other leaves
+        // room around its samples, so that none hides under an axis.
+        navigation.set_margins(file->format != Description::Format::original);
         // Two channels of different units each get a range of their own;
         // the original format's share one.
         const bool own = file->format != Description::Format::original && said.second_channel &&
@@ -188,7 +191,14 @@ void Chart::set_data(Snapshot data) {
         if (ch.size == 0 || (c == 1 && !said.second_channel)) return ScaleValues{};
         return ScaleValues{ch.range(0, ch.size), ch.statistics(0, ch.size).positive_extremes()};
     };
+    const auto at_zero = [this] {
+        return std::pair{navigation.axis_at_zero(Dimension::time),
+                         navigation.axis_at_zero(Dimension::value)};
+    };
+    const auto were_at_zero = at_zero();
     navigation.follow(samples.summary(), whole(0), whole(1));
+    // Data that come to cross 0 move an axis, with the view or without it.
+    if (at_zero() != were_at_zero) dirty.axes = true;
 }
 
 void Chart::set_notice(const std::string& text) {
@@ -380,10 +390,15 @@ void Chart::lay_out_texts() {
     const Box legend = legend_box();
 
     // The time axis on value 0, the value axis on time 0 or, for dates and
-    // clock times, at the left edge; both kept whole on the chart.
+    // clock times, at the left edge; both kept whole on the chart. Where
+    // the navigator leaves room around data on one side of 0, at the edges.
     const View& v = view();
-    const int value_column = said.dates || said.clock ? 0 : v.time().pixel_of(0.0);
-    time_axis.set_rect({0, static_cast<Sint16>(time_axis_y(v.value().pixel_of(0.0), height())),
+    const bool value_at_zero =
+        !(said.dates || said.clock) && navigation.axis_at_zero(Dimension::time);
+    const int value_column = value_at_zero ? v.time().pixel_of(0.0) : 0;
+    const int zero_row = navigation.axis_at_zero(Dimension::value) ? v.value().pixel_of(0.0) : 0;
+    time_axis.set_crossed_at_zero(value_at_zero || !navigation.margins());
+    time_axis.set_rect({0, static_cast<Sint16>(time_axis_y(zero_row, height())),
                         static_cast<Uint16>(width()), Geometry::time_axis_height});
     value_axis.set_rect({static_cast<Sint16>(value_axis_x(value_column, width())), 0,
                          Geometry::value_axis_width, static_cast<Uint16>(height())});

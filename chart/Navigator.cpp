@@ -66,17 +66,46 @@ Span Navigator::values_of(Span s) const {
     return {std::pow(10.0, s.low), std::pow(10.0, s.high)};
 }
 
+void Navigator::set_margins(bool on) {
+    if (on == with_room) return;
+    with_room = on;
+    update_whole_spans();
+}
+
+bool Navigator::axis_at_zero(Dimension d) const {
+    if (!with_room) return true;
+    if (data.size == 0) return false;
+    if (d == Dimension::time) return data.times.low < 0.0 && data.times.high > 0.0;
+    const Range v = own_scales() ? channel_a.all : data.values;
+    return !v.empty() && v.low < 0.0f && v.high > 0.0f;
+}
+
+Span Navigator::roomy(Dimension d, Span span) const {
+    if (!with_room) return span;
+    using G = Geometry;
+    return d == Dimension::time
+               ? with_margin(span, shown.width(), G::data_margin, G::margin_left, G::margin_right)
+               : with_margin(span, shown.height(), G::data_margin, G::margin_below,
+                             G::margin_above);
+}
+
+Span Navigator::roomy_unless_widened(Dimension d, Span drawn, Span data_span) const {
+    // One value or time, widened, has its samples in the middle already.
+    return drawn == data_span ? roomy(d, drawn) : drawn;
+}
+
 std::optional<Span> Navigator::on_axis(const ScaleValues& values) const {
     if (!logarithmic()) {
         if (values.all.empty()) return std::nullopt;
         const Range r = drawable(values.all, shown.height());
-        return Span{r.low, r.high};
+        return roomy_unless_widened(Dimension::value, {r.low, r.high},
+                                    {values.all.low, values.all.high});
     }
     const Range r = values.positive;
     if (r.empty() || !(r.low > 0.0f)) return std::nullopt;
-    return drawable(
-        Span{std::log10(static_cast<double>(r.low)), std::log10(static_cast<double>(r.high))},
-        shown.height());
+    const Span decades{std::log10(static_cast<double>(r.low)),
+                       std::log10(static_cast<double>(r.high))};
+    return roomy_unless_widened(Dimension::value, drawable(decades, shown.height()), decades);
 }
 
 void Navigator::resize(int width, int height) {
@@ -92,28 +121,19 @@ void Navigator::compute_whole_spans() {
                       .value_or(one_decade);
         whole_va = on_axis(channel_a).value_or(one_decade);
         whole_vb = on_axis(channel_b).value_or(one_decade);
-        whole_t = drawable(data.size > 0 ? data.times : Span{0.0, 1.0}, shown.width());
-        return;
+    } else {
+        // One value range for both channels, and each channel's own, made of
+        // the data alone; 0..1 where every value is missing.
+        const Range zero_to_one = drawable(Range{0.0f, 1.0f}, shown.height());
+        const Span fallback{zero_to_one.low, zero_to_one.high};
+        whole_v = on_axis({data.size > 0 ? data.values : Range::nothing()}).value_or(fallback);
+        whole_va = on_axis(channel_a).value_or(fallback);
+        whole_vb = on_axis(channel_b).value_or(fallback);
     }
-    // One value range and one time span for both channels, made of the data
-    // alone; 0..1 for both without samples, and for the values where every
-    // one is missing. Empty ones are widened before anything divides by them.
-    Range values{0.0f, 1.0f};
-    Span times{0.0, 1.0};
-    if (data.size > 0) {
-        if (!data.values.empty()) values = data.values;
-        times = data.times;
-    }
-    values = drawable(values, shown.height());
-    whole_v = {values.low, values.high};
-    whole_t = drawable(times, shown.width());
-    // Each channel's own, made alike.
-    auto own = [&](Range r) {
-        const Range d = drawable(r.empty() ? Range{0.0f, 1.0f} : r, shown.height());
-        return Span{d.low, d.high};
-    };
-    whole_va = own(channel_a.all);
-    whole_vb = own(channel_b.all);
+    // Empty spans are widened before anything divides by them.
+    whole_t = data.size > 0 ? roomy_unless_widened(Dimension::time,
+                                                   drawable(data.times, shown.width()), data.times)
+                            : drawable(Span{0.0, 1.0}, shown.width());
 }
 
 void Navigator::update_whole_spans() {

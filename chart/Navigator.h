@@ -59,11 +59,27 @@ public:
     // are any to show.
     void set_logarithmic(bool on, ScaleValues a_in_view, ScaleValues b_in_view,
                          bool remember = true);
+    // Room around the data (chart/geometry.h's data_margin), for every
+    // format but the original, whose ranges run from the lowest to the
+    // highest exactly: the whole file's spans and the fits leave it, on a
+    // logarithmic axis in decades; a range asked for exactly (show()) and the
+    // spans without data (0 to 1) do not. The view follows where it showed
+    // the whole file.
+    void set_margins(bool on);
+    bool margins() const { return with_room; }
+    // Whether the axis across `d` stands at 0 of `d` (the time axis on value
+    // 0, the value axis at time 0): always, but where margins() and the
+    // data's `d` lie on one side of 0 or touch it. Then it stands at the
+    // chart's edge, clear of the samples that the margin keeps off it,
+    // rather than on those at 0. The values are a's where each graph has a
+    // range of its own.
+    [[nodiscard]] bool axis_at_zero(Dimension d) const;
     // The values that a span of the value axis shows.
     Span values_of(Span on_axis) const;
     // The whole file: earliest to latest time, lowest to highest value of
     // both channels (of those above 0, on a logarithmic axis), widened where
-    // empty; 0 to 1 without samples (1 to 10 on a logarithmic axis).
+    // empty and with room around them where margins(); 0 to 1 without
+    // samples (1 to 10 on a logarithmic axis).
     Span whole(Dimension d) const { return d == Dimension::time ? whole_t : whole_v; }
     bool shows_whole(Dimension d) const { return shown.axis(d).span() == whole(d); }
 
@@ -111,8 +127,12 @@ private:
     void update_whole_spans();
     // The whole file's spans, on the axes as they are now.
     void compute_whole_spans();
-    // The span of the value axis that shows `values`, widened where empty;
-    // none where a logarithmic axis has no value above 0 to show.
+    // `span` with the room that margins() leave on axis `d`.
+    Span roomy(Dimension d, Span span) const;
+    // `drawn`, the drawable span of `data_span`, roomy where it is that span.
+    Span roomy_unless_widened(Dimension d, Span drawn, Span data_span) const;
+    // The span of the value axis that shows `values`, widened where empty
+    // and roomy; none where a logarithmic axis has no value above 0 to show.
     std::optional<Span> on_axis(const ScaleValues& values) const;
     ViewHistory::Spans spans() const { return spans_of(shown); }
     // fit_values() without a trace in the history.
@@ -138,6 +158,7 @@ private:
     void restore(const ViewHistory::Spans& to);
 
     View shown;
+    bool with_room = false;
     SampleSummary data;
     Span whole_t{0.0, 1.0};
     Span whole_v{0.0, 1.0};

@@ -46,6 +46,20 @@ struct Geometry {
     // width (what the value axis has right of its labels' column), else
     // with an exponent.
     static constexpr int label_room = value_axis_width - value_label_x;
+    // Room that the whole file's data and a fit leave around the samples of
+    // every format but the original: at least `data_margin` of the data's
+    // width at each end (as matplotlib leaves), and enough that no sample
+    // lies under an axis where it stands at an edge: the lowest above the
+    // time axis's line and ticks and the notice's line, which stands on them
+    // (`notice_room` rows, its box included), the first right of the value
+    // axis's line and ticks at the left edge and the last left of b's at
+    // the right.
+    static constexpr double data_margin = 0.05;
+    static constexpr int notice_room = 24;
+    static constexpr int margin_below = time_tick_top + 1 + notice_room;
+    static constexpr int margin_above = 1;
+    static constexpr int margin_left = value_tick_end - axis_line + 1;
+    static constexpr int margin_right = value_tick_end + 1;
     // An axis shorter than this has no ticks.
     static constexpr int least_ticked_length = 20;
     // A title moved from its place (chart/layout.h's title_places) keeps

@@ -1,5 +1,6 @@
 #include "chart/scale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,4 +40,20 @@ int pixel_position(double value, double low, float scale) {
     if (p >= pixel_limit) return pixel_limit;
     if (p <= -pixel_limit) return -pixel_limit;
     return static_cast<int>(p); // truncates toward zero
+}
+
+Span with_margin(Span span, int pixels, double fraction, int low_pixels, int high_pixels) {
+    if (pixel_scale(pixels, span.low, span.high) == 0.0f) return span;
+    // In pixels: the fraction's share of the axis, and the ends' rooms. The
+    // low end aims at the middle of its pixel, so that positions, truncated,
+    // cannot fall one short.
+    const double n = pixels - 1;
+    const double share = n * fraction / (1.0 + 2.0 * fraction);
+    double below = std::ceil(std::max(share, static_cast<double>(low_pixels))) + 0.5;
+    double above = std::ceil(std::max(share, static_cast<double>(high_pixels)));
+    if (below + above > n / 2.0) below = above = share;
+    const double per_unit = (n - below - above) / (span.high - span.low);
+    constexpr double biggest = std::numeric_limits<float>::max();
+    return {std::max(-biggest, span.low - below / per_unit),
+            std::min(biggest, span.high + above / per_unit)};
 }

@@ -33,3 +33,14 @@ constexpr int pixel_limit = 1000000000;
 // Ranges that are already usable are returned unchanged. A Range keeps float
 // ends, a Span double ones.
 template <class End> [[nodiscard]] Interval<End> drawable(Interval<End> range, int pixels);
+
+// `span` widened to leave room around it on an axis of `pixels` pixels (by
+// the mapping above): each end moved out by at least `fraction` of the
+// span's width, and far enough that `span.low` lands on pixel `low_pixels`
+// or above and `span.high` on pixel pixels - 1 - high_pixels or below.
+// Where those pixels would take more than half the axis, the fraction alone
+// is left. A span that cannot be drawn (a scale of 0) is returned as it is;
+// the ends stay within the finite float range, where the room on that side
+// may then be less.
+[[nodiscard]] Span with_margin(Span span, int pixels, double fraction, int low_pixels,
+                               int high_pixels);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -102,6 +104,105 @@ TEST(Chart, ASingleSampleIsSeenOnTheAxes) {
         for (int dx = -1; dx <= 1; ++dx)
             seen += pixel_at(chart.get_surface(), x + dx, y + dy) == Palette::plot_b;
     EXPECT_GE(seen, 4) << "around the crossing of the axis lines";
+}
+
+// The samples at the corners of the whole file's range: a table leaves room
+// around them, so that each is drawn clear of the axis lines and of the
+// notice; the original format keeps its range exact, the first sample in the
+// column of the value axis's line.
+TEST(Chart, TablesShowTheSamplesAtTheRangesCorners) {
+    const struct {
+        Description::Format format;
+        const char* name;
+    } formats[] = {{Description::Format::table, "a table"},
+                   {Description::Format::sound, "a recording"},
+                   {Description::Format::original, "the original format"}};
+    const struct {
+        std::vector<double> t;
+        std::vector<float> a;
+    } files[] = {
+        {{0, 1, 2}, {1, 2, 3}},   // from time 0 and above value 0
+        {{3, 4, 5}, {-2, 0, 0}},  // after time 0, up to value 0
+        {{-1, 0, 1}, {0, 5, -5}}, // across 0 both
+    };
+    for (const auto& f : formats) {
+        for (const auto& file : files) {
+            SCOPED_TRACE(std::string(f.name) + " from time " + std::to_string(file.t[0]));
+            auto described = std::make_shared<Description>();
+            described->format = f.format;
+            described->columns = 2;
+            described->first_column = 1;
+            Chart chart(640, 400);
+            const std::vector<float> none(file.t.size(), std::nanf("")); // no second channel
+            chart.show(described, false, "A notice at the bottom",
+                       snapshot_of(file.t, file.a, none));
+            chart.draw();
+            const View& view = chart.view();
+            const auto [low, high] = std::minmax_element(file.a.begin(), file.a.end());
+            if (f.format == Description::Format::original) {
+                EXPECT_EQ(view.time().span(), (Span{file.t.front(), file.t.back()}));
+                EXPECT_EQ(view.value().span(), (Span{*low, *high}));
+                continue;
+            }
+            const int axis_column = chart.get_value_axis().get_rect().x + Geometry::axis_line;
+            const int axis_row = chart.get_time_axis().get_rect().y + Geometry::axis_line;
+            const Box notice = chart.text_boxes().back();
+            for (std::size_t i = 0; i < file.t.size(); ++i) {
+                const int x = view.time().pixel_of(file.t[i]);
+                const int y = view.value().pixel_of(file.a[i]);
+                SCOPED_TRACE("sample " + std::to_string(i));
+                // The extremes clear of the lines, the lowest over the notice;
+                // a sample at 0 inside the range lies on 0's line.
+                const bool first_or_last = i == 0 || i + 1 == file.t.size();
+                const bool extreme = file.a[i] == *low || file.a[i] == *high;
+                if (first_or_last) {
+                    EXPECT_NE(x, axis_column);
+                }
+                if (extreme) {
+                    EXPECT_NE(y, axis_row);
+                }
+                if (file.a[i] == *low) {
+                    EXPECT_GE(y, notice.y + notice.h);
+                }
+                // Texts (the legend at the top right, numbers) go over any
+                // sample; the first, at a corner, is under none of them.
+                const bool under_text = std::any_of(chart.text_boxes().begin(),
+                                                    chart.text_boxes().end(), [&](const Box& b) {
+                                                        return b.overlaps({x, y, 1, 1});
+                                                    });
+                if (i == 0) {
+                    EXPECT_FALSE(under_text);
+                }
+                if (x != axis_column && y != axis_row && !under_text) {
+                    EXPECT_EQ(pixel_at(chart.get_surface(), x, y), Palette::plot_a);
+                }
+            }
+        }
+    }
+}
+
+// Time 0 is written where the value axis does not stand on it: a table from
+// time 0 has its value axis at the left edge; the original format's stands
+// at time 0, which it leaves unlabelled.
+TEST(Chart, TimeZeroIsLabelledWhereNoValueAxisStandsOnIt) {
+    for (const auto format : {Description::Format::table, Description::Format::original}) {
+        auto described = std::make_shared<Description>();
+        described->format = format;
+        described->columns = 3;
+        described->first_column = 1;
+        described->second_column = 2;
+        Chart chart(1024, 640);
+        chart.show(described, false, "", snapshot_of({0, 5, 10}, {1, 2, 3}, {2, 3, 1}));
+        chart.draw();
+        const bool table = format == Description::Format::table;
+        const int zero = chart.view().time().pixel_of(0.0);
+        EXPECT_EQ(chart.get_value_axis().get_rect().x + Geometry::axis_line, table ? 0 : zero);
+        const std::vector<Box>& labels = chart.get_time_axis().label_boxes();
+        const bool at_zero = std::any_of(labels.begin(), labels.end(), [&](const Box& b) {
+            return b.x <= zero && zero < b.x + b.w;
+        });
+        EXPECT_EQ(at_zero, table) << (table ? "a table" : "the original format");
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "chart/Navigator.h"
 
+#include "chart/geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -339,3 +341,151 @@ TEST(Navigator, ALogarithmicValueAxisCountsInDecades) {
     EXPECT_FALSE(n.logarithmic() || n.own_scales());
     EXPECT_EQ(n.view().value().span(), linear);
 }
+
+namespace {
+
+using G = Geometry;
+
+// Whether `v` puts samples from `times` and `values` (values, or decades on
+// a logarithmic axis) clear of the edges and of the axes that stand there:
+// the lowest above the time axis and the notice, the first right of the
+// value axis, the last left of b's.
+::testing::AssertionResult roomy(const View& v, Span times, Span values) {
+    const auto row = [&](double x) {
+        return pixel_position(x, v.value().span().low, v.value().scale());
+    };
+    const int first = v.time().pixel_of(times.low), last = v.time().pixel_of(times.high);
+    const int lowest = row(values.low), highest = row(values.high);
+    if (first < G::margin_left || last > v.width() - 1 - G::margin_right ||
+        lowest < G::margin_below || highest > v.height() - 1 - G::margin_above)
+        return ::testing::AssertionFailure()
+               << "columns " << first << ".." << last << " of " << v.width() << ", rows " << lowest
+               << ".." << highest << " of " << v.height();
+    return ::testing::AssertionSuccess();
+}
+
+// Room around the data: the whole file and f leave it, at any size and on
+// either kind of axis, and the view follows the data with it; without
+// margins the ranges run from the lowest to the highest exactly.
+TEST(Navigator, MarginsKeepSamplesOffTheEdges) {
+    const struct {
+        const char* name;
+        int w, h;
+        double t0, t1;
+        float v0, v1;
+    } cases[] = {
+        {"times from 0, values above 0", 1024, 640, 0, 10, 2, 5},
+        {"values across 0", 640, 400, -3, 7, -1, 1},
+        {"the least chart", G::min_width, G::min_height, 5, 6, 0, 100},
+        {"epoch seconds", 1600, 900, 1.7e9, 1.7e9 + 3600, 1013, 1020},
+    };
+    // Both channels' values alike; those above 0 for a logarithmic axis.
+    const auto follow = [](Navigator& n, double t0, double t1, float v0, float v1) {
+        const ScaleValues a{Range{v0, v1}, v0 > 0 ? Range{v0, v1} : Range::nothing()};
+        n.follow(data(t0, t1, v0, v1), a, a);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Navigator n(c.w, c.h);
+        follow(n, c.t0, c.t1, c.v0, c.v1);
+        EXPECT_EQ(n.view().value().span(), (Span{c.v0, c.v1})) << "exact without margins";
+        n.set_margins(true);
+        EXPECT_TRUE(n.shows_whole(Dimension::time) && n.shows_whole(Dimension::value));
+        EXPECT_TRUE(roomy(n.view(), {c.t0, c.t1}, {c.v0, c.v1}));
+        // The data grow: the view follows, with room.
+        follow(n, c.t0, c.t1 + (c.t1 - c.t0), c.v0, c.v1 + 10);
+        EXPECT_TRUE(roomy(n.view(), {c.t0, c.t1 + (c.t1 - c.t0)}, {c.v0, c.v1 + 10}));
+        // A new size has room of its own.
+        n.resize(c.w + 200, c.h + 100);
+        EXPECT_TRUE(roomy(n.view(), {c.t0, c.t1 + (c.t1 - c.t0)}, {c.v0, c.v1 + 10}));
+        // f, over what a zoom shows.
+        n.zoom(Dimension::value, 0, 0.1);
+        n.fit_values(Range{c.v0, c.v1});
+        EXPECT_TRUE(roomy(n.view(), {c.t0, c.t1 + (c.t1 - c.t0)}, {c.v0, c.v1}));
+        // Back to the whole file, and back and forward through the history.
+        const Span fitted = n.view().value().span();
+        n.show_whole_file();
+        const Span whole = n.view().value().span();
+        EXPECT_TRUE(n.back());
+        EXPECT_EQ(n.view().value().span(), fitted);
+        EXPECT_TRUE(n.forward());
+        EXPECT_EQ(n.view().value().span(), whole);
+        // A logarithmic axis leaves room in decades.
+        if (c.v0 > 0) {
+            n.set_logarithmic(true, Range::nothing(), Range::nothing());
+            n.show_whole_file();
+            EXPECT_TRUE(roomy(n.view(), {c.t0, c.t1 + (c.t1 - c.t0)},
+                              {std::log10(c.v0), std::log10(c.v1 + 10)}));
+            n.set_logarithmic(false, Range::nothing(), Range::nothing());
+        }
+        // And none without margins.
+        n.show_whole_file();
+        n.set_margins(false);
+        EXPECT_EQ(n.view().value().span(), (Span{c.v0, c.v1 + 10}));
+        EXPECT_EQ(n.view().time().span(), (Span{c.t0, c.t1 + (c.t1 - c.t0)}));
+    }
+}
+
+// A range asked for is shown exactly, margins or not; one value or one time
+// widened has its samples in the middle already and gets no more room; the
+// spans without data stay 0 to 1.
+TEST(Navigator, MarginsLeaveAskedRangesAndSingleValuesAlone) {
+    Navigator n(1024, 640);
+    n.set_margins(true);
+    EXPECT_EQ(n.view().time().span(), (Span{0, 1}));
+    EXPECT_EQ(n.view().value().span(), (Span{0, 1}));
+    n.follow(data(0, 10, 2, 5));
+    EXPECT_TRUE(n.show({2, 4}, Span{3, 4}));
+    EXPECT_EQ(n.view().time().span(), (Span{2, 4}));
+    EXPECT_EQ(n.view().value().span(), (Span{3, 4}));
+    n.follow(data(7, 7, 5, 5));
+    n.show_whole_file();
+    EXPECT_EQ(n.view().value().span(),
+              (Span{static_cast<float>(5.0 - 0.05), static_cast<float>(5.0 + 0.05)}));
+    EXPECT_EQ(n.view().time().span(), (Span{7.0 - 0.07, 7.0 + 0.07}));
+}
+
+// Each graph's own range has the same room: the extremes of a and b fall on
+// the same rows, clear of the edges.
+TEST(Navigator, MarginsForEachGraphsOwnRange) {
+    Navigator n(1024, 640);
+    n.set_margins(true);
+    n.follow(data(0, 10, -50, 5), Range{1, 5}, Range{-50, 20});
+    n.set_own_scales(true, Range{1, 5}, Range{-50, 20});
+    n.show_whole_file();
+    EXPECT_TRUE(roomy(n.view_of(Series::a), {0, 10}, {1, 5}));
+    EXPECT_TRUE(roomy(n.view_of(Series::b), {0, 10}, {-50, 20}));
+    EXPECT_NEAR(n.view_of(Series::a).value().pixel_of(1.0),
+                n.view_of(Series::b).value().pixel_of(-50.0), 1);
+    EXPECT_NEAR(n.view_of(Series::a).value().pixel_of(5.0),
+                n.view_of(Series::b).value().pixel_of(20.0), 1);
+}
+
+// The axes stand at 0 but where the margins keep data on one side of 0
+// (touching it or not) off the edges: there the axis stands at the edge.
+TEST(Navigator, AxesAtZeroOnlyWhereTheDataCrossIt) {
+    const struct {
+        const char* name;
+        bool margins;
+        double t0, t1;
+        float v0, v1;
+        bool time_at_zero, value_at_zero; // the value axis at time 0, the time axis at value 0
+    } cases[] = {
+        {"without margins, always", false, 1, 2, 3, 4, true, true},
+        {"times from 0, values to 0", true, 0, 5, -2, 0, false, false},
+        {"across 0 both", true, -1, 5, -2, 3, true, true},
+        {"times after 0, values across", true, 2, 5, -2, 3, false, true},
+    };
+    for (const auto& c : cases) {
+        Navigator n(1024, 640);
+        n.set_margins(c.margins);
+        n.follow(data(c.t0, c.t1, c.v0, c.v1));
+        EXPECT_EQ(n.axis_at_zero(Dimension::time), c.time_at_zero) << c.name;
+        EXPECT_EQ(n.axis_at_zero(Dimension::value), c.value_at_zero) << c.name;
+    }
+    Navigator empty(1024, 640);
+    empty.set_margins(true);
+    EXPECT_FALSE(empty.axis_at_zero(Dimension::value)) << "no samples: at the edges";
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -128,6 +129,62 @@ TEST(DrawableSpan, WidensOnlyWhatCannotBeDrawnAndKeepsDoubleEnds) {
         EXPECT_DOUBLE_EQ(s.high, c.want_high);
         EXPECT_GT(pixel_scale(1024, s.low, s.high), 0.0f);
     }
+}
+
+// Room around a span: its ends land inside the axis by at least the
+// fraction's share of the span and the pixels asked for, at every size, for
+// values, epoch times and decades alike.
+TEST(WithMargin, LeavesRoomAtBothEnds) {
+    const struct {
+        const char* name;
+        Span span;
+        int pixels, below, above;
+    } cases[] = {
+        {"values at 640 rows", {0.0, 100.0}, 640, 45, 1},
+        {"the least chart's rows: the pixels ask more than the fraction", {-3.0, 7.5}, 200, 45, 1},
+        {"epoch seconds over a minute", {1.7e9, 1.7e9 + 60.0}, 1024, 1, 16},
+        {"decades", {-3.0, 2.0}, 900, 45, 1},
+        {"one float's width", {1.0, 1.0 + 1e-5}, 640, 45, 1},
+        {"the widest chart", {-5e-3, 2.5e-3}, 16383, 45, 1},
+    };
+    for (const auto& c : cases) {
+        const Span m = with_margin(c.span, c.pixels, 0.05, c.below, c.above);
+        const double width = c.span.high - c.span.low;
+        EXPECT_LE(m.low, c.span.low - 0.05 * width * (1 - 1e-9)) << c.name;
+        EXPECT_GE(m.high, c.span.high + 0.05 * width * (1 - 1e-9)) << c.name;
+        const float scale = pixel_scale(c.pixels, m.low, m.high);
+        ASSERT_GT(scale, 0.0f) << c.name;
+        const int low = pixel_position(c.span.low, m.low, scale);
+        const int high = pixel_position(c.span.high, m.low, scale);
+        EXPECT_GE(low, c.below) << c.name;
+        EXPECT_LE(high, c.pixels - 1 - c.above) << c.name;
+        // Room, not a shrunken chart: the span keeps most of the axis.
+        EXPECT_GE(high - low, c.pixels * 0.6) << c.name;
+        // The fraction's share at least, and no more than a pixel beyond
+        // the larger of it and the pixels asked for.
+        const double share = (c.pixels - 1) * 0.05 / 1.1;
+        EXPECT_LE(low, std::ceil(std::max<double>(share, c.below)) + 1) << c.name;
+        EXPECT_GE(c.pixels - 1 - high, std::floor(share)) << c.name;
+    }
+}
+
+// Where the pixels asked for would take half the axis, the fraction alone;
+// what cannot be drawn stays as it is; the ends stay floats.
+TEST(WithMargin, SmallAxesUndrawableSpansAndTheFloatRange) {
+    const Span tiny = with_margin({0.0, 10.0}, 40, 0.05, 45, 1);
+    EXPECT_NEAR(tiny.low, -0.5, 1e-9);
+    EXPECT_NEAR(tiny.high, 10.5, 1e-9);
+    for (const Span s : {Span{3.0, 3.0}, Span{2.0, 1.0}})
+        EXPECT_EQ(with_margin(s, 640, 0.05, 45, 1), s);
+    const Span not_a_number = with_margin({0.0, std::nan("")}, 640, 0.05, 45, 1);
+    EXPECT_EQ(not_a_number.low, 0.0);
+    EXPECT_TRUE(std::isnan(not_a_number.high));
+    EXPECT_EQ(with_margin({0.0, 1.0}, 1, 0.05, 45, 1), (Span{0.0, 1.0})) << "one pixel";
+    constexpr double biggest = std::numeric_limits<float>::max();
+    const Span wide = with_margin({-biggest / 2, biggest}, 640, 0.05, 45, 1);
+    EXPECT_EQ(wide.high, biggest);
+    EXPECT_LT(wide.low, -biggest / 2);
+    EXPECT_GE(wide.low, -biggest);
 }
 
 } // namespace

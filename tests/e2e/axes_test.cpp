@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -46,12 +47,26 @@ TEST(Axes, TablesTickOnRoundNumbers) {
     // Value 0 below the chart: the time axis's line on row 15.
     const Screenshot round = picture_of(x, table);
     ASSERT_EQ(round.w, 900);
+    // The table leaves room around its years: 1770 and 2020 are where
+    // graph b begins and ends (graph a ends by the legend), and 1780 is
+    // clear of the value axis at the left edge.
+    int first = round.w, last = -1;
+    for (int x = 0; x < round.w; ++x)
+        for (int y = 0; y < round.h; ++y)
+            if (round.at(x, y) == color_b) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    ASSERT_LT(last, round.w - 1) << "2020 clear of the right edge";
     const std::vector<int> at = tick_columns(round, 15);
-    ASSERT_EQ(at.size(), 12u) << "1780 is under the value axis's numbers; 1800 to 2020";
-    for (std::size_t k = 0; k < at.size(); ++k) {
-        const double year = 1800 + 20.0 * k;
-        EXPECT_NEAR(at[k], (year - 1770) / 250 * 899, 1.0) << year;
-    }
+    ASSERT_EQ(at.size(), 13u) << "1780 to 2020";
+    const double step = (at.back() - at.front()) / 12.0; // 20 years
+    EXPECT_NEAR(at.back(), last, 1.5) << "2020 where graph b ends";
+    for (std::size_t k = 0; k < at.size(); ++k)
+        EXPECT_NEAR(at[k], at.front() + step * k, 1.0) << 1780 + 20 * k;
+    const double at_1770 = at.front() - step / 2;
+    EXPECT_GT(at_1770, 15) << "1770 clear of the value axis";
+    EXPECT_GE(first, at_1770 - 1) << "graph b from 1770";
     const Screenshot twentieths = picture_of(x, original);
     const std::vector<int> every = tick_columns(twentieths, 15);
     EXPECT_EQ(every.size(), 19u) << "12.5 years apart: 1787.5 to 2012.5";
