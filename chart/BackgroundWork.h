@@ -30,11 +30,11 @@ public:
     // the tasks that wait, which then count as ended without a result.
     ~BackgroundWork();
     BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
     // What the destructor does, ahead of it: the thread is stopped and
     // joined, and nothing submitted afterwards runs. Frees no task: their
     // owners hold what they made. Idempotent.
     void close();
-    BackgroundWork& operator=(const BackgroundWork&) = delete;
 
     // What a Task shares with the thread.
     class Job {
