@@ -4,6 +4,7 @@
 #include "app/PngExport.h"
 #include "app/QuitSignals.h"
 #include "app/TrueType.h"
+#include "app/end_at_once.h"
 #include "app/pause_at_exit.h"
 #include "app/standard_streams.h"
 #include "data/Loader.h"
@@ -14,6 +15,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -59,6 +61,28 @@ struct Video {
     }
 };
 
+// What the console says as the window has ended: the exit code.
+int farewell(Console& console, const Tavo& window, Tavo::Ending ending) {
+    switch (ending) {
+    case Tavo::Ending::quit:
+        console.goodbye();
+        return 0;
+    case Tavo::Ending::read_failed:
+        console.read_failed();
+        return 1;
+    case Tavo::Ending::window_failed:
+        console.setup_failed(Console::Setup::window, SDL_GetError());
+        return 1;
+    case Tavo::Ending::bad_columns:
+        console.bad_columns(window.bad_choice(), window.file_layout());
+        return 2;
+    case Tavo::Ending::refused:
+        console.refused(window.refusal());
+        return 1;
+    }
+    return 1;
+}
+
 // The window's whole life, after the banner: the exit code.
 int show_window(const Options& options, Console& console) {
     // Reading starts at once, on its own thread, while the window is set up.
@@ -87,41 +111,26 @@ int show_window(const Options& options, Console& console) {
     const std::string name = Console::display_name(options.file);
     screen->set_caption(version_line() + ": " + name);
 
-    Tavo::Ending ending;
-    Refusal refusal;
-    {
-        Tavo window(*screen, loader, console, name, options.epoch);
-        if (const StartView view = start_view(options); view.asked()) window.start_at(view);
-        // Signals end the window as q does; until it is there they wait (they
-        // were blocked at the start), and once it is gone they wait again.
-        const QuitSignals signals([&window](int) { window.ask_to_quit(); });
-        ending = window.run();
-        refusal = window.refusal();
-        if (ending == Tavo::Ending::bad_columns) {
-            loader.stop();
-            console.bad_columns(window.bad_choice(), window.file_layout());
-            return 2;
-        }
-    }
-    // No thread reads on while the console has the last word.
+    Tavo window(*screen, loader, console, name, options.epoch);
+    if (const StartView view = start_view(options); view.asked()) window.start_at(view);
+    // Signals end the window as q does; until it is there they wait (they
+    // were blocked at the start), and once it is gone they wait again.
+    const QuitSignals signals([&window](int) { window.ask_to_quit(); });
+    const Tavo::Ending ending = window.run();
+    // No thread draws or reads on while the console has the last word.
+    window.stop_work();
     loader.stop();
-    switch (ending) {
-    case Tavo::Ending::quit:
-        console.goodbye();
-        return 0;
-    case Tavo::Ending::read_failed:
-        console.read_failed();
-        return 1;
-    case Tavo::Ending::window_failed:
-        console.setup_failed(Console::Setup::window, SDL_GetError());
-        return 1;
-    case Tavo::Ending::bad_columns:
-        break; // said above
-    case Tavo::Ending::refused:
-        console.refused(refusal);
-        return 1;
+    const int code = farewell(console, window, ending);
+    // A large X screen and the pictures of its size take longer to give back
+    // (some 0.3 s at 16383 x 16383) than q may take: the X server closes the
+    // window, and the memory goes once the program has ended. Where the
+    // console waits for a key, the window is closed first, as always.
+    if (window.get_screen().may_leave_to_display() && !pauses_at_exit()) {
+        std::cout.flush();
+        std::fflush(nullptr);
+        end_at_once(code);
     }
-    return 1;
+    return code;
 }
 
 } // namespace

@@ -8,15 +8,22 @@
 void pause_at_exit() {
     [[maybe_unused]] int ignored = std::system("pause");
 }
+
+bool pauses_at_exit() {
+    return true;
+}
 #else
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
 
-void pause_at_exit() {
+bool pauses_at_exit() {
     // After SIGINT or SIGTERM nobody waits at the console to press a key.
-    if (QuitSignals::received()) return;
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
+    return !QuitSignals::received() && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+void pause_at_exit() {
+    if (!pauses_at_exit()) return;
     std::fputs("Press any key to continue . . . ", stdout);
     std::fflush(stdout);
 

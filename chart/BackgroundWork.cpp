@@ -4,6 +4,11 @@ BackgroundWork::BackgroundWork(std::function<void()> w)
     : wake(std::move(w)), thread(&BackgroundWork::serve, this) {}
 
 BackgroundWork::~BackgroundWork() {
+    close();
+}
+
+void BackgroundWork::close() {
+    if (!thread.joinable()) return;
     std::deque<std::shared_ptr<Job>> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -20,6 +25,11 @@ void BackgroundWork::submit(const std::shared_ptr<Job>& job) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         job->on = this;
+        if (closing) {
+            // Nobody would run it: it ends unrun.
+            job->finished.store(true, std::memory_order_release);
+            return;
+        }
         queue.push_back(job);
     }
     waiting.notify_all();

@@ -31,6 +31,10 @@ public:
     ~BackgroundWork();
     BackgroundWork(const BackgroundWork&) = delete;
     BackgroundWork& operator=(const BackgroundWork&) = delete;
+    // What the destructor does, ahead of it: the thread is stopped and
+    // joined, and nothing submitted afterwards runs. Frees no task: their
+    // owners hold what they made. Idempotent.
+    void close();
 
     // What a Task shares with the thread.
     class Job {

@@ -2,6 +2,8 @@
 
 #include "window/display_connection.h"
 
+#include <cstring>
+
 namespace {
 // 32 bits per pixel where the display allows, any other depth otherwise: the
 // chart is drawn at 32 bits and converted when it is composed.
@@ -65,6 +67,14 @@ void Screen::update(const std::vector<Box>& boxes) {
     if (!holds_parts_back) return;
     parts_updated = true;
     parts_updated_at = SDL_GetTicks();
+}
+
+bool Screen::may_leave_to_display() const {
+    char driver[32] = "";
+    if (!screen || !SDL_VideoDriverName(driver, sizeof driver) || std::strcmp(driver, "x11") != 0)
+        return false;
+    return static_cast<std::size_t>(screen->pitch) * static_cast<std::size_t>(screen->h) >=
+           leave_bytes;
 }
 
 int Screen::show_in(Uint32 now) const {

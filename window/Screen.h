@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,16 @@ public:
     // to the screen).
     void update_all();
     void update(const std::vector<Box>& boxes);
+
+    // Whether the screen may be left to the display server to close when
+    // the program ends, instead of SDL_Quit: true for SDL's X11 screens of
+    // at least `leave_bytes`. Such a screen is X shared memory, which takes
+    // the process some 0.2 ms a MiB to unmap (over 200 ms at 16383 x 16383),
+    // and an X server frees every window and segment of a client that has
+    // gone. Other drivers, where SDL_Quit gives the console its mode back,
+    // are closed by SDL.
+    [[nodiscard]] bool may_leave_to_display() const;
+    static constexpr std::size_t leave_bytes = std::size_t{32} << 20;
 
     // Milliseconds from SDL tick `now` until SDL_PumpEvents may show an
     // update of parts that SDL holds back; -1 when none can be waiting.

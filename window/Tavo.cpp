@@ -36,6 +36,11 @@ void Tavo::ask_to_quit() {
     wake.wake();
 }
 
+void Tavo::stop_work() {
+    loader.set_wake(nullptr);
+    background.close();
+}
+
 Tavo::Ending Tavo::run() {
     for (;;) {
         const Step s = step();

@@ -65,6 +65,10 @@ public:
     [[nodiscard]] Ending run();
     // From any thread (a signal's): the loop ends as on q, at once.
     void ask_to_quit();
+    // Once run() has returned: stops the drawing beside and joins its thread
+    // (within 50 ms), and the loader wakes the window no more. What was
+    // drawn stays until the window goes.
+    void stop_work();
     // One turn of the loop: every waiting event handled, then the screen
     // brought up to date. `ended` once the window is to close (ending() says
     // why), `idle` when nothing happened.
@@ -90,6 +94,7 @@ public:
     void draw() override;
 
     const Chart& get_chart() const { return chart; }
+    const Screen& get_screen() const { return screen; }
     // Whether the picture shown waits for a drawing beside.
     bool painting_now() const { return painting; }
 

@@ -108,7 +108,7 @@ TEST(BackgroundWork, GivesTheResultOnceItIsDoneAndNoneWhileItRuns) {
 // However it is ended, work that never ends by itself ends when it is
 // stopped, and what waits for it returns.
 TEST(BackgroundWork, AJobThatNeverEndsByItselfEndsWhenStopped) {
-    enum class By { stop, newer_task, task_goes, work_goes };
+    enum class By { stop, newer_task, task_goes, work_goes, work_closes };
     const struct {
         const char* name;
         By by;
@@ -117,6 +117,7 @@ TEST(BackgroundWork, AJobThatNeverEndsByItselfEndsWhenStopped) {
         {"a newer task", By::newer_task},
         {"the Task goes", By::task_goes},
         {"the BackgroundWork goes", By::work_goes},
+        {"the BackgroundWork is closed", By::work_closes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +150,12 @@ TEST(BackgroundWork, AJobThatNeverEndsByItselfEndsWhenStopped) {
             EXPECT_TRUE(endless.ended);
             break;
         case By::work_goes:
-            work.reset(); // stops it, waits for it, drops the task behind it
+        case By::work_closes:
+            // Stops it, waits for it, drops the task behind it.
+            if (c.by == By::work_goes)
+                work.reset();
+            else
+                work->close();
             EXPECT_TRUE(endless.ended);
             EXPECT_FALSE(behind_ran) << "dropped unrun";
             const auto dropped = behind.take();
@@ -159,6 +165,21 @@ TEST(BackgroundWork, AJobThatNeverEndsByItselfEndsWhenStopped) {
             ASSERT_TRUE(stopped);
             EXPECT_EQ(stopped->key, 1);
             EXPECT_FALSE(stopped->result);
+            if (c.by == By::work_closes) {
+                // Nothing runs any more: what is started ends unrun, and
+                // nothing waits for it.
+                std::atomic<bool> late_ran{false};
+                task->start(*work, 4, [&](const std::atomic<bool>&) -> std::optional<int> {
+                    late_ran = true;
+                    return 4;
+                });
+                EXPECT_FALSE(task->running());
+                const auto late = task->take();
+                ASSERT_TRUE(late) << "ended unrun";
+                EXPECT_FALSE(late->result);
+                EXPECT_FALSE(late_ran);
+                work->close(); // again: nothing to do
+            }
             continue;
         }
         // The thread is free again: the tasks behind it run.

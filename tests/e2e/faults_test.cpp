@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,13 +77,46 @@ TEST(Faults, ClosingTheWindowAtAnyMoment) {
     }
 }
 
-// q and SIGTERM end the program at once while a drawing that would take
-// minutes runs beside the window, on the largest window, whatever the order
-// of the times: where they jump back and forth at every sample, every join
-// crosses 16383 pixels. The time to the end is a benchmark's to measure
-// (bench/quit_latency); here it is held to a bound that waiting for the
-// drawing would break.
-TEST(Faults, QuitWhileADrawingOfMinutesRunsBeside) {
+// The CPU time that all threads of a process have used so far, in clock ticks.
+long cpu_ticks(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    // After the name in parentheses (which may hold spaces): state is field 3,
+    // utime and stime fields 14 and 15.
+    const auto after_name = stat.rfind(')');
+    if (after_name == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(after_name + 2));
+    std::string field;
+    long ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+        if (n >= 14) ticks += std::stol(field);
+    return ticks;
+}
+
+// Whether the process uses no CPU for a whole second within `seconds`.
+bool becomes_idle(pid_t pid, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    long before = cpu_ticks(pid);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long now = cpu_ticks(pid);
+        if (now == before) return true;
+        before = now;
+    }
+    return false;
+}
+
+// q and SIGTERM end the program at once on the largest window, idle or while
+// a drawing that would take minutes runs beside it, whatever the order of
+// the times: where they jump back and forth at every sample, every join
+// crosses 16383 pixels. The window goes with the program.
+//
+// The time to the end is a benchmark's to measure (bench/quit_latency: some
+// 20 ms on two cores, xdotool's start included, where closing the window and
+// giving its memory back took 200 to 320 ms before). The bound is what a user
+// may wait, 100 ms, with 50 ms more for xdotool's start and the harness's
+// 10 ms look at the process: six times what it takes, less than the old
+// teardown alone.
+TEST(Faults, QuitAtOnceOnTheLargestWindowIdleOrDrawing) {
     const struct {
         const char* name;
         std::function<void(TavoRun&)> quit;
@@ -92,30 +126,48 @@ TEST(Faults, QuitWhileADrawingOfMinutesRunsBeside) {
     };
     const struct {
         const char* name;
-        const char* options; // of the generator
-    } orders[] = {{"back and forth", " 1 back-and-forth"}, {"in order", ""}};
+        const char* options; // of the generator; nullptr: the small predictable file
+    } states[] = {
+        {"drawing, times back and forth", " 1 back-and-forth"},
+        {"drawing, times in order", ""},
+        {"idle", nullptr},
+    };
     XServer x;
-    for (const auto& order : orders) {
+    for (const auto& state : states) {
         for (const auto& c : ways) {
-            SCOPED_TRACE(std::string(c.name) + ", times " + order.name);
-            const std::string generator_options = order.options;
-            TavoRun tavo(
-                x, std::nullopt,
-                {.args = {"--size", "16383x16383"}, .prepare = [&](const std::string& folder) {
-                     ASSERT_EQ(run(make_measurement_binary() + " 2000000 " + folder + "/TAVO.DAT" +
-                                   generator_options),
-                               0);
-                 }});
-            ASSERT_NE(tavo.wait_for_window(seconds), 0u);
-            // Read in a fraction of that: the drawing is on its way.
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            SCOPED_TRACE(std::string(c.name) + ", " + state.name);
+            const bool idle = state.options == nullptr;
+            const std::string generator_options = idle ? "" : state.options;
+            TavoRun::Options options{.args = {"--size", "16383x16383"}};
+            if (!idle)
+                options.prepare = [&](const std::string& folder) {
+                    ASSERT_EQ(run(make_measurement_binary() + " 2000000 " + folder + "/TAVO.DAT" +
+                                  generator_options),
+                              0);
+                };
+            TavoRun tavo(x, idle ? std::optional<std::string>(predictable) : std::nullopt, options);
+            const XWindow window = tavo.wait_for_window(seconds);
+            ASSERT_NE(window, 0u);
+            if (idle)
+                ASSERT_TRUE(becomes_idle(tavo.pid(), seconds)) << "the first drawing never ends";
+            else
+                // Read in a fraction of that: the drawing is on its way.
+                std::this_thread::sleep_for(std::chrono::seconds(3));
             const auto asked = std::chrono::steady_clock::now();
             c.quit(tavo);
             EXPECT_EQ(tavo.wait_exit(15), 0);
-            // Far less than the drawing would take, on a slow shared machine.
-            EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - asked;
+            EXPECT_LT(took.count(), 150) << "milliseconds from the ask to the end";
             EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
             EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
+            // The X server closes what the program left to it.
+            const std::string exists =
+                "getwindowname " + std::to_string(window) + " >/dev/null 2>&1";
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (tavo.xdotool(exists) == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_NE(tavo.xdotool(exists), 0) << "the window stays on the display";
         }
     }
 }
