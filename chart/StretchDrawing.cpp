@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 // Joins drawn before the coverage is learnt first.
@@ -14,6 +15,9 @@ constexpr std::size_t learn_after = 4096;
 constexpr std::size_t between_looks = 4096;
 // Joins are drawn in pieces of at most so many pixels along their major axis.
 constexpr int piece = 32;
+// Joins at least so many pixels long along their major axis are kept in the
+// table of recent joins.
+constexpr int long_join_pixels = 32;
 // Slots of the table of recent joins at most (4 MB), and at least.
 constexpr std::size_t most_joins = std::size_t{1} << 18, fewest_joins = 1024;
 } // namespace
@@ -148,7 +152,11 @@ bool StretchDrawing::end_line() {
 bool StretchDrawing::draw_joins() {
     for (std::size_t i = 1; i < vertices.size(); ++i) {
         const Vertex a = vertices[i - 1], b = vertices[i];
-        if (seen_before(a, b) || coverage.covers(a.x, a.y, b.x, b.y)) {
+        // Only long joins are looked up: a short one costs less drawn or
+        // found covered than a lookup far in memory.
+        const bool long_join =
+            std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) >= long_join_pixels;
+        if ((long_join && seen_before(a, b)) || coverage.covers(a.x, a.y, b.x, b.y)) {
             if (++covered % between_looks == 0 && stopped()) return false;
             continue;
         }
