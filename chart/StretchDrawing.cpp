@@ -18,6 +18,8 @@ constexpr int piece = 32;
 // Joins at least so many pixels long along their major axis are kept in the
 // table of recent joins.
 constexpr int long_join_pixels = 32;
+// Stretches of fewer samples than so many on average are short.
+constexpr std::size_t short_stretch = 16;
 // Slots of the table of recent joins at most (4 MB), and at least.
 constexpr std::size_t most_joins = std::size_t{1} << 18, fewest_joins = 1024;
 } // namespace
@@ -38,7 +40,9 @@ bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint3
     std::size_t slots = fewest_joins, samples = 0;
     for (const Piece& p : pieces) samples += p.to - p.from + 1;
     while (slots < most_joins && slots < samples) slots *= 2;
-    joins.assign(slots, Join{{0, 0}, {0, 0}});
+    joins_wanted = slots;
+    joins.clear(); // made when stretches turn out short
+    stretches = stretch_samples = 0;
     learn_at = learn_after;
     if (stopped()) return false;
     const auto& t = channel.times;
@@ -49,6 +53,13 @@ bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint3
             for (; b < n && t[b] >= t[b - 1]; ++b)
                 if (++work % between_looks == 0 && stopped()) return false;
             if (!add_stretch(a, b)) return false;
+            // Where stretches are short, the joins between them are most of
+            // the joins, and long: the table of recent joins pays.
+            ++stretches;
+            stretch_samples += b - a;
+            if (joins.empty() && stretch_samples < short_stretch * stretches &&
+                stretch_samples >= 4 * short_stretch)
+                joins.assign(joins_wanted, Join{{0, 0}, {0, 0}});
             if (vertices.size() > keep_limit() && !draw_joins()) return false;
             a = b;
             if (++work % between_looks == 0 && stopped()) return false;
@@ -154,9 +165,11 @@ bool StretchDrawing::draw_joins() {
         const Vertex a = vertices[i - 1], b = vertices[i];
         // Only long joins are looked up: a short one costs less drawn or
         // found covered than a lookup far in memory.
-        const bool long_join =
-            std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) >= long_join_pixels;
-        if ((long_join && seen_before(a, b)) || coverage.covers(a.x, a.y, b.x, b.y)) {
+        auto long_join = [&] {
+            return std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) >= long_join_pixels;
+        };
+        if ((!joins.empty() && long_join() && seen_before(a, b)) ||
+            coverage.covers(a.x, a.y, b.x, b.y)) {
             if (++covered % between_looks == 0 && stopped()) return false;
             continue;
         }

@@ -88,7 +88,9 @@ private:
     struct Join {
         Vertex a, b;
     };
-    std::vector<Join> joins;
+    std::vector<Join> joins; // empty while stretches are long
+    std::size_t joins_wanted = 0;
+    std::size_t stretches = 0, stretch_samples = 0; // taken so far
     std::size_t drawn = 0, learn_at = 0, covered = 0;
     std::size_t work = 0; // samples looked at since the stop flag was
 };
