@@ -4,8 +4,11 @@
 #include <cstddef>
 
 namespace {
-// Entries of the table of sums at most: 16 MB.
-constexpr std::size_t most_entries = std::size_t{1} << 22;
+// Entries of the table of sums at most: 2 MB, which stays in a core's cache
+// (a window's surface takes tiles of 2 x 2 pixels; a table of single pixels
+// four times the size, asked at random, measured slower than the joins it lets
+// go undrawn for being coarser).
+constexpr std::size_t most_entries = std::size_t{1} << 19;
 } // namespace
 
 void Coverage::reset(int width, int height, int first) {

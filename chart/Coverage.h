@@ -11,8 +11,8 @@
 // drawn, and the join need not be drawn: that is what keeps tens of millions
 // of long joins (samples whose times go back and forth) from costing a pixel
 // each. Learnt from the surface now and then while it is drawn, as a table
-// of sums of the tiles not wholly set (tiles of 1 × 1 pixel on a window,
-// larger on huge surfaces so that the table stays within some 16 MB), so
+// of sums of the tiles not wholly set (tiles of 1 × 1 pixel on small surfaces,
+// larger on a window's and huge ones so that the table stays within 2 MB), so
 // that any box is answered in four lookups; until then, and after reset(),
 // nothing is covered. Columns and rows from 0, y up.
 class Coverage {

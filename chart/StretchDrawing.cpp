@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 // Joins drawn before the coverage is learnt first.
@@ -13,6 +15,13 @@ constexpr std::size_t learn_after = 4096;
 constexpr std::size_t between_looks = 4096;
 // Joins are drawn in pieces of at most so many pixels along their major axis.
 constexpr int piece = 32;
+// Joins at least so many pixels long along their major axis are kept in the
+// table of recent joins.
+constexpr int long_join_pixels = 32;
+// Stretches of fewer samples than so many on average are short.
+constexpr std::size_t short_stretch = 16;
+// Slots of the table of recent joins at most (4 MB), and at least.
+constexpr std::size_t most_joins = std::size_t{1} << 18, fewest_joins = 1024;
 } // namespace
 
 bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32 ink,
@@ -28,6 +37,12 @@ bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint3
     vertices.clear();
     coverage.reset(end - first, s->h, first);
     drawn = covered = work = 0;
+    std::size_t slots = fewest_joins, samples = 0;
+    for (const Piece& p : pieces) samples += p.to - p.from + 1;
+    while (slots < most_joins && slots < samples) slots *= 2;
+    joins_wanted = slots;
+    joins.clear(); // made when stretches turn out short
+    stretches = stretch_samples = 0;
     learn_at = learn_after;
     if (stopped()) return false;
     const auto& t = channel.times;
@@ -38,6 +53,13 @@ bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint3
             for (; b < n && t[b] >= t[b - 1]; ++b)
                 if (++work % between_looks == 0 && stopped()) return false;
             if (!add_stretch(a, b)) return false;
+            // Where stretches are short, the joins between them are most of
+            // the joins, and long: the table of recent joins pays.
+            ++stretches;
+            stretch_samples += b - a;
+            if (joins.empty() && stretch_samples < short_stretch * stretches &&
+                stretch_samples >= 4 * short_stretch)
+                joins.assign(joins_wanted, Join{{0, 0}, {0, 0}});
             if (vertices.size() > keep_limit() && !draw_joins()) return false;
             a = b;
             if (++work % between_looks == 0 && stopped()) return false;
@@ -141,7 +163,13 @@ bool StretchDrawing::end_line() {
 bool StretchDrawing::draw_joins() {
     for (std::size_t i = 1; i < vertices.size(); ++i) {
         const Vertex a = vertices[i - 1], b = vertices[i];
-        if (coverage.covers(a.x, a.y, b.x, b.y)) {
+        // Only long joins are looked up: a short one costs less drawn or
+        // found covered than a lookup far in memory.
+        auto long_join = [&] {
+            return std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) >= long_join_pixels;
+        };
+        if ((!joins.empty() && long_join() && seen_before(a, b)) ||
+            coverage.covers(a.x, a.y, b.x, b.y)) {
             if (++covered % between_looks == 0 && stopped()) return false;
             continue;
         }
@@ -164,6 +192,17 @@ bool StretchDrawing::draw_joins() {
         vertices.resize(1);
     }
     return true;
+}
+
+bool StretchDrawing::seen_before(Vertex a, Vertex b) {
+    auto u = [](int x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)); };
+    std::uint64_t h = (u(a.x) << 32 | u(a.y)) * 0x9E3779B97F4A7C15u;
+    h ^= (u(b.x) << 32 | u(b.y)) + 0x632BE59BD9B4E019u + (h << 6) + (h >> 2);
+    h *= 0xBF58476D1CE4E5B9u;
+    Join& slot = joins[(h >> 32) & (joins.size() - 1)];
+    if (slot.a == a && slot.b == b) return true;
+    slot = {a, b};
+    return false;
 }
 
 void StretchDrawing::draw_join(Vertex a, Vertex b) {

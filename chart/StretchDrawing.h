@@ -62,6 +62,10 @@ private:
     // Draws the joins of the vertices but the last, which begins the next.
     bool draw_joins();
     void draw_join(Vertex a, Vertex b);
+    // Whether the join from a to b was drawn (or found covered) before in
+    // this drawing, as far as the table of recent joins remembers; it is
+    // remembered from now on.
+    bool seen_before(Vertex a, Vertex b);
     // Vertices kept before the joins are drawn: a few per column.
     std::size_t keep_limit() const { return 16 * static_cast<std::size_t>(band_end - band_first); }
     bool inside(Vertex p) const {
@@ -77,6 +81,16 @@ private:
 
     std::vector<Vertex> vertices; // of the line being drawn
     Coverage coverage;            // of the band, in any colour
+    // Recent joins, one a slot by a hash of their ends: drawing a join again
+    // sets no new pixel, and where the times jump to and fro, consecutive
+    // joins share their ends and most are repeats. All zero is empty: a join
+    // of length zero is never drawn.
+    struct Join {
+        Vertex a, b;
+    };
+    std::vector<Join> joins; // empty while stretches are long
+    std::size_t joins_wanted = 0;
+    std::size_t stretches = 0, stretch_samples = 0; // taken so far
     std::size_t drawn = 0, learn_at = 0, covered = 0;
     std::size_t work = 0; // samples looked at since the stop flag was
 };

@@ -75,8 +75,8 @@ TEST(Coverage, CoversBoxesWhosePixelsAreAllSet) {
 
 // On a huge surface the table holds tiles of several pixels: a box is
 // covered only where every tile it touches is wholly set, never more.
-TEST(Coverage, OnHugeSurfacesTilesAreCoveredWholeOrNot) {
-    const int w = 4096, h = 2048; // twice the entries the table holds: tiles of 2 × 2
+TEST(Coverage, OnLargeSurfacesTilesAreCoveredWholeOrNot) {
+    const int w = 1024, h = 640; // a window: more entries than the table holds, tiles of 2 × 2
     Surface s = make_surface(w, h);
     constexpr Uint32 ink = 0x123456;
     // Rows 100..199 set in columns 10..19; row 99 only in column 10.

@@ -169,11 +169,15 @@ namespace {
 // and of a part, at sizes up to a window's.
 TEST(SeriesDrawing, AnyOrderOfTimesGivesThePlainPicture) {
     enum class Order { sorted, sweeps, jumping, random, steps_back };
+    enum class Values { smooth, few_levels };
     const struct {
         const char* name;
         Order order;
         std::size_t n;
         int gaps; // runs of missing values
+        // few_levels: values on a handful of rows, so that most joins repeat
+        // one drawn before
+        Values values = Values::smooth;
     } cases[] = {
         {"in order", Order::sorted, 40000, 0},
         {"in order, gaps", Order::sorted, 40000, 40},
@@ -181,6 +185,8 @@ TEST(SeriesDrawing, AnyOrderOfTimesGivesThePlainPicture) {
         {"sweeps, gaps", Order::sweeps, 60000, 300},
         {"jumping rows", Order::jumping, 20000, 0},
         {"jumping rows, gaps", Order::jumping, 20000, 300},
+        {"jumping rows, repeated joins", Order::jumping, 20000, 0, Values::few_levels},
+        {"jumping rows, repeated joins, gaps", Order::jumping, 20000, 300, Values::few_levels},
         {"random", Order::random, 10000, 0},
         {"random, gaps", Order::random, 10000, 1000},
         {"steps back", Order::steps_back, 100000, 50},
@@ -204,6 +210,7 @@ TEST(SeriesDrawing, AnyOrderOfTimesGivesThePlainPicture) {
             t[i] = double(row) * 1e-4;
             v[i] = float(2.5 * std::sin(double(row) * 0.0031) +
                          std::normal_distribution<double>(0, 0.05)(rng));
+            if (c.values == Values::few_levels) v[i] = float(rng() % 4) - 1.5f;
         }
         for (int g = 0; g < c.gaps; ++g) {
             const std::size_t at = rng() % c.n, length = 1 + rng() % 3;
@@ -224,18 +231,23 @@ TEST(SeriesDrawing, AnyOrderOfTimesGivesThePlainPicture) {
             const View view(size.w, size.h, drawable(time, size.w), {-2.7, 2.7});
             const Surface want = plain_lines(t, v, view);
             for (unsigned threads : {1u, 2u, 5u}) {
-                Surface got = make_surface(size.w, size.h);
                 // Scratch in the ink everywhere: what was there before must
                 // not show.
                 std::vector<Surface> scratch;
                 for (unsigned k = 1; k < threads; ++k)
                     scratch.push_back(make_surface(size.w, size.h, ink));
+                // Twice by the same drawing: what it remembers of the first
+                // (joins drawn, coverage) must not leave pixels out of the
+                // second, on a surface of its own.
                 SeriesDrawing drawing;
-                ASSERT_TRUE(
-                    drawing.draw(got.get(), channel, view, ink, nullptr, nullptr, true, &scratch));
-                ASSERT_EQ(different_pixels(got.get(), want.get()), 0u)
-                    << size.w << " x " << size.h << (size.part ? ", a part" : ", the whole") << ", "
-                    << threads << " threads";
+                for (int again = 0; again < 2; ++again) {
+                    Surface got = make_surface(size.w, size.h);
+                    ASSERT_TRUE(drawing.draw(got.get(), channel, view, ink, nullptr, nullptr, true,
+                                             &scratch));
+                    ASSERT_EQ(different_pixels(got.get(), want.get()), 0u)
+                        << size.w << " x " << size.h << (size.part ? ", a part" : ", the whole")
+                        << ", " << threads << " threads, drawing " << again + 1;
+                }
             }
         }
     }
