@@ -41,7 +41,8 @@ public:
     };
     // Works out the entries whose samples all lie in values[from, to), for
     // extend() to take instead of working them out itself (the same entries,
-    // bit for bit). `values` is the array the index summarises.
+    // bit for bit). `values` is the array the index summarises. Without
+    // memory for them, none: extend() then works them out.
     static void work_out(const float* values, std::size_t from, std::size_t to, Ahead& out);
     // extend(), taking the entries of `ahead` where it has them.
     [[nodiscard]] bool extend(const float* values, std::size_t n, const Ahead* ahead);

@@ -1,5 +1,7 @@
 #include "data/StatisticsIndex.h"
 
+#include <new>
+
 namespace {
 
 Moments fold_entries(Moments m, const Moments* e, std::size_t n) {
@@ -32,7 +34,12 @@ bool StatisticsIndex::reserve(std::size_t n) {
 void StatisticsIndex::work_out(const float* values, std::size_t from, std::size_t to, Ahead& out) {
     out.first = (from + block - 1) / block;
     const std::size_t end = to / block;
-    out.entries.resize(end > out.first ? end - out.first : 0);
+    try {
+        out.entries.resize(end > out.first ? end - out.first : 0);
+    } catch (const std::bad_alloc&) {
+        out.entries.clear(); // none ahead: extend() works them out itself
+        return;
+    }
     for (std::size_t e = out.first; e < end; ++e)
         out.entries[e - out.first] = moments_of(values + e * block, block);
 }
