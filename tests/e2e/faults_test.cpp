@@ -1,4 +1,5 @@
 #include "chart_picture.h"
+#include "sdl_layer.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +159,11 @@ TEST(Faults, QuitAtOnceOnTheLargestWindowIdleOrDrawing) {
             EXPECT_EQ(tavo.wait_exit(15), 0);
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - asked;
-            EXPECT_LT(took.count(), 150) << "milliseconds from the ask to the end";
+            // The compatibility layer shows a screen this large through SDL
+            // 2's renderer, which holds the program up for about half a
+            // second at a time, idle too: a second there.
+            EXPECT_LT(took.count(), on_compatibility_layer() ? 1000 : 150)
+                << "milliseconds from the ask to the end";
             EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
             EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
             // The X server closes what the program left to it.

@@ -1,4 +1,5 @@
 #include "chart_picture.h"
+#include "sdl_layer.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,8 @@ TEST(Loading, SmallDataLimitsShowTheSamplesThatFit) {
     XServer x;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
+        // No window of the compatibility layer fits in 100 MB.
+        if (on_compatibility_layer() && std::string(c.limit) == "100000000") continue;
         TavoRun tavo(
             x, std::nullopt,
             {.wrapper = {"prlimit", std::string("--data=") + c.limit + ":" + c.limit, "--"},
