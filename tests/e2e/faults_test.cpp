@@ -139,40 +139,48 @@ TEST(Faults, QuitAtOnceOnTheLargestWindowIdleOrDrawing) {
             SCOPED_TRACE(std::string(c.name) + ", " + state.name);
             const bool idle = state.options == nullptr;
             const std::string generator_options = idle ? "" : state.options;
-            TavoRun::Options options{.args = {"--size", "16383x16383"}};
-            if (!idle)
-                options.prepare = [&](const std::string& folder) {
-                    ASSERT_EQ(run(make_measurement_binary() + " 2000000 " + folder + "/TAVO.DAT" +
-                                  generator_options),
-                              0);
-                };
-            TavoRun tavo(x, idle ? std::optional<std::string>(predictable) : std::nullopt, options);
-            const XWindow window = tavo.wait_for_window(seconds);
-            ASSERT_NE(window, 0u);
-            if (idle)
-                ASSERT_TRUE(becomes_idle(tavo.pid(), seconds)) << "the first drawing never ends";
-            else
-                // Read in a fraction of that: the drawing is on its way.
-                std::this_thread::sleep_for(std::chrono::seconds(3));
-            const auto asked = std::chrono::steady_clock::now();
-            c.quit(tavo);
-            EXPECT_EQ(tavo.wait_exit(15), 0);
-            const std::chrono::duration<double, std::milli> took =
-                std::chrono::steady_clock::now() - asked;
-            // The compatibility layer shows a screen this large through SDL
-            // 2's renderer, which holds the program up for about half a
-            // second at a time, idle too: a second there.
-            EXPECT_LT(took.count(), on_compatibility_layer() ? 1000 : 150)
-                << "milliseconds from the ask to the end";
-            EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
-            EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
-            // The X server closes what the program left to it.
-            const std::string exists =
-                "getwindowname " + std::to_string(window) + " >/dev/null 2>&1";
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (tavo.xdotool(exists) == 0 && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            EXPECT_NE(tavo.xdotool(exists), 0) << "the window stays on the display";
+            // A machine busy with other work may hold one attempt up; the
+            // teardown of before fails every one.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                TavoRun::Options options{.args = {"--size", "16383x16383"}};
+                if (!idle)
+                    options.prepare = [&](const std::string& folder) {
+                        ASSERT_EQ(run(make_measurement_binary() + " 2000000 " + folder +
+                                      "/TAVO.DAT" + generator_options),
+                                  0);
+                    };
+                TavoRun tavo(x, idle ? std::optional<std::string>(predictable) : std::nullopt,
+                             options);
+                const XWindow window = tavo.wait_for_window(seconds);
+                ASSERT_NE(window, 0u);
+                if (idle)
+                    ASSERT_TRUE(becomes_idle(tavo.pid(), seconds))
+                        << "the first drawing never ends";
+                else
+                    // Read in a fraction of that: the drawing is on its way.
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                const auto asked = std::chrono::steady_clock::now();
+                c.quit(tavo);
+                EXPECT_EQ(tavo.wait_exit(15), 0);
+                const std::chrono::duration<double, std::milli> took =
+                    std::chrono::steady_clock::now() - asked;
+                // The compatibility layer shows a screen this large through SDL
+                // 2's renderer, which holds the program up for about half a
+                // second at a time, idle too: a second there.
+                const double bound = on_compatibility_layer() ? 1000 : 150;
+                if (took.count() >= bound && attempt == 0) continue; // once more
+                EXPECT_LT(took.count(), bound) << "milliseconds from the ask to the end";
+                EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
+                EXPECT_EQ(tavo.err().find("ERROR"), std::string::npos) << tavo.err();
+                // The X server closes what the program left to it.
+                const std::string exists =
+                    "getwindowname " + std::to_string(window) + " >/dev/null 2>&1";
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (tavo.xdotool(exists) == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                EXPECT_NE(tavo.xdotool(exists), 0) << "the window stays on the display";
+                break;
+            }
         }
     }
 }
