@@ -137,17 +137,11 @@ inline const char* next_token(const char* end, const char* last, long long& line
     float* const first_values = out.first;
     float* const second_values = out.second;
 #if defined(__SSE2__)
-    // The shapes of the last two samples of other shapes: values that
-    // change sign now and then take two.
-    SampleShape shapes[2];
-    int next_shape = 0;
+    RecentShapes shapes;
 #endif
     while (p < limit && size < size_limit) {
 #if defined(__SSE2__)
-        const SampleShape* shape = shapes[0].length > 0 && shapes[0].fits(p)   ? &shapes[0]
-                                   : shapes[1].length > 0 && shapes[1].fits(p) ? &shapes[1]
-                                                                               : nullptr;
-        if (shape) {
+        if (const SampleShape* shape = shapes.fitting(p)) {
             shape->read(p, size, times, first_values, second_values);
             ++size;
             line += shape->lines;
@@ -191,8 +185,7 @@ inline const char* next_token(const char* end, const char* last, long long& line
         // Read in the layouts, all three: the next samples may have its shape.
         const char* const starts[3] = {p + t_signed, a + a_signed, b + b_signed};
         const bool negatives[3] = {t_negative, a_negative, b_negative};
-        if (!long_way && shapes[next_shape].learn(p, next, starts, negatives, layouts))
-            next_shape ^= 1;
+        if (!long_way) shapes.learn(p, next, starts, negatives, layouts);
 #endif
         p = next;
     }

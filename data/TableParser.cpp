@@ -453,16 +453,11 @@ const char* quick_rows_in_order(const char* p, const char* last, const SampleOut
     float* const first_values = out.first;
     float* const second_values = out.second;
 #if defined(__SSE2__)
-    // The shapes of the last two rows of other shapes (data/quick_number.h).
-    SampleShape shapes[2];
-    int next_shape = 0;
+    RecentShapes shapes; // of the last two rows of other shapes
 #endif
     while (p < limit && size < out.capacity) {
 #if defined(__SSE2__)
-        const SampleShape* shape = shapes[0].length > 0 && shapes[0].fits(p)   ? &shapes[0]
-                                   : shapes[1].length > 0 && shapes[1].fits(p) ? &shapes[1]
-                                                                               : nullptr;
-        if (shape) {
+        if (const SampleShape* shape = shapes.fitting(p)) {
             shape->read(p, size, times, first_values, second_values);
             ++size;
             ++line;
@@ -522,7 +517,7 @@ const char* quick_rows_in_order(const char* p, const char* last, const SampleOut
             for (const char*& start : starts) start += *start == '-' || *start == '+';
             const NumberLayout read_in[3] = {layouts[0], layouts[1],
                                              Channels == 2 ? layouts[2] : NumberLayout{}};
-            if (shapes[next_shape].learn(p, lf + 1, starts, negatives, read_in)) next_shape ^= 1;
+            shapes.learn(p, lf + 1, starts, negatives, read_in);
         }
 #endif
         p = lf + 1;

@@ -357,6 +357,27 @@ private:
     }
 };
 
+// The shapes of the last two samples of other shapes, each learnt in place of
+// the older: values that change sign now and then take two.
+class RecentShapes {
+public:
+    // The one the text at p has, if any; 32 bytes must follow p.
+    const SampleShape* fitting(const char* p) const {
+        for (const SampleShape& s : shapes)
+            if (s.length > 0 && s.fits(p)) return &s;
+        return nullptr;
+    }
+    // SampleShape::learn, in place of the older shape.
+    void learn(const char* p, const char* next, const char* const starts[3],
+               const bool negatives[3], const NumberLayout* read_in) {
+        if (shapes[older].learn(p, next, starts, negatives, read_in)) older ^= 1;
+    }
+
+private:
+    SampleShape shapes[2];
+    int older = 0;
+};
+
 #endif
 
 } // namespace quick
