@@ -1,7 +1,6 @@
 #include "data/MinMaxIndex.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -60,16 +59,7 @@ bool MinMaxIndex::reserve(std::size_t n) {
 }
 
 void MinMaxIndex::work_out(const float* values, std::size_t from, std::size_t to, Ahead& out) {
-    out.first = (from + block - 1) / block;
-    const std::size_t end = to / block;
-    try {
-        out.entries.resize(end > out.first ? end - out.first : 0);
-    } catch (const std::bad_alloc&) {
-        out.entries.clear(); // none ahead: extend() works them out itself
-        return;
-    }
-    for (std::size_t e = out.first; e < end; ++e)
-        out.entries[e - out.first] = extremes_of(values + e * block, block);
+    out.work_out(values, from, to, block, extremes_of);
 }
 
 bool MinMaxIndex::extend(const float* values, std::size_t n) {
@@ -81,10 +71,10 @@ bool MinMaxIndex::extend(const float* values, std::size_t n, const Ahead* ahead)
     if (!reserve(n)) return false;
     if (levels.empty()) return true;
     ReservedArray<Range>& first = levels[0];
-    for (std::size_t e = first.size(); e < n / block; ++e)
-        first.data()[e] = ahead && e >= ahead->first && e - ahead->first < ahead->entries.size()
-                              ? ahead->entries[e - ahead->first]
-                              : extremes_of(values + e * block, block);
+    for (std::size_t e = first.size(); e < n / block; ++e) {
+        const Range* known = ahead ? ahead->find(e) : nullptr;
+        first.data()[e] = known ? *known : extremes_of(values + e * block, block);
+    }
     if (n / block > first.size()) first.grow_by(n / block - first.size());
     for (std::size_t k = 1; k < levels.size(); ++k) {
         ReservedArray<Range>& below = levels[k - 1];

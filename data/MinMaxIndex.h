@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/EntriesAhead.h"
 #include "data/Interval.h"
 #include "data/ReservedArray.h"
 
@@ -33,16 +34,8 @@ public:
     // after them): writes every entry whose samples all lie below n. False
     // when memory runs out; the index then covers fewer samples.
     [[nodiscard]] bool extend(const float* values, std::size_t n);
-    // Level-0 entries worked out ahead, on any thread: those of entries
-    // [first, first + entries.size()).
-    struct Ahead {
-        std::size_t first = 0;
-        std::vector<Range> entries;
-    };
-    // Works out the entries whose samples all lie in values[from, to), for
-    // extend() to take instead of working them out itself (the same entries,
-    // bit for bit). `values` is the array the index summarises. Without
-    // memory for them, none: extend() then works them out.
+    // Level-0 entries worked out ahead (data/EntriesAhead.h).
+    using Ahead = EntriesAhead<Range>;
     static void work_out(const float* values, std::size_t from, std::size_t to, Ahead& out);
     // extend(), taking the entries of `ahead` where it has them.
     [[nodiscard]] bool extend(const float* values, std::size_t n, const Ahead* ahead);

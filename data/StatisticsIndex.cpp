@@ -1,7 +1,5 @@
 #include "data/StatisticsIndex.h"
 
-#include <new>
-
 namespace {
 
 Moments fold_entries(Moments m, const Moments* e, std::size_t n) {
@@ -32,16 +30,7 @@ bool StatisticsIndex::reserve(std::size_t n) {
 }
 
 void StatisticsIndex::work_out(const float* values, std::size_t from, std::size_t to, Ahead& out) {
-    out.first = (from + block - 1) / block;
-    const std::size_t end = to / block;
-    try {
-        out.entries.resize(end > out.first ? end - out.first : 0);
-    } catch (const std::bad_alloc&) {
-        out.entries.clear(); // none ahead: extend() works them out itself
-        return;
-    }
-    for (std::size_t e = out.first; e < end; ++e)
-        out.entries[e - out.first] = moments_of(values + e * block, block);
+    out.work_out(values, from, to, block, moments_of);
 }
 
 bool StatisticsIndex::extend(const float* values, std::size_t n) {
@@ -53,10 +42,10 @@ bool StatisticsIndex::extend(const float* values, std::size_t n, const Ahead* ah
     if (!reserve(n)) return false;
     if (levels.empty()) return true;
     ReservedArray<Moments>& first = levels[0];
-    for (std::size_t e = first.size(); e < n / block; ++e)
-        first.data()[e] = ahead && e >= ahead->first && e - ahead->first < ahead->entries.size()
-                              ? ahead->entries[e - ahead->first]
-                              : moments_of(values + e * block, block);
+    for (std::size_t e = first.size(); e < n / block; ++e) {
+        const Moments* known = ahead ? ahead->find(e) : nullptr;
+        first.data()[e] = known ? *known : moments_of(values + e * block, block);
+    }
     if (n / block > first.size()) first.grow_by(n / block - first.size());
     for (std::size_t k = 1; k < levels.size(); ++k) {
         ReservedArray<Moments>& below = levels[k - 1];
