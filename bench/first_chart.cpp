@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     if (w != 1024 || h != 640) args = {"--size", std::to_string(w) + "x" + std::to_string(h)};
 
-    XServer x;
+    // A screen that holds the window whole.
+    XServer x(std::max(1280, w + 64), std::max(800, h + 64));
     std::vector<double> seconds, megabytes;
     for (int run = 0; run <= runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
@@ -52,11 +53,12 @@ int main(int argc, char** argv) {
                               std::abort();
                       }});
         if (!tavo.wait_for_window(600)) return 1;
-        // Only the legend's corner, often: the whole window is slow to fetch.
+        // Only the legend's line, often: the whole window is slow to fetch.
         for (;;) {
-            // The legend's corner: its top 70 rows.
-            const Screenshot corner = tavo.screenshot_rows(h - 70, 70);
-            if (corner.w > 0 && count_in(corner, w - 144, 10, w - 11, 59, color_a) > 20) break;
+            // The legend's first line: columns w - 144 to w - 11, rows
+            // h - 60 to h - 11.
+            const Screenshot corner = tavo.screenshot_box(w - 144, h - 60, 134, 50);
+            if (corner.w > 0 && count_in(corner, 0, 0, 133, 49, color_a) > 20) break;
             if (std::chrono::steady_clock::now() - start > std::chrono::minutes(10)) return 1;
             usleep(1000);
         }

@@ -16,44 +16,68 @@ void Coverage::reset(int width, int height, int first) {
     w = width;
     h = height;
     any = false;
+    solid_known = false;
 }
 
 bool Coverage::learn(const SDL_Surface* s, Uint32 color, const std::atomic<bool>* stop, int first,
                      int last) {
-    left = std::max(0, first);
-    w = std::max(0, (last < 0 ? s->w : std::min(last, s->w)) - left);
-    h = s->h;
-    any = false;
-    shift = 0;
-    auto tiles = [&](int size) { return (size + (1 << shift) - 1) >> shift; };
-    while (static_cast<std::size_t>(tiles(w) + 1) * static_cast<std::size_t>(tiles(h) + 1) >
+    const int from = std::max(0, first);
+    const int width = std::max(0, (last < 0 ? s->w : std::min(last, s->w)) - from);
+    int size = 0; // the tiles' shift
+    auto tiles = [&](int pixels) { return (pixels + (1 << size) - 1) >> size; };
+    while (static_cast<std::size_t>(tiles(width) + 1) * static_cast<std::size_t>(tiles(s->h) + 1) >
            most_entries)
-        ++shift;
-    tiles_w = tiles(w);
-    tiles_h = tiles(h);
+        ++size;
+    // Tiles found solid before stay so: between a reset() and learning,
+    // pixels are only ever set.
+    if (!solid_known || color != solid_color || from != left || width != w || s->h != h ||
+        size != shift) {
+        left = from;
+        w = width;
+        h = s->h;
+        shift = size;
+        tiles_w = tiles(w);
+        tiles_h = tiles(h);
+        solid.assign(static_cast<std::size_t>(tiles_w) * static_cast<std::size_t>(tiles_h), 0);
+        solid_known = true;
+        solid_color = color;
+    }
+    any = false;
     const std::size_t stride = static_cast<std::size_t>(tiles_w) + 1;
-    sums.assign(stride * (static_cast<std::size_t>(tiles_h) + 1), 0);
-    std::vector<std::uint8_t> unset(static_cast<std::size_t>(tiles_w));
+    sums.resize(stride * (static_cast<std::size_t>(tiles_h) + 1));
+    std::fill(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(stride), 0);
     const auto* pixels = static_cast<const Uint8*>(s->pixels);
-    // Rows between two looks at the stop flag: about a million pixels.
-    const int band = std::max(1, (1 << 20) / std::max(1, w));
+    auto row_at = [&](int y) {
+        return reinterpret_cast<const Uint32*>(pixels +
+                                               static_cast<std::ptrdiff_t>(h - 1 - y) * s->pitch) +
+               left;
+    };
     for (int ty = 0; ty < tiles_h; ++ty) {
-        std::fill(unset.begin(), unset.end(), 0);
-        const int y_end = std::min(h, (ty + 1) << shift);
-        for (int y = ty << shift; y < y_end; ++y) {
-            if (y % band == 0 && stop && stop->load(std::memory_order_relaxed)) return false;
-            const auto* row = reinterpret_cast<const Uint32*>(
-                                  pixels + static_cast<std::ptrdiff_t>(h - 1 - y) * s->pitch) +
-                              left;
-            for (int x = 0; x < w; ++x)
-                unset[static_cast<std::size_t>(x >> shift)] |= row[x] != color;
-        }
-        // Sums over the tiles below and to the left, this row included.
+        if (stop && stop->load(std::memory_order_relaxed)) return false;
+        const int y0 = ty << shift, y_end = std::min(h, (ty + 1) << shift);
+        std::uint8_t* known = solid.data() + static_cast<std::size_t>(ty) * tiles_w;
         std::uint32_t in_row = 0;
         std::uint32_t* below = sums.data() + static_cast<std::size_t>(ty) * stride;
         std::uint32_t* here = below + stride;
-        for (std::size_t tx = 0; tx < static_cast<std::size_t>(tiles_w); ++tx) {
-            in_row += unset[tx];
+        here[0] = 0;
+        for (int tx = 0; tx < tiles_w; ++tx) {
+            if (!known[tx]) {
+                // Looked at until an unset pixel: most tiles that are not
+                // solid show it at their first.
+                const int x0 = tx << shift, x_end = std::min(w, (tx + 1) << shift);
+                bool all = true;
+                for (int y = y0; all && y < y_end; ++y) {
+                    const Uint32* row = row_at(y);
+                    for (int x = x0; x < x_end; ++x)
+                        if (row[x] != color) {
+                            all = false;
+                            break;
+                        }
+                }
+                known[tx] = all;
+            }
+            // Sums over the tiles below and to the left, this row included.
+            in_row += known[tx] ^ 1u;
             here[tx + 1] = below[tx + 1] + in_row;
         }
     }

@@ -1,6 +1,7 @@
 #include "chart/SeriesDrawing.h"
 
 #include "chart/scale.h"
+#include "data/usable_cores.h"
 #include "items/Surface.h"
 #include "items/raster.h"
 
@@ -12,8 +13,6 @@
 #include <system_error>
 #include <thread>
 
-#include <sched.h>
-
 namespace {
 
 void set_if_inside(SDL_Surface* s, Vertex p, Uint32 color) {
@@ -22,14 +21,6 @@ void set_if_inside(SDL_Surface* s, Vertex p, Uint32 color) {
 
 // Bytes cleared between two looks at the stop flag: a millisecond or so.
 constexpr std::size_t clear_band = std::size_t{4} << 20;
-
-// The cores this process may run on, at least 1.
-unsigned usable_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-}
 
 // Samples a piece at least: fewer are drawn sooner on one thread.
 constexpr std::size_t fewest_a_piece = std::size_t{1} << 15;
@@ -106,18 +97,19 @@ bool SeriesDrawing::draw_in_pieces(SDL_Surface* s, std::vector<Surface>* scratch
     const std::size_t count = on.size(), last = channel.size - 1;
     if (pieces.size() < count) pieces.resize(count);
     // Pieces of the samples, each sharing its end sample with the next one's
-    // start, handed out in turn, so that every thread has some of each part
-    // of the file (the joins of one part may be longer than another's).
+    // start, taken by the threads as they get to them: the joins of one part
+    // of the file may be longer than another's, and a thread may be held up
+    // by other work on its core.
     const std::size_t parts = count == 1 ? 1 : count * 16;
     auto edge = [&](std::size_t k) { return last / parts * k + last % parts * k / parts; };
-    std::vector<std::vector<StretchDrawing::Piece>> share(count);
-    for (std::size_t k = 0; k < parts; ++k) share[k % count].push_back({edge(k), edge(k + 1)});
+    StretchDrawing::Pieces share;
+    for (std::size_t k = 0; k < parts; ++k) share.all.push_back({edge(k), edge(k + 1)});
     std::vector<char> done(count, 0);
     std::vector<std::exception_ptr> failures(count);
     auto piece = [&](std::size_t k) {
         try {
             done[k] = (k == 0 || clear_surface(on[k])) &&
-                      pieces[k].draw(on[k], channel, view, color, share[k], 0, s->w, stop);
+                      pieces[k].draw(on[k], channel, view, color, share, 0, s->w, stop);
         } catch (...) {
             // On the thread: a failed drawing, not the end of the program.
             failures[k] = std::current_exception();

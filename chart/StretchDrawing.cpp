@@ -25,8 +25,7 @@ constexpr std::size_t most_joins = std::size_t{1} << 18, fewest_joins = 1024;
 } // namespace
 
 bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint32 ink,
-                          const std::vector<Piece>& pieces, int first, int end,
-                          const std::atomic<bool>* stop_flag) {
+                          Pieces& pieces, int first, int end, const std::atomic<bool>* stop_flag) {
     surface = s;
     channel = c;
     view = v;
@@ -38,7 +37,7 @@ bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint3
     coverage.reset(end - first, s->h, first);
     drawn = covered = work = 0;
     std::size_t slots = fewest_joins, samples = 0;
-    for (const Piece& p : pieces) samples += p.to - p.from + 1;
+    for (const Piece& p : pieces.all) samples += p.to - p.from + 1;
     while (slots < most_joins && slots < samples) slots *= 2;
     joins_wanted = slots;
     joins.clear(); // made when stretches turn out short
@@ -46,7 +45,8 @@ bool StretchDrawing::draw(SDL_Surface* s, const Channel& c, const View& v, Uint3
     learn_at = learn_after;
     if (stopped()) return false;
     const auto& t = channel.times;
-    for (const Piece& piece : pieces) {
+    for (std::size_t k; (k = pieces.taken.fetch_add(1)) < pieces.all.size();) {
+        const Piece& piece = pieces.all[k];
         const std::size_t n = piece.to + 1;
         for (std::size_t a = piece.from; a < n;) {
             std::size_t b = a + 1;
@@ -102,19 +102,31 @@ bool StretchDrawing::add_stretch(std::size_t a, std::size_t b) {
 bool StretchDrawing::add_within(std::size_t from, std::size_t to) {
     auto row = [&](float value) { return view.value().pixel_of(value); };
     const auto& v = channel.values;
+    int c = from < to ? column_of(from) : 0; // the column of sample k
     for (std::size_t k = from; k < to;) {
-        const int c = column_of(k);
-        // The end of the column: galloping, then binary search, so that a
-        // sample a column costs a look or two and a million of them a few
-        // dozen.
-        std::size_t low = k + 1, high = k + 1, step = 1;
-        while (high < to && column_of(high) <= c) {
-            low = high + 1;
-            step *= 2;
-            high = k + step;
+        // The end of the column. Where samples lie a column or more apart,
+        // the next one's column says so; otherwise galloping, then binary
+        // search, so that a million samples in a column cost a few dozen looks.
+        std::size_t e = k + 1;
+        int next = e < to ? column_of(e) : 0;
+        if (e < to && next <= c) {
+            std::size_t low = k + 1, high = k + 1, step = 1;
+            while (high < to && column_of(high) <= c) {
+                low = high + 1;
+                step *= 2;
+                high = k + step;
+            }
+            e = first_at(low, std::min(high, to), c + 1);
+            next = e < to ? column_of(e) : 0;
         }
-        const std::size_t e = first_at(low, std::min(high, to), c + 1);
-        if (e - k == 1 || channel.missing_within(k, e)) {
+        if (e - k == 1) {
+            const float value = v[k];
+            if (value != value) {
+                if (!end_line()) return false;
+            } else {
+                emit({c, row(value)});
+            }
+        } else if (channel.missing_within(k, e)) {
             // Joins within the column only between samples that are there.
             for (std::size_t i = k; i < e; ++i)
                 if (!add_sample(i)) return false;
@@ -136,6 +148,7 @@ bool StretchDrawing::add_within(std::size_t from, std::size_t to) {
             if (stopped()) return false;
         }
         k = e;
+        c = next;
     }
     return true;
 }
@@ -177,13 +190,11 @@ bool StretchDrawing::draw_joins() {
         // A join may cross the whole surface: the stop flag after each.
         if (stopped()) return false;
         // What is solid now, learnt again as often as drawing costs more:
-        // after a sixteenth more joins drawn, and no sooner than so many as
-        // cost about what learning a pixel each costs.
+        // after a sixteenth more joins drawn, and no sooner than a join for
+        // every four tiles (learning costs a look or so a tile).
         if (++drawn == learn_at) {
             if (!coverage.learn(surface, color, stop, band_first, band_end)) return false;
-            const std::size_t pixels = static_cast<std::size_t>(band_end - band_first) *
-                                       static_cast<std::size_t>(surface->h);
-            learn_at += std::max({learn_after, drawn / 16, pixels / 256});
+            learn_at += std::max({learn_after, drawn / 16, coverage.tiles() / 4});
         }
     }
     // The last vertex begins the next join.

@@ -36,13 +36,18 @@ public:
     struct Piece {
         std::size_t from, to;
     };
-    // Draws the pieces into `s` (locked, 32 bits a pixel), which is not
-    // cleared, in the raw pixel value `color`; 0 <= first < end <= s->w.
-    // `stop`, where given, is looked at in every loop that may run long:
-    // false when the drawing ended unfinished.
+    // Pieces that drawings on several threads share: each takes the next
+    // one that none has taken, so that a thread held up draws fewer.
+    struct Pieces {
+        std::vector<Piece> all;
+        std::atomic<std::size_t> taken{0};
+    };
+    // Draws pieces taken from `pieces` into `s` (locked, 32 bits a pixel),
+    // which is not cleared, in the raw pixel value `color`, until none is
+    // left; 0 <= first < end <= s->w. `stop`, where given, is looked at in
+    // every loop that may run long: false when the drawing ended unfinished.
     bool draw(SDL_Surface* s, const Channel& channel, const View& view, Uint32 color,
-              const std::vector<Piece>& pieces, int first, int end,
-              const std::atomic<bool>* stop = nullptr);
+              Pieces& pieces, int first, int end, const std::atomic<bool>* stop = nullptr);
 
 private:
     bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }

@@ -34,14 +34,6 @@ float pixel_scale(int pixels, double low, double high) {
     return std::isfinite(scale) ? scale : 0.0f;
 }
 
-int pixel_position(double value, double low, float scale) {
-    const double p = (value - low) * scale;
-    if (!(p == p)) return 0;
-    if (p >= pixel_limit) return pixel_limit;
-    if (p <= -pixel_limit) return -pixel_limit;
-    return static_cast<int>(p); // truncates toward zero
-}
-
 Span with_margin(Span span, int pixels, double fraction, int low_pixels, int high_pixels) {
     if (pixel_scale(pixels, span.low, span.high) == 0.0f) return span;
     // In pixels: the fraction's share of the axis, and the ends' rooms. The

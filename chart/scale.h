@@ -24,7 +24,14 @@ constexpr int pixel_limit = 1000000000;
 [[nodiscard]] float pixel_scale(int pixels, double low, double high);
 
 // trunc((value - low) * scale), clamped to ±pixel_limit. NaN gives 0.
-[[nodiscard]] int pixel_position(double value, double low, float scale);
+// Inline: drawings call it for every sample.
+[[nodiscard]] inline int pixel_position(double value, double low, float scale) {
+    const double p = (value - low) * scale;
+    if (!(p == p)) return 0;
+    if (p >= pixel_limit) return pixel_limit;
+    if (p <= -pixel_limit) return -pixel_limit;
+    return static_cast<int>(p); // truncates toward zero
+}
 
 // Widens an empty range before anything divides by it: by a hundredth of the
 // value's magnitude on each side, or by 1 on each side when the value is 0; the

@@ -92,6 +92,41 @@ TEST(Coverage, OnLargeSurfacesTilesAreCoveredWholeOrNot) {
     EXPECT_FALSE(c.covers(10, 100, 19, 200));
 }
 
+// Learning again finds what was drawn since, whether the tiles were solid,
+// partly set or empty before; after a reset, the cleared surface is learnt
+// anew.
+TEST(Coverage, LearningAgainFindsWhatWasDrawnSince) {
+    const int w = 1024, h = 640; // tiles of 2 × 2
+    Surface s = make_surface(w, h);
+    constexpr Uint32 ink = 0x123456;
+    auto fill = [&](int x0, int y0, int x1, int y1) {
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y) put_pixel(s.get(), x, y, ink);
+    };
+    fill(10, 10, 19, 19);
+    fill(30, 30, 30, 31); // half a tile
+    Coverage c;
+    c.reset(w, h);
+    ASSERT_TRUE(c.learn(s.get(), ink));
+    ASSERT_TRUE(c.covers(10, 10, 19, 19));
+    ASSERT_FALSE(c.covers(30, 30, 31, 31));
+    fill(31, 30, 31, 31);     // the tile's other half
+    fill(100, 100, 101, 103); // tiles that were empty
+    ASSERT_TRUE(c.learn(s.get(), ink));
+    EXPECT_TRUE(c.covers(10, 10, 19, 19)) << "solid before";
+    EXPECT_TRUE(c.covers(30, 30, 31, 31)) << "partly set before";
+    EXPECT_TRUE(c.covers(100, 100, 101, 103)) << "empty before";
+    EXPECT_FALSE(c.covers(100, 100, 101, 104));
+    EXPECT_FALSE(c.learn(s.get(), 0x654321) && c.covers(10, 10, 19, 19))
+        << "another colour's tiles are not this one's";
+    ASSERT_TRUE(c.learn(s.get(), ink));
+    ASSERT_TRUE(c.covers(10, 10, 19, 19));
+    SDL_FillRect(s.get(), nullptr, 0);
+    c.reset(w, h);
+    ASSERT_TRUE(c.learn(s.get(), ink));
+    EXPECT_FALSE(c.covers(10, 10, 19, 19)) << "a cleared surface covers nothing";
+}
+
 // Times that jump across the span at every sample: the joins soon cover the
 // picture, and the series skips what is covered. What it sets is still
 // exactly the plain polyline.

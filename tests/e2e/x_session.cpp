@@ -109,7 +109,8 @@ std::string make_measurement_binary() {
     return MAKE_MEASUREMENT_BINARY;
 }
 
-XServer::XServer() {
+XServer::XServer(int w, int h) {
+    const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -120,8 +121,8 @@ XServer::XServer() {
         dup2(null, 1);
         dup2(null, 2);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -246,21 +247,30 @@ Screenshot TavoRun::screenshot() {
 }
 
 Screenshot TavoRun::screenshot_rows(int y, int rows) {
+    return screenshot_box(0, y, -1, rows);
+}
+
+Screenshot TavoRun::screenshot_box(int x, int y, int w, int rows) {
     Screenshot shot;
     if (!window_) return shot;
     XWindowAttributes a{};
     if (!XGetWindowAttributes(x_.display(), window_, &a)) return shot;
     if (rows < 0) rows = a.height;
+    if (w < 0) w = a.width;
     const int top = a.height - y - rows; // X counts rows from the top
-    XImage* image = XGetImage(x_.display(), window_, 0, top, a.width, rows, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(x_.display(), window_, x, top, w, rows, AllPlanes, ZPixmap);
     if (!image) return shot;
-    shot.w = a.width;
+    shot.w = w;
     shot.h = rows;
-    shot.rows.resize(static_cast<size_t>(a.width) * rows);
-    for (int r = 0; r < rows; ++r)
-        for (int x = 0; x < a.width; ++x)
-            shot.rows[static_cast<size_t>(r) * a.width + x] =
-                static_cast<std::uint32_t>(XGetPixel(image, x, r)) & 0xFFFFFF;
+    shot.rows.resize(static_cast<size_t>(w) * rows);
+    const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+    for (int r = 0; r < rows; ++r) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(
+            image->data + static_cast<std::ptrdiff_t>(r) * image->bytes_per_line);
+        for (int c = 0; c < w; ++c)
+            shot.rows[static_cast<size_t>(r) * w + c] =
+                (plain ? line[c] : static_cast<std::uint32_t>(XGetPixel(image, c, r))) & 0xFFFFFF;
+    }
     XDestroyImage(image);
     return shot;
 }

@@ -32,7 +32,8 @@ struct Screenshot {
 
 class XServer {
 public:
-    XServer();
+    // A screen of w × h pixels, 24 bits deep.
+    explicit XServer(int w = 1280, int h = 800);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -91,6 +92,10 @@ public:
     Screenshot screenshot();
     // Only `rows` rows from row y up (chart coordinates); all when rows < 0.
     Screenshot screenshot_rows(int y, int rows);
+    // Only the box of w columns from column x and `rows` rows from row y up:
+    // asked often, a small box keeps the X server and this process from
+    // taking the program's cores.
+    Screenshot screenshot_box(int x, int y, int w, int rows);
     std::string caption();
 
     // Types one key (an X key name such as "a", "q", "shift+a") into the window.
