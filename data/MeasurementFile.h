@@ -23,7 +23,10 @@
 // small blocks to cut texts everywhere.
 struct ReadOptions {
     std::size_t max_samples = 0; // 0: as many as the memory available when reading starts allows
-    std::size_t block_bytes = std::size_t{4} << 20;        // a block of the parallel reader
+    // A block of the parallel reader. Each core holds one in flight, with
+    // its samples: 1 MiB reads as fast as 4 MiB and holds 125 MB less on 15
+    // cores.
+    std::size_t block_bytes = std::size_t{1} << 20;
     std::uint64_t parallel_from = std::uint64_t{32} << 20; // smaller files are read on one thread
     unsigned reading_threads = 0; // for larger ones; 0: one per core the process may run on
     // A longer line is handed on in pieces cut at white space, so that an

@@ -21,7 +21,7 @@ struct TextReadOptions {
     // endless line needs bounded memory; no header may be longer, nor a line
     // that following takes. Bytes before the line feed.
     std::size_t longest_line = std::size_t{16} << 20;
-    std::size_t block_bytes = std::size_t{4} << 20; // a block of the parallel reader
+    std::size_t block_bytes = std::size_t{1} << 20; // a block of the parallel reader
     // How the file's bytes read, for what following reads of it itself.
     TextEncoding encoding;
 };
