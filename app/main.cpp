@@ -13,6 +13,7 @@
 #include "window/Tavo.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>
@@ -30,6 +31,14 @@ namespace {
 // library fails at once on the names it lacks. The reason of the first
 // failure on false.
 bool start_video(std::string& reason) {
+    // Under a data limit (ulimit -d), Mesa's software renderer, which shows
+    // the window beneath SDL 1.2's compatibility layer, starts a thread a
+    // core, each with an 8 MiB stack that counts whole against the limit:
+    // on 15 cores, more than 100 MB before the window opens, and the
+    // renderer fails or crashes. There it gets one, unless the user chose.
+    rlimit data{};
+    if (getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY)
+        setenv("LP_NUM_THREADS", "1", 0);
     if (std::getenv("SDL_VIDEODRIVER")) {
         if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
         reason = SDL_GetError();

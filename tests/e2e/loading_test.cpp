@@ -186,8 +186,9 @@ TEST(Loading, EndlessPipeStopsWhereMemoryEnds) {
 // shown, however much the window needs beside them, and SIGTERM still ends
 // the program as usual.
 TEST(Loading, SmallDataLimitsShowTheSamplesThatFit) {
-    // The compatibility layer's window alone needs some 150 MB, and Mesa's
-    // shader compiler ends the process when it finds none.
+    // On the compatibility layer, SDL 2's window and Mesa's renderer need more
+    // than the room left beside the samples, and Mesa's shader compiler ends
+    // the process when it finds none.
     if (on_compatibility_layer()) GTEST_SKIP() << "no window of SDL 2 fits these limits";
     const struct {
         const char* limit; // bytes, for prlimit
@@ -225,6 +226,20 @@ TEST(Loading, SmallDataLimitsShowTheSamplesThatFit) {
         EXPECT_NE(out.find(": out of memory\nGoodbye!\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("No samples"), std::string::npos) << out;
     }
+}
+
+// A small file under a data limit opens its window, also on SDL 1.2's
+// compatibility layer, where Mesa's software renderer shows it with a
+// thread a core whose stacks count against the limit.
+TEST(Loading, ASmallFileUnderADataLimitOpensItsWindow) {
+    XServer x;
+    TavoRun tavo(x, "0 1 2\n1 2 3\n2 1 0\n",
+                 {.wrapper = {"prlimit", "--data=150000000:150000000", "--"}});
+    ASSERT_NE(tavo.wait_for_window(seconds), 0u);
+    EXPECT_TRUE(legend_drawn(tavo.wait_for_picture(legend_drawn, seconds)));
+    tavo.key("q");
+    EXPECT_EQ(tavo.wait_exit(seconds), 0);
+    EXPECT_EQ(tavo.out(), banner + "Goodbye!\n");
 }
 
 // `tavo | head -1`: a standard output that nobody reads neither ends the
