@@ -14,7 +14,7 @@ constexpr std::size_t learn_after = 4096;
 // Covered joins or samples looked at between two looks at the stop flag.
 constexpr std::size_t between_looks = 4096;
 // Joins are drawn in pieces of at most so many pixels along their major axis.
-constexpr int piece = 32;
+constexpr int piece = 64;
 // Joins at least so many pixels long along their major axis are kept in the
 // table of recent joins.
 constexpr int long_join_pixels = 32;
