@@ -149,13 +149,13 @@ TEST(Loading, SparseFileOfTwoTerabytes) {
               banner + "Stopped reading TAVO.DAT at line 12002: not a number\nGoodbye!\n");
 }
 
-// A pipe fed without end stops where the memory available when reading began
-// runs out (here a data limit of 600 MB): the samples before are shown, and
-// the stop is said.
-TEST(Loading, EndlessPipeStopsWhereMemoryEnds) {
-    XServer x;
+// Reads a pipe that `yes` feeds with "1 2 3" without end, under a data limit
+// of `limit` bytes, until the legend shows; then stops the feeding, ends the
+// program with `end` and sets `out` to what it printed.
+void read_endless_pipe(XServer& x, const std::string& limit,
+                       const std::function<void(TavoRun&)>& end, std::string& out) {
     TavoRun tavo(x, std::nullopt,
-                 {.wrapper = {"prlimit", "--data=600000000:600000000", "--"},
+                 {.wrapper = {"prlimit", "--data=" + limit + ":" + limit, "--"},
                   .env = {few_drawing_threads},
                   .prepare = [](const std::string& folder) {
                       ASSERT_EQ(mkfifo((folder + "/TAVO.DAT").c_str(), 0600), 0);
@@ -172,12 +172,30 @@ TEST(Loading, EndlessPipeStopsWhereMemoryEnds) {
     kill(yes, SIGKILL);
     waitpid(yes, nullptr, 0);
     EXPECT_TRUE(legend_drawn(s));
-    tavo.key("q");
+    end(tavo);
     EXPECT_EQ(tavo.wait_exit(seconds), 0);
-    const std::string out = tavo.out();
+    out = tavo.out();
+}
+
+// The line where the console says reading stopped, first thing after the
+// banner; -1 where it does not say so.
+long long stop_line(const std::string& out) {
     const std::string stop = "Stopped reading TAVO.DAT at line ";
-    ASSERT_EQ(out.rfind(banner + stop, 0), 0u) << out;
-    const long long line = std::atoll(out.c_str() + banner.size() + stop.size());
+    if (out.rfind(banner + stop, 0) != 0) return -1;
+    return std::atoll(out.c_str() + banner.size() + stop.size());
+}
+
+// A pipe fed without end stops where the memory available when reading began
+// runs out (here a data limit of 600 MB): the samples before are shown, and
+// the stop is said.
+TEST(Loading, EndlessPipeStopsWhereMemoryEnds) {
+    XServer x;
+    std::string out;
+    read_endless_pipe(
+        x, "600000000", [](TavoRun& tavo) { tavo.key("q"); }, out);
+    if (HasFatalFailure()) return;
+    const long long line = stop_line(out);
+    ASSERT_GE(line, 0) << out;
     EXPECT_GT(line, 5'000'000); // tens of millions of samples fit
     EXPECT_NE(out.find(": out of memory\nGoodbye!\n"), std::string::npos) << out;
 }
@@ -197,31 +215,12 @@ TEST(Loading, SmallDataLimitsShowTheSamplesThatFit) {
     XServer x;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
-        TavoRun tavo(
-            x, std::nullopt,
-            {.wrapper = {"prlimit", std::string("--data=") + c.limit + ":" + c.limit, "--"},
-             .env = {few_drawing_threads},
-             .prepare = [](const std::string& folder) {
-                 ASSERT_EQ(mkfifo((folder + "/TAVO.DAT").c_str(), 0600), 0);
-             }});
-        const pid_t yes = fork();
-        if (yes == 0) {
-            const int w = open((tavo.folder() + "/TAVO.DAT").c_str(), O_WRONLY);
-            dup2(w, 1);
-            execlp("yes", "yes", "1 2 3", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ASSERT_NE(tavo.wait_for_window(seconds), 0u);
-        const Screenshot s = tavo.wait_for_picture(legend_drawn, 120);
-        kill(yes, SIGKILL);
-        waitpid(yes, nullptr, 0);
-        EXPECT_TRUE(legend_drawn(s));
-        tavo.signal(SIGTERM);
-        EXPECT_EQ(tavo.wait_exit(seconds), 0);
-        const std::string out = tavo.out();
-        const std::string stop = "Stopped reading TAVO.DAT at line ";
-        ASSERT_EQ(out.rfind(banner + stop, 0), 0u) << out;
-        const long long line = std::atoll(out.c_str() + banner.size() + stop.size());
+        std::string out;
+        read_endless_pipe(
+            x, c.limit, [](TavoRun& tavo) { tavo.signal(SIGTERM); }, out);
+        if (HasFatalFailure()) return;
+        const long long line = stop_line(out);
+        ASSERT_GE(line, 0) << out;
         EXPECT_GT(line, c.least_line) << out;
         EXPECT_NE(out.find(": out of memory\nGoodbye!\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("No samples"), std::string::npos) << out;
